@@ -1,0 +1,57 @@
+# Shared compile settings and helpers for every target of the project.
+
+# Gameplay must be bit-identical on every machine: no contraction into fused
+# multiply-adds and no fast-math, SSE arithmetic only.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(KORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  # The sanitizers bring their own allocator; pools still count, but global
+  # new/delete stay with the runtime so it can track every block.
+  set(KORVANE_REPLACE_NEW OFF CACHE BOOL "" FORCE)
+endif()
+
+if(KORVANE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  set(KORVANE_REPLACE_NEW OFF CACHE BOOL "" FORCE)
+endif()
+
+# korvane_layer(NAME DIR... [DEPS libs...] [EXCLUDE regex])
+# One static library from every .cpp below the given folders.
+function(korvane_layer name)
+  cmake_parse_arguments(L "" "EXCLUDE" "DIRS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(d IN LISTS L_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  if(L_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${L_EXCLUDE}")
+  endif()
+  if(NOT srcs)
+    # A layer with no code yet still links, so its dependants need not change.
+    set(stub ${CMAKE_BINARY_DIR}/layer_stubs/${name}.cpp)
+    file(WRITE ${stub} "")
+    set(srcs ${stub})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
+endfunction()
+
+# korvane_test(NAME DIR LABEL libs...): one GoogleTest program per test folder.
+function(korvane_test name dir label)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARGN} korvane_fixtures GTest::gtest GTest::gmock GTest::gtest_main korvane_newdelete)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()

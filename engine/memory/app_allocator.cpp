@@ -1,0 +1,129 @@
+#include "engine/memory/app_allocator.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr size_t kHeader = sizeof(nolt::BlockHeader);
+
+nolt::BlockHeader* HeaderOf(void* p) { return reinterpret_cast<nolt::BlockHeader*>(static_cast<char*>(p) - kHeader); }
+
+// Pools are placement-built into static storage and never destroyed.
+alignas(AppAllocator) unsigned char g_poolStorage[kPoolCount][sizeof(AppAllocator)];
+std::atomic<AppAllocator*> g_pools[kPoolCount];
+std::mutex g_poolTableLock;
+
+alignas(MainAllocator) unsigned char g_mainStorage[sizeof(MainAllocator)];
+std::atomic<nolt::IAllocator*> g_current{nullptr};
+
+// A size the 32-bit header can record; larger requests fail cleanly.
+bool Fits(size_t size) { return size <= 0xFFFF'FFFFu - kHeader; }
+
+}  // namespace
+
+void* AppAllocator::AllocateTagged(size_t size, uint32_t tag, uint32_t line) {
+    if (!Fits(size)) return nullptr;
+    std::lock_guard<std::mutex> guard(lock_);
+    void* raw = std::malloc(size + kHeader);
+    if (!raw) return nullptr;
+    auto* h = static_cast<nolt::BlockHeader*>(raw);
+    const uint32_t total = static_cast<uint32_t>(size + kHeader);
+    *h = {index_, total, tag, line};
+    blocks_.fetch_add(1, std::memory_order_relaxed);
+    int64_t now = bytes_.fetch_add(total, std::memory_order_relaxed) + total;
+    if (now > peak_.load(std::memory_order_relaxed)) peak_.store(now, std::memory_order_relaxed);
+    return static_cast<char*>(raw) + kHeader;
+}
+
+void* AppAllocator::Allocate(size_t size) { return AllocateTagged(size, 0, 0); }
+
+void AppAllocator::Free(void* pointer) {
+    if (!pointer) return;
+    nolt::BlockHeader* h = HeaderOf(pointer);
+    std::lock_guard<std::mutex> guard(lock_);
+    blocks_.fetch_sub(1, std::memory_order_relaxed);
+    bytes_.fetch_sub(h->size, std::memory_order_relaxed);
+    std::free(h);
+}
+
+bool AppAllocator::SetBudget(int64_t bytes) {
+    int64_t none = 0;
+    if (bytes == 0) return false;
+    return budget_.compare_exchange_strong(none, bytes);
+}
+
+void* MainAllocator::AllocateTagged(size_t size, uint32_t tag, uint32_t line) {
+    return target_ ? target_->AllocateTagged(size, tag, line) : nullptr;
+}
+
+void* MainAllocator::Allocate(size_t size) { return target_ ? target_->Allocate(size) : nullptr; }
+
+void MainAllocator::Free(void* pointer) { memory::FreeBlock(pointer); }
+
+bool CreateAppAllocator(uint32_t index, int64_t budget) {
+    if (index >= static_cast<uint32_t>(kPoolCount)) return false;
+    std::lock_guard<std::mutex> guard(g_poolTableLock);
+    if (g_pools[index].load()) return false;
+    auto* pool = new (g_poolStorage[index]) AppAllocator(index);
+    pool->SetBudget(budget);
+    g_pools[index].store(pool);
+    return true;
+}
+
+AppAllocator* GetAppAllocator(uint32_t index) {
+    return index < static_cast<uint32_t>(kPoolCount) ? g_pools[index].load() : nullptr;
+}
+
+nolt::IAllocator* GetCurrentAllocator() { return g_current.load(std::memory_order_acquire); }
+
+void SetCurrentAllocator(nolt::IAllocator* allocator) { g_current.store(allocator, std::memory_order_release); }
+
+void InstallMainAllocator(AppAllocator* pool) {
+    static MainAllocator* main = new (g_mainStorage) MainAllocator(pool);
+    SetCurrentAllocator(main);
+}
+
+namespace memory {
+
+namespace {
+void* AllocatePlain(size_t size) {
+    if (nolt::IAllocator* current = GetCurrentAllocator()) return current->Allocate(size);
+    // Before the pools exist: still a header, so a later delete knows where
+    // the block came from.
+    if (!Fits(size)) return nullptr;
+    void* raw = std::malloc(size + kHeader);
+    if (!raw) return nullptr;
+    *static_cast<nolt::BlockHeader*>(raw) = {nolt::kOwnerSystem, static_cast<uint32_t>(size + kHeader), 0, 0};
+    return static_cast<char*>(raw) + kHeader;
+}
+}  // namespace
+
+void* AllocateBlock(size_t size, size_t alignment) {
+    if (alignment <= kHeader) return AllocatePlain(size);
+    if (size > SIZE_MAX - alignment - kHeader) return nullptr;
+    // Room for the alignment and for a second header right before the
+    // aligned address that leads back to the real block.
+    char* base = static_cast<char*>(AllocatePlain(size + alignment + kHeader));
+    if (!base) return nullptr;
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(base) + kHeader + alignment - 1) & ~(uintptr_t(alignment) - 1);
+    char* user = reinterpret_cast<char*>(aligned);
+    *HeaderOf(user) = {nolt::kOwnerAligned, static_cast<uint32_t>(user - base), 0, 0};
+    return user;
+}
+
+void FreeBlock(void* pointer) {
+    if (!pointer) return;
+    nolt::BlockHeader* h = HeaderOf(pointer);
+    if (h->owner == nolt::kOwnerAligned) {
+        pointer = static_cast<char*>(pointer) - h->size;
+        h = HeaderOf(pointer);
+    }
+    if (h->owner == nolt::kOwnerSystem) {
+        std::free(h);
+        return;
+    }
+    if (AppAllocator* pool = GetAppAllocator(h->owner)) pool->Free(pointer);
+}
+
+}  // namespace memory

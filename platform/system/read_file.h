@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::system {
+
+// A read-only file opened without sharing: while it is open, another open of
+// the same file through this class fails, as the engine's file handle expects.
+class ReadFile {
+public:
+    ReadFile() = default;
+    ~ReadFile() { Close(); }
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+
+    bool Open(const char* path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    // Size in bytes; -1 when closed or unknown.
+    int64_t Size() const;
+    bool Seek(int64_t offset);
+    // Bytes actually read: short at the end of the file, 0 on failure.
+    size_t Read(void* buffer, size_t count);
+
+private:
+    int fd_ = -1;
+};
+
+// The folder that holds the running program, with a trailing '/'.
+std::string ProgramFolder();
+bool SetWorkingDirectory(const std::string& path);
+std::string WorkingDirectory();
+bool DirectoryExists(const std::string& path);
+bool CreateDirectory(const std::string& path);
+
+}  // namespace platform::system
