@@ -1,0 +1,86 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/memory/allocator.h"
+
+namespace qor {
+
+// Allocator adapter so a buffer's words live on the buffer's own pool
+// (operator new when it has none).
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    nolt::IAllocator* pool = nullptr;
+    PoolAllocator() = default;
+    explicit PoolAllocator(nolt::IAllocator* p) : pool(p) {}
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>& o) : pool(o.pool) {}
+    T* allocate(size_t n);
+    void deallocate(T* p, size_t) {
+        if (pool)
+            pool->Free(p);
+        else
+            ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const PoolAllocator<U>& o) const {
+        return pool == o.pool;
+    }
+};
+
+template <class T>
+T* PoolAllocator<T>::allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* p = pool ? pool->Allocate(n * sizeof(T)) : ::operator new(n * sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+}
+
+// The byte buffer of the program. Copies share the storage, which is kept
+// 4-byte aligned and zero-padded to a whole word.
+class BinData {
+public:
+    using Words = std::vector<uint32_t, PoolAllocator<uint32_t>>;
+    struct SharedData {
+        explicit SharedData(nolt::IAllocator* a) : words(PoolAllocator<uint32_t>(a)) {}
+        uint32_t size = 0;
+        Words words;
+        void Resize(uint32_t newSize);
+    };
+
+    BinData();
+    BinData(uint32_t size, nolt::IAllocator* allocator);
+    BinData(const BinData&) = default;
+    BinData& operator=(const BinData&) = default;
+    virtual ~BinData() = default;
+
+    uint8_t* GetData() const;
+    uint8_t* GetCurrentPointer() const { return GetData() ? GetData() + offset_ : nullptr; }
+    uint32_t GetSize() const { return storage_ ? storage_->size : 0; }
+    // Bytes from the offset to the end (0 when the offset is past the end).
+    uint32_t GetRemaining() const;
+    int32_t GetOffset() const { return offset_; }
+    void SetOffset(int32_t offset) { offset_ = offset; }
+    nolt::IAllocator* GetAllocator() const { return allocator_; }
+
+    bool Append(const void* source, uint32_t count);
+    bool Write8(const void* record) { return Append(record, 8); }
+    bool Write24(const void* record) { return Append(record, 24); }
+    bool Write96(const void* record) { return Append(record, 96); }
+    bool Write104(const void* record) { return Append(record, 104); }
+
+    // Packed-block operations (compressed_block.cpp).
+    bool IsCompressed() const;
+    bool Decompress();
+    bool Compress();
+
+private:
+    nolt::IAllocator* allocator_ = nullptr;
+    std::shared_ptr<SharedData> storage_;
+    int32_t offset_ = 0;
+};
+
+}  // namespace qor
