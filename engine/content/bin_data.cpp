@@ -28,6 +28,11 @@ uint32_t BinData::GetRemaining() const {
     return size - static_cast<uint32_t>(offset_);
 }
 
+bool BinData::IsCompressed() const {
+    const uint8_t* d = GetData();
+    return d && GetSize() >= 8 && std::memcmp(d, "COMP0100", 8) == 0;
+}
+
 bool BinData::Append(const void* source, uint32_t count) {
     if (!source || !storage_ || IsCompressed()) return false;
     const uint64_t newSize = static_cast<uint64_t>(storage_->size) + count;

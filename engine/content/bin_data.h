@@ -72,8 +72,9 @@ public:
     bool Write96(const void* record) { return Append(record, 96); }
     bool Write104(const void* record) { return Append(record, 104); }
 
-    // Packed-block operations (compressed_block.cpp).
+    // True when the data starts with a packed-block header.
     bool IsCompressed() const;
+    // Unpack or pack the whole buffer in place (compressed_block.cpp).
     bool Decompress();
     bool Compress();
 
