@@ -1,0 +1,51 @@
+// korvane-tool font TTF PIXELS OUT.font [--chars SET]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tools/cli/command.h"
+#include "tools/font_writer.h"
+#include "tools/png_encode.h"
+
+namespace {
+
+const char* kDefaultFolder = "/usr/share/fonts/truetype/dejavu/";
+
+int RunFont(const std::vector<std::string>& args) {
+    if (args.size() != 3 && args.size() != 5) {
+        std::fprintf(stderr, "usage: korvane-tool font TTF PIXELS OUT.font [--chars SET]\n");
+        return 2;
+    }
+    std::string ttf = args[0];
+    // A bare file name means one of the system's DejaVu faces.
+    if (!std::filesystem::exists(ttf) && ttf.find('/') == std::string::npos) ttf = kDefaultFolder + ttf;
+    char* end = nullptr;
+    long pixels = std::strtol(args[1].c_str(), &end, 10);
+    if (!end || *end || pixels <= 0) {
+        std::fprintf(stderr, "font: PIXELS must be a positive number\n");
+        return 2;
+    }
+    std::u16string chars = tools::DefaultFontCharacters();
+    if (args.size() == 5) {
+        if (args[3] != "--chars") {
+            std::fprintf(stderr, "font: unknown option %s\n", args[3].c_str());
+            return 2;
+        }
+        chars = tools::Utf8ToUtf16(args[4]);
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!tools::WriteFontFromTtf(ttf, uint32_t(pixels), chars, &bytes, &error)) {
+        std::fprintf(stderr, "font: %s: %s\n", ttf.c_str(), error.c_str());
+        return 1;
+    }
+    if (!tools::WriteFileBytes(args[2], bytes)) {
+        std::fprintf(stderr, "font: cannot write %s\n", args[2].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+tools::cli::Registration reg({"font", "TTF PIXELS OUT.font [--chars SET]  (TTF may name a DejaVu face)", &RunFont});
+
+}  // namespace
