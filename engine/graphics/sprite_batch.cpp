@@ -99,25 +99,21 @@ void SpriteBatch::Draw(Texture2D* texture, Vector2 position, const RectangleF* s
     const float top = -origin.y * scale.y;
     const float bottom = quadH - origin.y * scale.y;
 
-    SpriteVertex q[4] = {
-        {left - 0.5f, top - 0.5f, 0.0f, 1.0f, color, u0, v0},
-        {right - 0.5f, top - 0.5f, 0.0f, 1.0f, color, u1, v0},
-        {left - 0.5f, bottom - 0.5f, 0.0f, 1.0f, color, u0, v1},
-        {right - 0.5f, bottom - 0.5f, 0.0f, 1.0f, color, u1, v1},
-    };
+    const float xs[2] = {left - 0.5f, right - 0.5f}, ys[2] = {top - 0.5f, bottom - 0.5f};
+    const float us[2] = {u0, u1}, vs[2] = {v0, v1};
+    const size_t n = vertices_.size();
+    vertices_.resize(n + 4);
+    SpriteVertex* out = vertices_.data() + n;
     if (rotation != 0.0f) {
         const float s = std::sin(-rotation), c = std::cos(-rotation);
-        for (SpriteVertex& p : q) {
-            const float x = p.x, y = p.y;
-            p.x = x * c + y * s;
-            p.y = y * c - x * s;
+        for (int k = 0; k < 4; ++k) {
+            const float x = xs[k & 1], y = ys[k >> 1];
+            out[k] = {x * c + y * s + position.x, y * c - x * s + position.y, depth, 1.0f, color, us[k & 1],
+                      vs[k >> 1]};
         }
-    }
-    for (SpriteVertex& p : q) {
-        p.x += position.x;
-        p.y += position.y;
-        p.z = depth;
-        vertices_.push_back(p);
+    } else {
+        for (int k = 0; k < 4; ++k)
+            out[k] = {xs[k & 1] + position.x, ys[k >> 1] + position.y, depth, 1.0f, color, us[k & 1], vs[k >> 1]};
     }
 }
 
