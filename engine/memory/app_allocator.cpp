@@ -1,6 +1,7 @@
 #include "engine/memory/app_allocator.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -24,14 +25,16 @@ bool Fits(size_t size) { return size <= 0xFFFF'FFFFu - kHeader; }
 
 void* AppAllocator::AllocateTagged(size_t size, uint32_t tag, uint32_t line) {
     if (!Fits(size)) return nullptr;
-    std::lock_guard<std::mutex> guard(lock_);
+    // The system heap is thread-safe on its own; the lock covers the counters.
     void* raw = std::malloc(size + kHeader);
     if (!raw) return nullptr;
     auto* h = static_cast<nolt::BlockHeader*>(raw);
     const uint32_t total = static_cast<uint32_t>(size + kHeader);
     *h = {index_, total, tag, line};
-    blocks_.fetch_add(1, std::memory_order_relaxed);
-    int64_t now = bytes_.fetch_add(total, std::memory_order_relaxed) + total;
+    std::lock_guard<platform::system::SpinLock> guard(lock_);
+    blocks_.store(blocks_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    const int64_t now = bytes_.load(std::memory_order_relaxed) + total;
+    bytes_.store(now, std::memory_order_relaxed);
     if (now > peak_.load(std::memory_order_relaxed)) peak_.store(now, std::memory_order_relaxed);
     return static_cast<char*>(raw) + kHeader;
 }
@@ -41,9 +44,12 @@ void* AppAllocator::Allocate(size_t size) { return AllocateTagged(size, 0, 0); }
 void AppAllocator::Free(void* pointer) {
     if (!pointer) return;
     nolt::BlockHeader* h = HeaderOf(pointer);
-    std::lock_guard<std::mutex> guard(lock_);
-    blocks_.fetch_sub(1, std::memory_order_relaxed);
-    bytes_.fetch_sub(h->size, std::memory_order_relaxed);
+    const uint32_t total = h->size;
+    {
+        std::lock_guard<platform::system::SpinLock> guard(lock_);
+        blocks_.store(blocks_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        bytes_.store(bytes_.load(std::memory_order_relaxed) - total, std::memory_order_relaxed);
+    }
     std::free(h);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+
+#include "platform/system/sync.h"
 
 #include "engine/memory/allocator.h"
 
 // A pool over the system heap that counts what it hands out. The counters
-// are 64-bit and atomic so the heap widget can read them from any thread.
+// are 64-bit (no overflow past 2 GiB) and atomic, so the heap widget can read
+// them from any thread; they change only under the pool's lock.
 class AppAllocator : public nolt::IAllocator {
 public:
     explicit AppAllocator(uint32_t index) : index_(index) {}
@@ -25,7 +27,7 @@ public:
     int64_t GetBudget() const { return budget_.load(std::memory_order_relaxed); }
 
 private:
-    std::mutex lock_;
+    platform::system::SpinLock lock_;
     const uint32_t index_;
     std::atomic<int64_t> blocks_{0};
     std::atomic<int64_t> bytes_{0};

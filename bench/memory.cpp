@@ -1,0 +1,48 @@
+// Pool allocation against plain malloc/free of the same sizes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/memory/app_allocator.h"
+
+namespace {
+
+const std::vector<size_t>& Sizes() {
+    static const std::vector<size_t> sizes = [] {
+        std::vector<size_t> s;
+        unsigned x = 1;
+        for (int i = 0; i < 256; ++i) {
+            x = x * 1103515245u + 12345u;
+            s.push_back(8 + (x >> 16) % 248);  // 8..255 bytes, like tasks and list nodes
+        }
+        return s;
+    }();
+    return sizes;
+}
+
+void BM_PoolAllocateFree(benchmark::State& state) {
+    CreateAppAllocator(1, 32ll << 20);
+    MainAllocator main(GetAppAllocator(1));
+    std::vector<void*> blocks(Sizes().size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = main.Allocate(Sizes()[i]);
+        benchmark::DoNotOptimize(blocks.data());
+        for (void* b : blocks) main.Free(b);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(blocks.size()));
+}
+BENCHMARK(BM_PoolAllocateFree);
+
+void BM_MallocFree(benchmark::State& state) {
+    std::vector<void*> blocks(Sizes().size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = std::malloc(Sizes()[i]);
+        benchmark::DoNotOptimize(blocks.data());
+        for (void* b : blocks) std::free(b);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(blocks.size()));
+}
+BENCHMARK(BM_MallocFree);
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "engine/memory/app_allocator.h"
+
+namespace {
+
+// Keeps the optimiser from removing a new/delete pair.
+template <class T>
+T* Keep(T* p) {
+    asm volatile("" : : "g"(p) : "memory");
+    return p;
+}
+
+// Pools live for the whole process, so each test takes its own slot.
+AppAllocator* Pool(uint32_t index) {
+    CreateAppAllocator(index, 1 << 20);
+    return GetAppAllocator(index);
+}
+
+TEST(AppAllocator, CountsBlocksHeadersAndPeak) {
+    AppAllocator* pool = Pool(10);
+    ASSERT_NE(pool, nullptr);
+    void* p = pool->Allocate(100);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(pool->GetBlockCount(), 1);
+    EXPECT_EQ(pool->GetBytesInUse(), 116);
+    EXPECT_EQ(pool->GetPeakBytes(), 116);
+    auto* header = reinterpret_cast<nolt::BlockHeader*>(static_cast<char*>(p) - 16);
+    EXPECT_EQ(header->owner, 10u);
+    EXPECT_EQ(header->size, 116u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    pool->Free(p);
+    EXPECT_EQ(pool->GetBlockCount(), 0);
+    EXPECT_EQ(pool->GetBytesInUse(), 0);
+    EXPECT_EQ(pool->GetPeakBytes(), 116);
+    pool->Free(nullptr);
+    EXPECT_EQ(pool->GetBlockCount(), 0);
+}
+
+TEST(AppAllocator, TaggedAllocationRecordsTagAndLine) {
+    AppAllocator* pool = Pool(11);
+    void* p = pool->AllocateTagged(8, 0x54455354, 42);
+    auto* header = reinterpret_cast<nolt::BlockHeader*>(static_cast<char*>(p) - 16);
+    EXPECT_EQ(header->tag, 0x54455354u);
+    EXPECT_EQ(header->line, 42u);
+    pool->Free(p);
+}
+
+TEST(AppAllocator, PoolTableAndBudget) {
+    EXPECT_FALSE(CreateAppAllocator(16, 100));
+    EXPECT_EQ(GetAppAllocator(16), nullptr);
+    AppAllocator* pool = Pool(12);
+    EXPECT_EQ(pool->GetBudget(), 1 << 20);
+    EXPECT_FALSE(pool->SetBudget(5));
+    EXPECT_EQ(pool->GetBudget(), 1 << 20);
+}
+
+TEST(AppAllocator, ImpossibleSizeFailsWithoutTouchingCounters) {
+    AppAllocator* pool = Pool(13);
+    EXPECT_EQ(pool->Allocate(SIZE_MAX - 4), nullptr);
+    EXPECT_EQ(pool->Allocate(size_t(1) << 40), nullptr);  // beyond the header's 32-bit size
+    EXPECT_EQ(pool->GetBlockCount(), 0);
+    EXPECT_EQ(pool->GetBytesInUse(), 0);
+}
+
+TEST(AppAllocator, CountersStayExactAcrossThreads) {
+    AppAllocator* pool = Pool(14);
+    auto work = [pool] {
+        std::vector<void*> blocks;
+        for (int round = 0; round < 200; ++round) {
+            for (int i = 0; i < 50; ++i) blocks.push_back(pool->Allocate(24));
+            for (void* b : blocks) pool->Free(b);
+            blocks.clear();
+        }
+    };
+    std::thread a(work), b(work);
+    // Reading the counters while the workers run must be race-free.
+    int64_t maxSeen = 0;
+    for (int i = 0; i < 1000; ++i) maxSeen = std::max(maxSeen, pool->GetBytesInUse());
+    a.join();
+    b.join();
+    EXPECT_EQ(pool->GetBlockCount(), 0);
+    EXPECT_EQ(pool->GetBytesInUse(), 0);
+    EXPECT_LE(maxSeen, 100 * 40);
+    EXPECT_GE(pool->GetPeakBytes(), 50 * 40);
+}
+
+TEST(MainAllocator, FreesThroughTheBlocksOwnPool) {
+    AppAllocator* target = Pool(15);
+    AppAllocator* other = Pool(9);
+    MainAllocator main(target);
+    void* fromOther = other->Allocate(32);
+    void* fromMain = main.Allocate(32);
+    EXPECT_EQ(target->GetBlockCount(), 1);
+    EXPECT_EQ(other->GetBlockCount(), 1);
+    main.Free(fromOther);  // goes back to its own pool, not the target
+    EXPECT_EQ(other->GetBlockCount(), 0);
+    EXPECT_EQ(target->GetBlockCount(), 1);
+    main.Free(fromMain);
+    EXPECT_EQ(target->GetBlockCount(), 0);
+    MainAllocator none(nullptr);
+    EXPECT_EQ(none.Allocate(8), nullptr);
+}
+
+TEST(GlobalNew, RoutesEveryFormThroughTheCurrentAllocator) {
+#ifndef KORVANE_REPLACE_NEW
+    GTEST_SKIP() << "global new is left to the runtime in this build";
+#else
+    // A block from before the pools were installed must still free cleanly.
+    int* early = new int(7);
+    AppAllocator* pool = Pool(8);
+    InstallMainAllocator(pool);
+    ASSERT_EQ(static_cast<MainAllocator*>(GetCurrentAllocator())->GetTarget(), pool);
+    int64_t before = pool->GetBlockCount();
+    int64_t bytesBefore = pool->GetBytesInUse();
+    struct alignas(64) Wide {
+        char c[64];
+    };
+    auto* one = Keep(new int(1));
+    auto* many = Keep(new int[10]);
+    auto* wide = Keep(new Wide);
+    auto* quiet = Keep(new (std::nothrow) char[5]);
+    // Read before any assertion: a failing one allocates its message.
+    const int64_t blocksDuring = pool->GetBlockCount();
+    const int64_t bytesDuring = pool->GetBytesInUse();
+    delete Keep(one);
+    delete[] Keep(many);
+    delete Keep(wide);
+    delete[] Keep(quiet);
+    delete Keep(early);
+    int* nothing = Keep<int>(nullptr);
+    delete nothing;
+    const int64_t blocksAfter = pool->GetBlockCount();
+    const int64_t bytesAfter = pool->GetBytesInUse();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 64, 0u);
+    EXPECT_EQ(blocksDuring, before + 4);
+    EXPECT_EQ(bytesDuring, bytesBefore + (4 + 16) + (40 + 16) + (64 + 64 + 16 + 16) + (5 + 16));
+    EXPECT_EQ(blocksAfter, before);
+    EXPECT_EQ(bytesAfter, bytesBefore);
+#endif
+}
+
+}  // namespace

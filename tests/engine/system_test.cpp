@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/system/file.h"
+#include "engine/system/scoped_lock.h"
+#include "engine/system/stopwatch.h"
+#include "engine/system/thread.h"
+#include "engine/system/util.h"
+#include "platform/system/native_thread.h"
+#include "platform/system/save_file.h"
+#include "platform/system/sync.h"
+
+namespace {
+
+class CountingThread : public qor::system::Thread {
+public:
+    ~CountingThread() override {
+        release.Set();
+        Join();
+    }
+    std::atomic<int> runs{0};
+    platform::system::Event release{true};
+
+protected:
+    void Run() override {
+        ++runs;
+        release.Wait();
+    }
+};
+
+TEST(Thread, StartReturnsOnlyOnceTheThreadRunsAndStartsOnce) {
+    CountingThread t;
+    ASSERT_TRUE(t.Start());
+    EXPECT_TRUE(t.IsStarted());
+    EXPECT_TRUE(t.Start());  // already started: no second thread
+    t.release.Set();
+    t.Join();
+    EXPECT_EQ(t.runs.load(), 1);
+    EXPECT_FALSE(t.IsStarted());
+}
+
+TEST(Thread, FailedCreationIsReportedAndNothingWaits) {
+    CountingThread t;
+    platform::system::NativeThread::FailNextCreateForTest();
+    EXPECT_FALSE(t.Start());
+    EXPECT_FALSE(t.IsStarted());
+    // The destructor must not join a thread that never existed; a later
+    // start still works.
+    ASSERT_TRUE(t.Start());
+    t.release.Set();
+}
+
+TEST(Event, AutoResetReleasesOneWaitThenClears) {
+    platform::system::Event autoEvent(false);
+    autoEvent.Set();
+    EXPECT_TRUE(autoEvent.WaitFor(0));
+    EXPECT_FALSE(autoEvent.WaitFor(0));
+    platform::system::Event manual(true);
+    manual.Set();
+    EXPECT_TRUE(manual.WaitFor(0));
+    EXPECT_TRUE(manual.WaitFor(0));
+    manual.Reset();
+    EXPECT_FALSE(manual.WaitFor(0));
+}
+
+TEST(CriticalSection, CanBeReenteredByItsOwner) {
+    qor::system::CriticalSection cs;
+    qor::system::ScopedLock outer(&cs);
+    qor::system::ScopedLock inner(&cs);
+    SUCCEED();
+}
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = ::testing::TempDir() + "korvane_file_" + std::to_string(getpid()) + ".bin";
+        std::ofstream(path_, std::ios::binary) << "0123456789";
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+    std::string path_;
+};
+
+TEST_F(FileTest, ClosedFileReportsMinusOneAndReadsNothing) {
+    qor::system::File f;
+    EXPECT_TRUE(f.IsClosed());
+    EXPECT_EQ(f.GetSize(), -1);
+    char buf[4];
+    EXPECT_EQ(f.Read(buf, 4), 0u);
+    EXPECT_FALSE(f.Open(nullptr));
+    EXPECT_FALSE(f.Open("/nonexistent/korvane"));
+}
+
+TEST_F(FileTest, SeekAndShortReads) {
+    qor::system::File f(path_.c_str());
+    ASSERT_FALSE(f.IsClosed());
+    EXPECT_EQ(f.GetSize(), 10);
+    EXPECT_EQ(f.Read(nullptr, 4), 0u);
+    char buf[16] = {};
+    f.Seek(6);
+    EXPECT_EQ(f.Read(buf, sizeof(buf)), 4u);  // short at the end
+    EXPECT_EQ(std::string(buf, 4), "6789");
+    EXPECT_EQ(f.Read(buf, sizeof(buf)), 0u);
+    f.Seek(0);
+    EXPECT_EQ(f.Read(buf, 3), 3u);
+    EXPECT_EQ(std::string(buf, 3), "012");
+}
+
+TEST_F(FileTest, SecondOpenOfAnOpenFileFails) {
+    qor::system::File first(path_.c_str());
+    ASSERT_FALSE(first.IsClosed());
+    qor::system::File second;
+    EXPECT_FALSE(second.Open(path_.c_str()));
+    first.Close();
+    EXPECT_TRUE(second.Open(path_.c_str()));
+}
+
+TEST_F(FileTest, AtomicSaveReplacesWholeFileAndLeavesNoTemporary) {
+    ASSERT_TRUE(platform::system::WriteFileAtomically(path_, "abc", 3));
+    std::ifstream in(path_, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "abc");
+    EXPECT_NE(access((path_ + ".tmp").c_str(), F_OK), 0);
+    EXPECT_FALSE(platform::system::WriteFileAtomically("/nonexistent/dir/x.dat", "abc", 3));
+}
+
+TEST(Stopwatch, FreshStopwatchReadsZeroAndMeasurementsContinue) {
+    qor::system::Stopwatch w;
+    EXPECT_EQ(w.GetElapsed().ticks, 0);
+    EXPECT_EQ(w.GetElapsedMilliseconds(), 0);
+    w.Start();
+    usleep(2000);
+    w.Stop();
+    int64_t first = w.GetElapsed().ticks;
+    EXPECT_GE(first, 20'000);
+    EXPECT_EQ(w.GetElapsed().ticks, first);  // stopped: frozen
+    w.Start();
+    EXPECT_GE(w.GetElapsed().ticks, first);  // continues where it stopped
+    w.Restart();
+    EXPECT_TRUE(w.IsRunning());
+    EXPECT_LT(w.GetElapsed().ticks, first + 10'000'000);
+}
+
+TEST(SystemUtil, GetFileNameTakesTextAfterLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"content/stage01.pac", "stage01.pac"},
+        {"a\\b/c", "c"},
+        {"a/b\\c", "c"},
+        {"plain.txt", "plain.txt"},
+        {"dir/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qor::GetFileName(c.path), c.name) << c.path;
+}
+
+TEST(SystemUtil, Vector2Normalize) {
+    float zero[2] = {0.0f, 0.0f};
+    qor::Vector2Normalize(zero);
+    EXPECT_EQ(zero[0], 0.0f);
+    EXPECT_EQ(zero[1], 0.0f);
+    float v[2] = {3.0f, 4.0f};
+    qor::Vector2Normalize(v);
+    EXPECT_FLOAT_EQ(v[0], 0.6f);
+    EXPECT_FLOAT_EQ(v[1], 0.8f);
+}
+
+}  // namespace
