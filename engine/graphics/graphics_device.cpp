@@ -267,6 +267,7 @@ bool GraphicsDevice::OnResetDevice() {
     backBuffer_ = nullptr;
     deviceDepth_ = nullptr;
     if (device_) {
+        device_->Reset();
         backBuffer_ = device_->GetBackBuffer();
         deviceDepth_ = device_->GetDepthStencilSurface();
         platform::gfx::DisplayMode mode;

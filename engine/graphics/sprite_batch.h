@@ -86,7 +86,7 @@ private:
 
     GraphicsDevice* device_;
     std::u16string name_;
-    uint32_t reserved_ = 0;
+    [[maybe_unused]] uint32_t reserved_ = 0;
     bool flag_ = false;
     std::vector<SpriteBatchRun> runs_;
     std::vector<SpriteVertex> vertices_;

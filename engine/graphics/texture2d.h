@@ -13,7 +13,7 @@ public:
     virtual platform::gfx::Texture* GetBaseTexture() const = 0;
 
 private:
-    uint32_t reserved_[2] = {};
+    [[maybe_unused]] uint32_t reserved_[2] = {};
 };
 
 // A texture from PNG or DDS bytes (kept, so it comes back after a reset) or
@@ -38,7 +38,9 @@ public:
     int GetResourceType() const { return 3; }
 
 private:
-    uint32_t width_ = 0, height_ = 0, levels_ = 0, usage_ = 0;
+    uint32_t width_ = 0, height_ = 0;
+    [[maybe_unused]] uint32_t levels_ = 0;
+    uint32_t usage_ = 0;
     platform::gfx::Format format_ = platform::gfx::Format::Unknown;
     std::unique_ptr<platform::gfx::Texture> texture_;
     std::shared_ptr<BinData> image_;

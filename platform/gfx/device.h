@@ -199,6 +199,10 @@ public:
     virtual Surface* GetBackBuffer() = 0;
     virtual Surface* GetDepthStencilSurface() = 0;
     virtual bool GetDisplayMode(DisplayMode* mode) = 0;
+    // What a device reset leaves behind: the back buffer and the device's own
+    // depth buffer bound, the viewport over the whole (possibly resized) back
+    // buffer. Other state is kept; the engine's cache re-sends it anyway.
+    virtual void Reset() = 0;
 
     // Binding a colour target also resets the viewport to the whole target.
     virtual void SetRenderTarget(Surface* surface) = 0;

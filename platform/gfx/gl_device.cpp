@@ -633,6 +633,13 @@ bool GlDevice::GetDisplayMode(DisplayMode* mode) {
     return true;
 }
 
+void GlDevice::Reset() {
+    Impl& d = *impl_;
+    d.target = d.backBuffer.get();
+    d.depth = d.ownDepth.get();
+    d.viewport = {0, 0, d.target->Width(), d.target->Height(), 0.0f, 1.0f};
+}
+
 void GlDevice::SetRenderTarget(Surface* surface) {
     Impl& d = *impl_;
     auto* s = static_cast<GlSurface*>(surface);

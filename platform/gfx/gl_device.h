@@ -44,6 +44,7 @@ public:
     Surface* GetBackBuffer() override;
     Surface* GetDepthStencilSurface() override;
     bool GetDisplayMode(DisplayMode* mode) override;
+    void Reset() override;
     void SetRenderTarget(Surface* surface) override;
     void SetDepthStencilSurface(Surface* surface) override;
     void SetViewport(const Viewport& viewport) override;

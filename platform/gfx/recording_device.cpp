@@ -158,6 +158,12 @@ bool RecordingDevice::GetDisplayMode(DisplayMode* mode) {
     return true;
 }
 
+void RecordingDevice::Reset() {
+    renderTarget_ = backBuffer_.get();
+    depthStencil_ = ownDepth_.get();
+    viewport_ = {0, 0, renderTarget_->Width(), renderTarget_->Height(), 0.0f, 1.0f};
+}
+
 void RecordingDevice::SetRenderTarget(Surface* surface) {
     Call& c = Log(Kind::SetRenderTarget);
     c.object = surface;

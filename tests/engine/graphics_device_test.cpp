@@ -129,7 +129,10 @@ TEST_F(GraphicsDeviceTest, ForcedApplyLeavesNoStaleAppliedCopy) {
     EXPECT_EQ(SentRenderStates().size(), 1u);
 }
 
-TEST_F(GraphicsDeviceTest, ResetTakesTheViewportFromTheDeviceAndSendsIt) {
+TEST_F(GraphicsDeviceTest, ResetTakesTheWholeBackBufferViewportAndSendsIt) {
+    device.SetViewport({5, 5, 10, 10, 0.0f, 1.0f});
+    device.ClearCalls();
+    graphics.OnLostDevice();
     graphics.OnResetDevice();
     auto vp = device.CallsOf(Kind::SetViewport);
     ASSERT_EQ(vp.size(), 1u);
