@@ -120,6 +120,61 @@ TEST_F(GlRender, TargetStartsClearAndReadsAlphaAsOne) {
     ReleaseResource(target);
 }
 
+TEST_F(GlRender, CullModeKeepsItsMeaningInTheWindowAndInTargets) {
+    Open(32, 32);
+    auto& g = scene->Graphics();
+    auto white = MakeTexture(g, fixtures::SolidPng(4, 4, 0xffffffff));
+    RenderTarget2D* target = new RenderTarget2D(&g);
+    gfx::Surface* targetSurface = target->GetTexture()->GetBaseTexture()->GetSurfaceLevel0();
+    for (RenderTarget2D* rt : {static_cast<RenderTarget2D*>(nullptr), target}) {
+        SCOPED_TRACE(rt ? "target" : "window");
+        g.SetRenderTarget(rt);
+        ClearWindow(0xff000000);
+        // A blend without states of its own keeps CCW culling from Begin: the
+        // plain quad (clockwise on screen) stays, the mirrored one goes.
+        batch->Begin();
+        batch->Draw(white.get(), {2, 2}, nullptr, 0xffffffff, 0.0f, {0, 0}, {1, 1}, 0, 3, kFilterPoint);
+        batch->Draw(white.get(), {20, 2}, nullptr, 0xffffffff, 0.0f, {0, 0}, {-1, 1}, 0, 3, kFilterPoint);
+        batch->End();
+        // With culling off both show.
+        batch->Begin();
+        batch->Draw(white.get(), {2, 20}, nullptr, 0xffffffff, 0.0f, {0, 0}, {1, 1}, 0, kBlendAlpha, kFilterPoint);
+        batch->Draw(white.get(), {20, 20}, nullptr, 0xffffffff, 0.0f, {0, 0}, {-1, 1}, 0, kBlendAlpha,
+                    kFilterPoint);
+        batch->End();
+        auto px = scene->ReadSurface(rt ? targetSurface : g.GetDevice()->GetBackBuffer(), 32, 32);
+        EXPECT_EQ(At(px, 32, 3, 3)[0], 255);
+        EXPECT_EQ(At(px, 32, 18, 3)[0], 0);
+        EXPECT_EQ(At(px, 32, 3, 21)[0], 255);
+        EXPECT_EQ(At(px, 32, 18, 21)[0], 255);
+    }
+    g.SetRenderTarget(nullptr);
+    g.ApplyStates();
+    ReleaseResource(target);
+}
+
+TEST_F(GlRender, AddressModesClampOrWrap) {
+    Open(16, 4);
+    auto& g = scene->Graphics();
+    auto texture = MakeTexture(g, fixtures::PatternPng(2, 1, [](uint32_t x, uint32_t) {
+        return x == 0 ? 0xff0000ffu : 0x00ff00ffu;
+    }));
+    RectangleF wide{0, 0, 4, 1};
+    const std::pair<uint32_t, std::vector<uint8_t>> cases[] = {
+        {gfx::value::kAddressClamp, {255, 0, 0, 0}},
+        {gfx::value::kAddressWrap, {255, 0, 255, 0}},
+    };
+    for (const auto& [mode, reds] : cases) {
+        ClearWindow(0xff000000);
+        batch->Begin();
+        g.SetSamplerState(0, SamplerState::AddressU, mode);
+        batch->DrawAt(texture.get(), {0, 0}, &wide, 0xffffffff);
+        batch->End();
+        auto px = scene->ReadBackBuffer();
+        for (uint32_t x = 0; x < 4; ++x) EXPECT_EQ(At(px, width, x, 0)[0], reds[x]) << mode << " " << x;
+    }
+}
+
 TEST_F(GlRender, BlendModesAndTextMatchTheGoldenPicture) {
     Open(160, 96);
     auto& g = scene->Graphics();
