@@ -111,6 +111,6 @@ void BM_Frame40PassesOf2048(benchmark::State& state) {
     graphics.OnLostDevice();
     graphics.SetDevice(nullptr);
 }
-BENCHMARK(BM_Frame40PassesOf2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame40PassesOf2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -153,6 +153,18 @@ TEST_F(GlRender, CullModeKeepsItsMeaningInTheWindowAndInTargets) {
     ReleaseResource(target);
 }
 
+TEST_F(GlRender, LineListsLandOnWholePixelRows) {
+    Open(16, 16);
+    auto& g = scene->Graphics();
+    ClearWindow(0xff000000);
+    const gfx::LineVertex line[2] = {{1, 5, 0, 1, 0xff00ff00}, {12, 5, 0, 1, 0xff00ff00}};
+    ASSERT_TRUE(g.DrawUserLineList(line, 1));
+    auto px = scene->ReadBackBuffer();
+    EXPECT_EQ(At(px, width, 6, 5), (std::vector<uint8_t>{0, 255, 0}));
+    EXPECT_EQ(At(px, width, 6, 4)[1], 0);
+    EXPECT_EQ(At(px, width, 6, 6)[1], 0);
+}
+
 TEST_F(GlRender, AddressModesClampOrWrap) {
     Open(16, 4);
     auto& g = scene->Graphics();
