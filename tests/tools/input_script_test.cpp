@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/input/direct_input_manager.h"
+#include "engine/input/input_manager.h"
+#include "engine/input/key_config.h"
+#include "platform/input/scripted_input.h"
+#include "tools/input_script.h"
+
+namespace pi = platform::input;
+
+namespace {
+
+bool KeyAt(const pi::ScriptedInput& s, int frame, int code) {
+    uint8_t keys[pi::kKeyCount];
+    s.KeysAt(frame, keys);
+    return keys[code] != 0;
+}
+
+pi::PadState PadAt(const pi::ScriptedInput& s, int frame, int pad) {
+    pi::PadState p;
+    s.PadAt(frame, pad, &p);
+    return p;
+}
+
+}  // namespace
+
+TEST(InputScript, FramesKeysAndPadItems) {
+    const char* text =
+        "# start the game\n"
+        "10-12   return   # inclusive range, names in any case\n"
+        "\n"
+        "   20   Z X LCTRL\n"
+        "30+3 NUMPAD8 KEY:157\r\n"
+        "40 PAD0:3 PAD1:31 PAD0:HAT=downright PAD1:HAT=27000\n"
+        "50 PAD0:X=-255 PAD0:ry=255 pad0:z=-100\n";
+    pi::ScriptedInput s;
+    std::string error;
+    ASSERT_TRUE(tools::ParseInputScript(text, &s, &error)) << error;
+    EXPECT_EQ(s.PadCount(), 2);
+    EXPECT_EQ(s.FrameCount(), 51);
+
+    for (int f : {9, 10, 12, 13}) EXPECT_EQ(KeyAt(s, f, 28), f >= 10 && f <= 12) << f;
+    for (int code : {44, 45, 29}) {
+        EXPECT_TRUE(KeyAt(s, 20, code));
+        EXPECT_FALSE(KeyAt(s, 21, code));
+    }
+    for (int f : {29, 30, 32, 33}) {
+        EXPECT_EQ(KeyAt(s, f, 72), f >= 30 && f <= 32) << f;
+        EXPECT_EQ(KeyAt(s, f, 157), f >= 30 && f <= 32) << f;
+    }
+    pi::PadState p0 = PadAt(s, 40, 0), p1 = PadAt(s, 40, 1);
+    EXPECT_EQ(p0.buttons[3], 0x80);
+    EXPECT_EQ(p1.buttons[31], 0x80);
+    EXPECT_EQ(p0.hat, 13500u);
+    EXPECT_EQ(p1.hat, 27000u);
+    EXPECT_EQ(PadAt(s, 41, 0).hat, pi::kHatCentred);
+    p0 = PadAt(s, 50, 0);
+    EXPECT_EQ(p0.axes[int(pi::PadAxis::kX)], -255);
+    EXPECT_EQ(p0.axes[int(pi::PadAxis::kRy)], 255);
+    EXPECT_EQ(p0.axes[int(pi::PadAxis::kZ)], -100);
+    EXPECT_EQ(p0.axes[int(pi::PadAxis::kY)], 0);
+}
+
+TEST(InputScript, PadsLineSetsHowManyPadsAreAttached) {
+    pi::ScriptedInput none, three;
+    std::string error;
+    ASSERT_TRUE(tools::ParseInputScript("0 Z\n", &none, &error));
+    EXPECT_EQ(none.PadCount(), 0);
+    ASSERT_TRUE(tools::ParseInputScript("pads 3\n0 PAD0:1\n", &three, &error));
+    EXPECT_EQ(three.PadCount(), 3);
+}
+
+TEST(InputScript, BadLinesAreRejectedWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"0 Z\nfoo Z\n", "line 2: bad frame range 'foo'"},
+        {"5-3 Z\n", "line 1: bad frame range '5-3'"},
+        {"-1 Z\n", "line 1: bad frame range '-1'"},
+        {"3+0 Z\n", "line 1: bad frame range '3+0'"},
+        {"2147483647 Z\n", "line 1: bad frame range '2147483647'"},
+        {"2147483640+100 Z\n", "line 1: bad frame range '2147483640+100'"},
+        {"99999999999999999999 Z\n", "line 1: bad frame range '99999999999999999999'"},
+        {"0\n", "line 1: nothing held on frames '0'"},
+        {"\n\n0 FOO\n", "line 3: unknown key 'FOO'"},
+        {"0 KEY:0\n", "line 1: bad key code 'KEY:0'"},
+        {"0 KEY:256\n", "line 1: bad key code 'KEY:256'"},
+        {"0 PAD0:32\n", "line 1: bad pad button 'PAD0:32'"},
+        {"0 PAD16:1\n", "line 1: bad pad item 'PAD16:1'"},
+        {"0 PAD0\n", "line 1: bad pad item 'PAD0'"},
+        {"0 PAD0:HAT=36000\n", "line 1: bad hat value 'PAD0:HAT=36000'"},
+        {"0 PAD0:HAT=NORTH\n", "line 1: bad hat value 'PAD0:HAT=NORTH'"},
+        {"0 PAD0:X=256\n", "line 1: bad axis value 'PAD0:X=256'"},
+        {"0 PAD0:W=1\n", "line 1: bad pad item 'PAD0:W=1'"},
+        {"pads 17\n", "line 1: 'pads' wants one count 0..16"},
+        {"pads\n", "line 1: 'pads' wants one count 0..16"},
+    };
+    for (const auto& c : cases) {
+        pi::ScriptedInput s;
+        std::string error;
+        EXPECT_FALSE(tools::ParseInputScript(c.text, &s, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(InputScript, InstalledScriptDrivesTheGamesInputWords) {
+    const std::string path = ::testing::TempDir() + "input_script_test.txt";
+    {
+        std::ofstream out(path);
+        out << "# shoot on frames 2 and 3, start with the pad on 4\n"
+               "2-3 Z\n"
+               "4 PAD0:3 PAD0:Y=-255\n";
+    }
+    std::string error;
+    auto script = tools::LoadInputScript(path, &error);
+    ASSERT_NE(script, nullptr) << error;
+    std::remove(path.c_str());
+    tools::InstallInputScript(script);
+
+    ASSERT_TRUE(qor::input::DirectInputManager::Create(nullptr));
+    qor::input::DirectInputManager::SetBackendFactory(nullptr);
+    qor::input::InputManager::Create();
+    qor::input::KeyConfig configs[4];
+    for (int p = 0; p < 4; ++p) configs[p] = qor::input::DefaultKeyConfig(p);
+
+    const uint32_t shot = 1u << 12, start = 1u << 18, up = (1u << 0) | (1u << 6);
+    const uint32_t want[] = {0, 0, shot, shot, start | up, 0};
+    for (int frame = 0; frame < 6; ++frame) {
+        auto* devices = qor::input::DirectInputManager::GetInstance();
+        devices->PollKeyboard();
+        devices->PollJoysticks();
+        qor::input::InputManager::GetInstance()->StepInput(configs);
+        EXPECT_EQ(qor::input::GetPlayerInput()->CurrentWord(), want[frame]) << frame;
+    }
+    qor::input::InputManager::Destroy();
+    qor::input::DirectInputManager::Destroy();
+}
+
+TEST(InputScript, MissingFileIsReported) {
+    std::string error;
+    EXPECT_EQ(tools::LoadInputScript("/nonexistent/script.txt", &error), nullptr);
+    EXPECT_EQ(error, "cannot open '/nonexistent/script.txt'");
+}
