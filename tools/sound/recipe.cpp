@@ -56,7 +56,7 @@ bool Number(const std::string& s, double* v) {
 
 // Note names: letter, optional # or b, octave; A4 = 440 Hz.
 bool NoteFrequency(const std::string& s, double* hz) {
-    if (Number(s, hz)) return *hz > 0;
+    if (Number(s, hz)) return *hz >= 0;
     if (s.size() < 2) return false;
     static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A..G from C
     const char letter = char(std::toupper(static_cast<unsigned char>(s[0])));
