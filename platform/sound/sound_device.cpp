@@ -118,7 +118,8 @@ private:
             b.playing_ = false;
             return;
         }
-        const uint64_t step = (uint64_t(s.format.samplesPerSec) << 32) / kOutputRate;
+        // Rounded up, so whole ratios never fall a frame short through truncation.
+        const uint64_t step = ((uint64_t(s.format.samplesPerSec) << 32) + kOutputRate - 1) / kOutputRate;
         const uint64_t startFrame = b.position_ >> 32;
         // Unwrapped advance, so notifications see every frame passed.
         const uint64_t advance = step * n;
