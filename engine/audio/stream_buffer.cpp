@@ -83,7 +83,15 @@ void StreamBuffer::Run() {
     for (;;) {
         stream_.notify.Wait();
         if (quit_) return;
-        Refill();
+        {
+            ScopedLock guard(&lock_);
+            // A notification left over from before a restart must not
+            // overwrite the quarter that is playing now.
+            uint32_t play = 0;
+            const bool stale = buffer_ && buffer_->GetCurrentPosition(&play) && play >= stream_.writePosition &&
+                               play < stream_.writePosition + stream_.quarterSize;
+            if (!stale) Refill();
+        }
         refills_.fetch_add(1);
     }
 }

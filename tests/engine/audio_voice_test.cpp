@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "engine/audio/sound_device.h"
 #include "engine/audio/static_buffer.h"
@@ -256,4 +258,25 @@ TEST_F(VoiceTest, EffectsOfEveryFormatSoundTheirSamples) {
     EXPECT_EQ(out[2], 32 * 256);   // halfway between frames 0 and 1
     EXPECT_EQ(out[10], 127 * 256);  // last frame held, no wrap to the start
     EXPECT_EQ(out[12], 0);          // past the end
+}
+
+// Without an output device the game runs silently: the record exists, the
+// buffers have no voices and nothing is reported.
+TEST(SoundDeviceRecord, MissingOutputMeansSilence) {
+    DestroySoundDevice();
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(CreateSoundDevice(nullptr));
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(GetSoundDevice());
+    EXPECT_FALSE(GetPlatformSoundDevice());
+    EXPECT_FALSE(CreateSoundDevice(nullptr));  // one record only
+    auto buffer = std::make_shared<StaticBuffer>(false, 0, fixtures::MakeWave16(1, 44100, fixtures::Pattern16(100, 1)));
+    EXPECT_FALSE(buffer->GetFreeCue());
+    DestroySoundDevice();
+    EXPECT_FALSE(GetSoundDevice());
 }
