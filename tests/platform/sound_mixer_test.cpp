@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/sound/sound_device.h"
+
+using namespace platform::sound;
+
+namespace {
+
+struct Rig {
+    std::unique_ptr<Device> device = Device::CreateManual();
+    std::vector<int16_t> Mix(uint32_t frames) {
+        std::vector<int16_t> out(size_t(frames) * 2);
+        device->MixFrames(out.data(), frames);
+        return out;
+    }
+};
+
+void Fill(Buffer& b, const std::vector<uint8_t>& bytes) {
+    void *p1, *p2;
+    uint32_t n1, n2;
+    ASSERT_TRUE(b.Lock(0, uint32_t(bytes.size()), &p1, &n1, &p2, &n2));
+    std::memcpy(p1, bytes.data(), n1);
+    ASSERT_TRUE(b.Unlock(p1, n1, p2, n2));
+}
+
+uint32_t CursorFrames(const Buffer& b) {
+    uint32_t c = 0;
+    b.GetCurrentPosition(&c);
+    return c / b.GetFormat().BlockAlign();
+}
+
+}  // namespace
+
+// Constant signals survive resampling exactly, and the cursor moves by the
+// buffer's own rate, whatever its format.
+TEST(SoundMixer, EveryFormatIsConvertedAndResampled) {
+    struct Case {
+        WaveFormat format;
+        std::vector<uint8_t> frame;
+        int16_t left, right;
+    } cases[] = {
+        {{1, 22050, 8}, {0xC0}, 64 * 256, 64 * 256},
+        {{2, 44100, 8}, {0x00, 0xFF}, -32768, 127 * 256},
+        {{1, 11025, 16}, {0x34, 0x12}, 0x1234, 0x1234},
+        {{2, 48000, 16}, {0x00, 0x80, 0xFF, 0x7F}, -32768, 32767},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        const uint32_t frames = c.format.samplesPerSec;  // one second
+        auto b = rig.device->CreateBuffer(c.format, frames * c.format.BlockAlign());
+        ASSERT_TRUE(b);
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < frames; ++i) bytes.insert(bytes.end(), c.frame.begin(), c.frame.end());
+        Fill(*b, bytes);
+        ASSERT_TRUE(b->Play(0));
+        const auto out = rig.Mix(4410);  // 0.1 s
+        for (size_t i = 0; i < out.size(); i += 2) {
+            ASSERT_EQ(out[i], c.left) << c.format.samplesPerSec << " frame " << i / 2;
+            ASSERT_EQ(out[i + 1], c.right);
+        }
+        EXPECT_EQ(CursorFrames(*b), c.format.samplesPerSec / 10) << c.format.samplesPerSec;
+    }
+}
+
+TEST(SoundMixer, RejectsFormatsItCannotMix) {
+    Rig rig;
+    EXPECT_FALSE(rig.device->CreateBuffer({3, 44100, 16}, 600));
+    EXPECT_FALSE(rig.device->CreateBuffer({2, 44100, 24}, 600));
+    EXPECT_FALSE(rig.device->CreateBuffer({2, 0, 16}, 400));
+    EXPECT_FALSE(rig.device->CreateBuffer({2, 44100, 16}, 0));
+    EXPECT_FALSE(rig.device->CreateBuffer({2, 44100, 16}, 6));  // not whole frames
+}
+
+TEST(SoundMixer, VolumeAndPanFollowTheDecibelLaw) {
+    struct Case {
+        int32_t volume, pan;
+        float left, right;
+    } cases[] = {
+        {0, 0, 1.0f, 1.0f},       {-600, 0, 0.501f, 0.501f}, {-2000, 0, 0.1f, 0.1f},
+        {-10000, 0, 0.0f, 0.0f},  {0, 10000, 0.0f, 1.0f},    {0, -10000, 1.0f, 0.0f},
+        {0, 600, 0.501f, 1.0f},   {-600, -600, 0.501f, 0.251f},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        auto b = rig.device->CreateBuffer({1, 44100, 16}, 44100 * 2);
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 44100; ++i) bytes.insert(bytes.end(), {0x00, 0x40});  // 16384
+        Fill(*b, bytes);
+        ASSERT_TRUE(b->SetVolume(c.volume));
+        ASSERT_TRUE(b->SetPan(c.pan));
+        b->Play(0);
+        const auto out = rig.Mix(16);
+        EXPECT_NEAR(out[0], 16384 * c.left, 40) << c.volume << "/" << c.pan;
+        EXPECT_NEAR(out[1], 16384 * c.right, 40) << c.volume << "/" << c.pan;
+    }
+    Rig rig;
+    auto b = rig.device->CreateBuffer({1, 44100, 16}, 2);
+    EXPECT_FALSE(b->SetVolume(1));
+    EXPECT_FALSE(b->SetVolume(-10001));
+    EXPECT_FALSE(b->SetPan(10001));
+}
+
+TEST(SoundMixer, VoicesAreSummedAndClipped) {
+    Rig rig;
+    std::vector<std::shared_ptr<Buffer>> voices;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 100; ++i) bytes.insert(bytes.end(), {0x00, 0x60});  // 24576
+    for (int i = 0; i < 3; ++i) {
+        voices.push_back(rig.device->CreateBuffer({1, 44100, 16}, 200));
+        Fill(*voices.back(), bytes);
+    }
+    voices[0]->Play(0);
+    EXPECT_EQ(rig.Mix(1)[0], 24576);
+    voices[1]->Play(0);
+    voices[2]->Play(0);
+    EXPECT_EQ(rig.Mix(1)[0], 32767);
+}
+
+// A duplicate sounds the same samples with its own cursor and state; a fill
+// through either is heard by both.
+TEST(SoundMixer, DuplicatesShareSamplesButNotCursors) {
+    Rig rig;
+    auto a = rig.device->CreateBuffer({1, 44100, 16}, 2000);
+    auto d = rig.device->DuplicateBuffer(*a);
+    ASSERT_TRUE(d);
+    std::vector<uint8_t> bytes(2000);
+    for (int i = 0; i < 1000; ++i) bytes[2 * i] = uint8_t(i), bytes[2 * i + 1] = uint8_t(i >> 8);
+    Fill(*d, bytes);
+    a->Play(0);
+    auto out = rig.Mix(100);
+    EXPECT_EQ(out[2 * 99], 99);
+    EXPECT_EQ(CursorFrames(*a), 100u);
+    EXPECT_EQ(CursorFrames(*d), 0u);
+    EXPECT_EQ(d->GetStatus(), 0u);
+    d->Play(0);
+    a->Stop();
+    out = rig.Mix(10);
+    EXPECT_EQ(out[2 * 9], 9);
+    EXPECT_EQ(CursorFrames(*a), 100u);  // stop keeps the cursor
+}
+
+TEST(SoundMixer, OneShotStopsAtItsEndAndLoopsWrap) {
+    Rig rig;
+    auto once = rig.device->CreateBuffer({1, 44100, 16}, 200);
+    auto loop = rig.device->CreateBuffer({1, 44100, 16}, 200);
+    std::vector<uint8_t> bytes(200);
+    for (int i = 0; i < 100; ++i) bytes[2 * i] = uint8_t(i + 1);
+    Fill(*once, bytes);
+    Fill(*loop, bytes);
+    once->Play(0);
+    loop->Play(kPlayLooping);
+    EXPECT_EQ(loop->GetStatus(), kStatusPlaying | kStatusLooping);
+    const auto out = rig.Mix(250);
+    EXPECT_EQ(out[2 * 99], 2 * 100);   // both at their last frame
+    EXPECT_EQ(out[2 * 100], 1);        // only the loop, back at its start
+    EXPECT_EQ(out[2 * 249], 50);
+    EXPECT_EQ(once->GetStatus(), 0u);
+    EXPECT_EQ(CursorFrames(*loop), 50u);
+    ASSERT_TRUE(loop->SetCurrentPosition(20));
+    EXPECT_EQ(CursorFrames(*loop), 10u);
+    EXPECT_FALSE(loop->SetCurrentPosition(200));
+}
+
+// Each notification is set once the cursor has played its byte, also
+// across the wrap of a looping buffer, and never before.
+TEST(SoundMixer, NotificationsAreSignalledWhenTheirBytePlays) {
+    Rig rig;
+    auto b = rig.device->CreateBuffer({2, 44100, 16}, 4000);  // 1000 frames
+    platform::system::Event first(false), last(false);
+    ASSERT_TRUE(b->SetNotificationPositions({{399, &first}, {3999, &last}}));
+    b->Play(kPlayLooping);
+    EXPECT_FALSE(b->SetNotificationPositions({}));  // only while stopped
+    rig.Mix(99);
+    EXPECT_FALSE(first.WaitFor(0));
+    rig.Mix(1);
+    EXPECT_TRUE(first.WaitFor(0));
+    rig.Mix(899);
+    EXPECT_FALSE(last.WaitFor(0));
+    rig.Mix(2);
+    EXPECT_TRUE(last.WaitFor(0));
+    rig.Mix(1500);  // wraps past frame 99 again
+    EXPECT_TRUE(first.WaitFor(0));
+    EXPECT_FALSE(b->SetNotificationPositions({{4000, &first}}));
+}
+
+TEST(SoundMixer, LockWrapsAndPublishesOnlyOnUnlock) {
+    Rig rig;
+    auto b = rig.device->CreateBuffer({1, 44100, 8}, 100);
+    void *p1, *p2;
+    uint32_t n1, n2;
+    ASSERT_TRUE(b->Lock(90, 20, &p1, &n1, &p2, &n2));
+    EXPECT_EQ(n1, 10u);
+    EXPECT_EQ(n2, 10u);
+    EXPECT_EQ(static_cast<uint8_t*>(p1)[0], 0x80);  // silence of 8-bit data
+    std::memset(p1, 0xFF, n1);
+    std::memset(p2, 0x00, n2);
+    b->SetCurrentPosition(95);
+    b->Play(0);
+    EXPECT_EQ(rig.Mix(1)[0], 0);  // not yet published
+    ASSERT_TRUE(b->Unlock(p1, n1, p2, n2));
+    b->SetCurrentPosition(95);
+    EXPECT_EQ(rig.Mix(1)[0], 127 * 256);
+    b->SetCurrentPosition(0);
+    EXPECT_EQ(rig.Mix(1)[0], -32768);
+    EXPECT_FALSE(b->Lock(100, 1, &p1, &n1, &p2, &n2));
+    EXPECT_FALSE(b->Lock(0, 101, &p1, &n1, &p2, &n2));
+    EXPECT_FALSE(b->Unlock(p1, n1, p2, n2));  // nothing locked
+}
+
+TEST(SoundMixer, NoSdlOutputMeansNoDevice) {
+    // Under the dummy driver SDL opens a silent device; either way the call
+    // must come back cleanly.
+    auto d = Device::OpenSdl();
+    if (d) {
+        EXPECT_FALSE(d->IsManual());
+    }
+}
