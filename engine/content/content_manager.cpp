@@ -68,8 +68,10 @@ bool ContentManager::Update(TimeSpan budget) {
         int type = request->type;
         if (type == ContentType::kFromExtension) type = GetTypeIdByExtension(request->path);
         std::string name = request->name.empty() ? GetFileName(request->path) : request->name;
-        // Entries of an archive nobody holds any more are dropped.
-        if (auto archive = request->archive.lock()) CreateContent(type, archive->GetGroup(), request->data, name);
+        // Entries of an archive that only the in-flight list still holds
+        // are dropped: nobody could reach them.
+        auto archive = request->archive.lock();
+        if (archive && archive.use_count() > 2) CreateContent(type, archive->GetGroup(), request->data, name);
         if (watch.GetElapsed() >= budget) break;
     }
     if (!inFlight_.empty() && loader_->IsIdle()) inFlight_.clear();
