@@ -8,9 +8,9 @@ namespace qor {
 template <class Char>
 bool BasicParamMap<Char>::LoadTsv(const std::shared_ptr<BinData>& bytes) {
     if (!bytes) return true;
-    const uint8_t* text = bytes->GetCurrentPointer();
     uint32_t size = bytes->GetRemaining() & ~1u;
-    if (!text) return true;
+    if (size == 0) return true;
+    const uint8_t* text = bytes->GetCurrentPointer();
     // An unpacked entry is rounded up to whole words with zero bytes; they
     // are padding, not a character of the last value.
     while (size >= 2 && text[size - 1] == 0 && text[size - 2] == 0) size -= 2;

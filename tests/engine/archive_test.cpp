@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -12,6 +13,13 @@
 #include "tools/content/packed_block_writer.h"
 
 namespace {
+
+template <class Info>
+std::string CaseName(const Info& info) {
+    std::string name;
+    for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 using Packing = tools::ArchiveWriter::Packing;
 
@@ -83,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ArchiveRoundTripTest,
                                            RoundTrip{"packed entries", Packing::kPacked, false},
                                            RoundTrip{"packed directory", Packing::kPlain, true},
                                            RoundTrip{"all packed", Packing::kPacked, true}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return CaseName(info); });
 
 TEST(ArchiveFileListTest, CountZeroParsesValidPlainOrPacked) {
     for (bool packed : {false, true}) {
@@ -209,7 +217,7 @@ TEST_P(DamagedArchiveTest, LoadsOnlyWholeEntriesAndStaysInsideTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedArchiveTest, ::testing::ValuesIn(kDamaged),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return CaseName(info); });
 
 TEST(ArchiveReaderTest, DamagedPackedEntryArrivesPacked) {
     tools::ArchiveWriter writer;

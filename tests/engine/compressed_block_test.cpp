@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,13 @@
 #include "tools/content/packed_block_writer.h"
 
 namespace {
+
+template <class Info>
+std::string CaseName(const Info& info) {
+    std::string name;
+    for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 uint32_t U32At(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
@@ -132,7 +140,7 @@ TEST_P(DamagedBlockTest, FailsAndLeavesTheBufferPacked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedBlockTest, ::testing::ValuesIn(kDamagedBlocks),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return CaseName(info); });
 
 TEST(CompressedBlockTest, RecordedSizeAboveCapacityFailsWithoutInflating) {
     const std::string text(300, 'z');
