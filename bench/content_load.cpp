@@ -97,6 +97,31 @@ void BM_BareInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_BareInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The reader alone on this thread, from memory: what the loader thread and
+// the file add on top of it shows as the gap to BM_ContentManagerLoad.
+void BM_ReadArchiveFromMemory(benchmark::State& state) {
+    const auto& set = Set();
+    std::vector<uint8_t> file;
+    {
+        std::FILE* f = std::fopen(set.path.c_str(), "rb");
+        std::fseek(f, 0, SEEK_END);
+        file.resize(static_cast<size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        if (std::fread(file.data(), 1, file.size(), f) != file.size()) state.SkipWithError("read failed");
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        qor::content::MemoryArchiveSource source(file.data(), file.size());
+        size_t total = 0;
+        qor::content::ReadArchive(source, GetAppAllocator(2), [&](const std::string&, auto bytes) {
+            total += bytes->GetSize();
+        });
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kEntryCount * kEntrySize);
+}
+BENCHMARK(BM_ReadArchiveFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 std::vector<uint8_t> DirectoryArchive(bool packed) {
     tools::ArchiveWriter writer;
     writer.SetPackedDirectory(packed);
