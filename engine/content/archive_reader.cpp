@@ -59,10 +59,12 @@ std::shared_ptr<BinData> ReadArchiveEntry(IArchiveSource& source, nolt::IAllocat
     return bytes;
 }
 
-bool ReadArchive(IArchiveSource& source, nolt::IAllocator* allocator, const ArchiveEntrySink& sink) {
+bool ReadArchive(IArchiveSource& source, nolt::IAllocator* allocator, const ArchiveEntrySink& sink,
+                 const std::function<bool()>& stop) {
     libarchive::ArchiveFileList list;
     if (!ReadArchiveDirectory(source, allocator, list)) return false;
     for (int32_t i = 0; i < list.GetCount(); ++i) {
+        if (stop && stop()) break;
         auto bytes = ReadArchiveEntry(source, allocator, list, i);
         if (bytes) sink(list.GetName(i), std::move(bytes));
     }

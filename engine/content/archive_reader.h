@@ -58,8 +58,10 @@ std::shared_ptr<BinData> ReadArchiveEntry(IArchiveSource& source, nolt::IAllocat
 // Reads the directory, then every whole entry in order, unpacking packed
 // ones in place (an entry whose unpacking fails is handed on packed).
 // Entries that stick out of the source are skipped. False when the archive
-// has no usable directory.
+// has no usable directory. `stop`, when given, is asked before each entry
+// and ends the read early.
 using ArchiveEntrySink = std::function<void(const std::string& name, std::shared_ptr<BinData> bytes)>;
-bool ReadArchive(IArchiveSource& source, nolt::IAllocator* allocator, const ArchiveEntrySink& sink);
+bool ReadArchive(IArchiveSource& source, nolt::IAllocator* allocator, const ArchiveEntrySink& sink,
+                 const std::function<bool()>& stop = nullptr);
 
 }  // namespace qor::content

@@ -89,7 +89,7 @@ bool ContentLoadThread::LoadArchive(const ContentRequest& archive) {
     qor::system::File file;
     if (!file.Open(archive.path.c_str())) return false;
     FileArchiveSource source(file);
-    return ReadArchive(source, allocator_, [&](const std::string& name, std::shared_ptr<BinData> bytes) {
+    auto sink = [&](const std::string& name, std::shared_ptr<BinData> bytes) {
         auto entry = std::make_shared<ContentRequest>();
         entry->type = -1;
         entry->path = name;
@@ -98,7 +98,13 @@ bool ContentLoadThread::LoadArchive(const ContentRequest& archive) {
         entry->data = std::move(bytes);
         qor::system::ScopedLock guard(&lock_);
         completed_.push_back(std::move(entry));
-    });
+    };
+    // A shutdown does not wait for the rest of a large archive.
+    auto quitting = [this] {
+        qor::system::ScopedLock guard(&lock_);
+        return quit_;
+    };
+    return ReadArchive(source, allocator_, sink, quitting);
 }
 
 }  // namespace qor::content
