@@ -14,7 +14,8 @@ bool ParseInt32(const char16_t* text, size_t length, int32_t* out);
 // Float: an optional sign, then digits with an optional '.' and fraction
 // (at least one digit in all), then an optional exponent e/E, sign, digits;
 // or inf, infinity, nan, nan(...) in any case. Correctly rounded to
-// single precision; values out of the float range do not convert.
+// single precision; values that overflow the float range or underflow to
+// zero do not convert (subnormal results do).
 bool ParseFloat(const char16_t* text, size_t length, float* out);
 
 }  // namespace qor
