@@ -1,4 +1,92 @@
-# Turns content-src/ into content/*.pac beside the game binary.
-# Each archive's recipe lives in content-src/<archive>/ and is built by
-# korvane-tool; archives are added here as their formats exist.
+# Turns content-src/ into content/*.pac beside the game binary, through
+# korvane-tool.
+#
+# korvane_archive(NAME
+#   [PACKED]              pack the directory and every entry that gets smaller
+#   [TSV sources...]      UTF-8 tables, stored as UTF-16LE under their own file name
+#   [FILES sources...]    files stored as they are, under their own file name
+#   [DIRS folders...]     generated folders whose whole contents join the archive,
+#                         sub-folders kept as name prefixes ("tex/title.png")
+#   [DEPENDS items...]    files or targets that make those folders
+#   [EMPTY names...]      empty entries with these names)
+#
+# makes ${CMAKE_BINARY_DIR}/content/NAME.pac. The archive is staged afresh
+# in ${CMAKE_BINARY_DIR}/content-stage/NAME/ on every rebuild, so nothing
+# removed from the recipe survives in it.
+#
+# korvane_archive_add(NAME ...) adds to an archive's recipe (same keywords
+# but PACKED) before korvane_content_finish() turns every recipe into a rule;
+# later content (textures, fonts, stages) joins an existing archive that way.
+
+set(KORVANE_CONTENT_DIR ${CMAKE_BINARY_DIR}/content)
+set(KORVANE_CONTENT_STAGE ${CMAKE_BINARY_DIR}/content-stage)
 add_custom_target(content ALL)
+
+function(korvane_archive_add name)
+  cmake_parse_arguments(A "PACKED" "" "TSV;FILES;DIRS;DEPENDS;EMPTY" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY KORVANE_ARCHIVES ${name})
+  foreach(kind TSV FILES DIRS DEPENDS EMPTY)
+    set(items)
+    foreach(item IN LISTS A_${kind})
+      if(kind STREQUAL "EMPTY" OR (kind STREQUAL "DEPENDS" AND TARGET ${item}) OR IS_ABSOLUTE "${item}")
+        list(APPEND items ${item})
+      else()
+        list(APPEND items ${CMAKE_CURRENT_SOURCE_DIR}/${item})
+      endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY KORVANE_ARCHIVE_${name}_${kind} ${items})
+  endforeach()
+  if(A_PACKED)
+    set_property(GLOBAL PROPERTY KORVANE_ARCHIVE_${name}_PACKED ON)
+  endif()
+endfunction()
+
+function(korvane_archive name)
+  korvane_archive_add(${name} ${ARGN})
+endfunction()
+
+function(korvane_content_finish)
+  get_property(archives GLOBAL PROPERTY KORVANE_ARCHIVES)
+  list(REMOVE_DUPLICATES archives)
+  foreach(name IN LISTS archives)
+    foreach(kind TSV FILES DIRS DEPENDS EMPTY PACKED)
+      get_property(${kind} GLOBAL PROPERTY KORVANE_ARCHIVE_${name}_${kind})
+    endforeach()
+    set(out ${KORVANE_CONTENT_DIR}/${name}.pac)
+    set(stage ${KORVANE_CONTENT_STAGE}/${name})
+    set(flag)
+    if(PACKED)
+      set(flag --packed)
+    endif()
+    # Lists travel to the script joined by '|', which no path here holds.
+    string(REPLACE ";" "|" tsv_arg "${TSV}")
+    string(REPLACE ";" "|" files_arg "${FILES}")
+    string(REPLACE ";" "|" dirs_arg "${DIRS}")
+    string(REPLACE ";" "|" empty_arg "${EMPTY}")
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND}
+        -DTOOL=$<TARGET_FILE:korvane-tool> -DOUT=${out} -DSTAGE=${stage} -DFLAG=${flag}
+        "-DTSV=${tsv_arg}" "-DFILES=${files_arg}" "-DDIRS=${dirs_arg}" "-DEMPTY=${empty_arg}"
+        -P ${PROJECT_SOURCE_DIR}/cmake/ContentArchive.cmake
+      DEPENDS korvane-tool ${PROJECT_SOURCE_DIR}/cmake/ContentArchive.cmake ${TSV} ${FILES} ${DEPENDS}
+      COMMENT "Packing content/${name}.pac"
+      VERBATIM)
+    add_custom_target(content_${name} DEPENDS ${out})
+    add_dependencies(content content_${name})
+  endforeach()
+endfunction()
+
+# The default content set.
+set(static_empty)
+if(KORVANE_DEBUG_CONTENT)
+  # Its presence alone switches debug mode on.
+  set(static_empty EMPTY __debug.txt)
+endif()
+korvane_archive(static PACKED
+  TSV content-src/static/params.tsv
+      content-src/static/mode.default.tsv
+      content-src/static/mode.ranker.tsv
+      content-src/static/text.tsv
+  ${static_empty})
+
+korvane_content_finish()

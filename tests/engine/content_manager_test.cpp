@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/content_manager.h"
+#include "engine/content/content_reader.h"
+#include "engine/content/param_map.h"
+#include "platform/system/native_thread.h"
+#include "tests/fixtures/content_fixtures.h"
+#include "tools/content/archive_writer.h"
+
+namespace {
+
+using qor::content::ContentGroup;
+using qor::content::ContentManager;
+namespace ContentType = qor::content::ContentType;
+
+constexpr qor::TimeSpan kZero{0};
+
+// Stands in for a later reader: records what it was asked to build.
+struct NameRecord {
+    std::string name;
+};
+class RecordingReader : public qor::content::IContentReader {
+public:
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<qor::BinData>) override {
+        names.push_back(name);
+        return std::make_shared<NameRecord>(NameRecord{name});
+    }
+    std::vector<std::string> names;
+};
+
+class ContentManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(content.Start());
+        ASSERT_TRUE(content.RegisterReader<qor::content::ContentReaderBinData>());
+        ASSERT_TRUE(content.RegisterReader<qor::content::ContentReaderParamMap>());
+        const char* const png[] = {".png", ".dds"};
+        ASSERT_TRUE(content.RegisterReader(ContentType::kTexture2D, 2, png, textures));
+    }
+
+    std::string Archive(const std::string& file, const std::vector<std::string>& names, size_t bytesEach = 16) {
+        tools::ArchiveWriter writer;
+        for (const auto& n : names) writer.Add(n, std::string(bytesEach, 'k'));
+        const std::string path = dir.File(file);
+        EXPECT_TRUE(writer.WriteFile(path));
+        return path;
+    }
+
+    fixtures::TempDir dir;
+    ContentManager content{nullptr};
+    std::shared_ptr<RecordingReader> textures = std::make_shared<RecordingReader>();
+};
+
+TEST_F(ContentManagerTest, UpdateWithNothingFinishedReturnsTrue) {
+    EXPECT_TRUE(content.Update(kZero));
+    EXPECT_FALSE(content.IsLoading());
+}
+
+TEST_F(ContentManagerTest, ZeroBudgetBuildsOneEntryPerCallAndLoadsUntilTheLast) {
+    const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
+    ASSERT_TRUE(content.LoadArchive(Archive("three.pac", names), nullptr));
+    int built = 0;
+    for (int calls = 0; built < 3; ++calls) {
+        ASSERT_LT(calls, 10'000'000) << "loader never finished";
+        ASSERT_TRUE(content.IsLoading()) << "idle with " << built << " of 3 entries built";
+        content.Update(kZero);
+        int now = 0;
+        for (const auto& n : names) now += content.HasContent(ContentType::kBinData, n);
+        ASSERT_LE(now - built, 1) << "a zero budget built more than one entry in one call";
+        built = now;
+    }
+    EXPECT_TRUE(fixtures::UpdateUntilIdle(content, kZero));
+}
+
+TEST_F(ContentManagerTest, EntriesAreTypedByLastExtensionAndNamedWithoutFolders) {
+    ASSERT_TRUE(content.LoadArchive(Archive("typed.pac", {"tex/title.png", "tex\\sub\\back.dds", "title.PNG",
+                                                          "a.tar.bin", "noext", "__debug.txt", "demo01.rep"}),
+                                    nullptr));
+    ASSERT_TRUE(fixtures::UpdateUntilIdle(content));
+    EXPECT_EQ(textures->names, (std::vector<std::string>{"title.png", "back.dds"}));
+    auto title = std::static_pointer_cast<NameRecord>(content.Find(ContentType::kTexture2D, "title.png"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->name, "title.png");
+    EXPECT_FALSE(content.HasContent(ContentType::kTexture2D, "tex/title.png"));
+    for (const char* raw : {"title.PNG", "a.tar.bin", "noext", "__debug.txt", "demo01.rep"}) {
+        EXPECT_TRUE(content.Get<qor::BinData>(raw)) << raw;
+        EXPECT_FALSE(content.HasContent(ContentType::kTexture2D, raw)) << raw;
+    }
+    EXPECT_EQ(content.GetTypeIdByExtension("x.tsv"), ContentType::kParamMap);
+    EXPECT_EQ(content.GetTypeIdByExtension(".png"), ContentType::kTexture2D);
+}
+
+TEST_F(ContentManagerTest, TsvEntriesBecomeParamMaps) {
+    tools::ArchiveWriter writer;
+    writer.Add("text.tsv", fixtures::Utf16Tsv("VERSION_TEXT\tVer. 1\n"), tools::ArchiveWriter::Packing::kPacked);
+    ASSERT_TRUE(writer.WriteFile(dir.File("t.pac")));
+    ASSERT_TRUE(content.LoadArchive(dir.File("t.pac"), nullptr));
+    ASSERT_TRUE(fixtures::UpdateUntilIdle(content));
+    auto text = content.Get<qor::BasicParamMap<char16_t>>("text.tsv");
+    ASSERT_TRUE(text);
+    ASSERT_NE(text->GetString(u"VERSION_TEXT"), nullptr);
+    EXPECT_EQ(std::u16string(text->GetString(u"VERSION_TEXT")), u"Ver. 1");
+}
+
+TEST_F(ContentManagerTest, ReleasingTheOnlyGroupEmptiesTheLookups) {
+    ContentGroup group;
+    group.Open();
+    const std::string path = Archive("scene.pac", {"x.bin", "pic.png"});
+    ASSERT_TRUE(content.LoadArchive(path, &group));
+    ASSERT_TRUE(fixtures::UpdateUntilIdle(content));
+    ASSERT_TRUE(content.HasContent(ContentType::kBinData, "x.bin"));
+    ASSERT_TRUE(content.HasContent(ContentType::kTexture2D, "pic.png"));
+    ASSERT_TRUE(content.HasContent(ContentType::kArchive, path));
+    group.Release();
+    EXPECT_FALSE(content.Find(ContentType::kBinData, "x.bin"));
+    EXPECT_FALSE(content.HasContent(ContentType::kTexture2D, "pic.png"));
+    EXPECT_FALSE(content.HasContent(ContentType::kArchive, path));
+}
+
+TEST_F(ContentManagerTest, ALiveArchiveIsSharedInsteadOfReadAgain) {
+    ContentGroup first, second;
+    first.Open();
+    second.Open();
+    const std::string path = Archive("shared.pac", {"x.bin", "pic.png"});
+    ASSERT_TRUE(content.LoadArchive(path, &first));
+    ASSERT_TRUE(fixtures::UpdateUntilIdle(content));
+    auto object = content.Find(ContentType::kTexture2D, "pic.png");
+
+    ASSERT_TRUE(content.LoadArchive(path, &second));
+    EXPECT_FALSE(content.IsLoading()) << "a live archive is not read again";
+    first.Release();
+    EXPECT_EQ(content.Find(ContentType::kTexture2D, "pic.png"), object) << "the second group holds the archive";
+
+    // Without a group it is read again; the live entries are shared, not rebuilt.
+    ASSERT_TRUE(content.LoadArchive(path, nullptr));
+    ASSERT_TRUE(fixtures::UpdateUntilIdle(content));
+    EXPECT_EQ(textures->names.size(), 1u);
+    second.Release();
+    EXPECT_EQ(content.Find(ContentType::kTexture2D, "pic.png"), object) << "the default group holds it now";
+}
+
+TEST_F(ContentManagerTest, ReleasingAnArchiveWhileItLoadsIsSafe) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) names.push_back("e" + std::to_string(i) + ".png");
+    const std::string path = Archive("big.pac", names, 64 * 1024);
+    for (int round = 0; round < 3; ++round) {
+        ContentGroup group;
+        group.Open();
+        ASSERT_TRUE(content.LoadArchive(path, &group));
+        content.Update(kZero);
+        group.Release();
+        ASSERT_TRUE(fixtures::UpdateUntilIdle(content, kZero));
+        EXPECT_FALSE(content.HasContent(ContentType::kArchive, path));
+        for (const auto& n : names) ASSERT_FALSE(content.HasContent(ContentType::kTexture2D, n)) << n;
+    }
+}
+
+TEST_F(ContentManagerTest, MissingArchiveEndsLoadingWithNoEntries) {
+    ASSERT_TRUE(content.LoadArchive(dir.File("absent.pac"), nullptr));
+    ASSERT_TRUE(fixtures::UpdateUntilIdle(content));
+    EXPECT_FALSE(content.IsLoading());
+    EXPECT_FALSE(content.HasContent(ContentType::kBinData, "absent.pac"));
+}
+
+TEST_F(ContentManagerTest, ReaderRegistrationReplacesAndRequiresAStartedManager) {
+    auto other = std::make_shared<RecordingReader>();
+    const char* const ext[] = {".font"};
+    ASSERT_TRUE(content.RegisterReader(ContentType::kTexture2D, 1, ext, other));
+    EXPECT_EQ(content.FindReader(ContentType::kTexture2D), other);
+    EXPECT_EQ(content.GetTypeIdByExtension("a.png"), 0) << "the replaced reader's extensions go with it";
+    EXPECT_EQ(content.GetTypeIdByExtension("a.font"), ContentType::kTexture2D);
+    EXPECT_TRUE(content.UnregisterReader(ContentType::kTexture2D));
+    EXPECT_FALSE(content.UnregisterReader(ContentType::kTexture2D));
+
+    ContentManager idle(nullptr);
+    EXPECT_FALSE(idle.RegisterReader<qor::content::ContentReaderBinData>());
+    EXPECT_FALSE(idle.LoadArchive("x.pac", nullptr));
+    EXPECT_FALSE(idle.Update(kZero));
+}
+
+TEST(ContentManagerLifecycleTest, StartAndShutdownTwice) {
+    ContentManager content(nullptr);
+    EXPECT_TRUE(content.Start());
+    EXPECT_FALSE(content.Start());
+    EXPECT_TRUE(content.Shutdown());
+    EXPECT_FALSE(content.Shutdown());
+    EXPECT_FALSE(content.IsLoading());
+}
+
+TEST(ContentManagerLifecycleTest, ShutdownWhileLoadingJoinsTheLoader) {
+    fixtures::TempDir dir;
+    tools::ArchiveWriter writer;
+    for (int i = 0; i < 100; ++i) writer.Add("e" + std::to_string(i) + ".bin", std::string(32 * 1024, 'x'));
+    ASSERT_TRUE(writer.WriteFile(dir.File("a.pac")));
+    ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    ASSERT_TRUE(content.RegisterReader<qor::content::ContentReaderBinData>());
+    ContentGroup group;
+    group.Open();
+    ASSERT_TRUE(content.LoadArchive(dir.File("a.pac"), &group));
+    EXPECT_TRUE(content.Shutdown());
+    group.Release();
+}
+
+TEST(ContentManagerLifecycleTest, LoaderThreadThatCannotStartFailsStartInsteadOfHanging) {
+    ContentManager content(nullptr);
+    platform::system::NativeThread::FailNextCreateForTest();
+    EXPECT_FALSE(content.Start());
+    EXPECT_FALSE(content.IsStarted());
+    EXPECT_FALSE(content.IsLoading()) << "a start-up wait on this manager ends at once";
+    EXPECT_FALSE(content.LoadArchive("content/static.pac", nullptr));
+    EXPECT_TRUE(content.Start()) << "a later start can still succeed";
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/content/content_startup.h"
+#include "tests/fixtures/content_fixtures.h"
+#include "tools/content/pack_tool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = KORVANE_BINARY_DIR;
+
+int Tool(const std::string& args) { return std::system((kBin + "/korvane-tool " + args + " >/dev/null 2>&1").c_str()); }
+
+TEST(ContentBuildTest, StaticArchiveBesideTheGameHoldsTheTables) {
+    const std::string path = kBin + "/content/static.pac";
+    ASSERT_TRUE(fs::exists(path));
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    qor::content::RegisterCoreReaders(content);
+    const auto s = qor::content::LoadStaticContent(content, path);
+    ASSERT_TRUE(s.params && s.modeDefault && s.modeRanker && s.text);
+    ASSERT_NE(s.text->GetString(u"VERSION_TEXT"), nullptr);
+    ASSERT_NE(s.text->GetString(u"PUSH_START_BUTTON_TEXT"), nullptr);
+    EXPECT_EQ(std::u16string(s.text->GetString(u"PUSH_START_BUTTON_TEXT")), u"PUSH START BUTTON");
+}
+
+TEST(ContentBuildTest, PackToolRoundTripsAFolder) {
+    fixtures::TempDir tmp;
+    fs::create_directories(tmp.File("src/tex"));
+    fixtures::WriteBytes(tmp.File("src/tex/a.png"), std::vector<uint8_t>(5000, 'a'));
+    fixtures::WriteBytes(tmp.File("src/b.bin"), {1, 2, 3});
+    ASSERT_EQ(Tool("pack create " + tmp.File("x.pac") + " " + tmp.File("src") + " --packed"), 0);
+    ASSERT_EQ(Tool("pack list " + tmp.File("x.pac")), 0);
+    ASSERT_EQ(Tool("pack extract " + tmp.File("x.pac") + " " + tmp.File("out")), 0);
+    std::vector<uint8_t> a, b;
+    ASSERT_TRUE(tools::ReadWholeFile(tmp.File("out/tex/a.png"), &a));
+    ASSERT_TRUE(tools::ReadWholeFile(tmp.File("out/b.bin"), &b));
+    EXPECT_EQ(a, std::vector<uint8_t>(5000, 'a'));
+    EXPECT_EQ(b, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_NE(Tool("pack list " + tmp.File("missing.pac")), 0);
+    EXPECT_NE(Tool("pack create " + tmp.File("y.pac")), 0) << "usage errors fail";
+}
+
+}  // namespace
