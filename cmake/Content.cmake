@@ -76,6 +76,35 @@ function(korvane_content_finish)
   endforeach()
 endfunction()
 
+# korvane_generate(OUT file COMMAND tool-args... [DEPENDS files...]): one
+# content file made by korvane-tool at build time.
+set(KORVANE_GENERATED ${CMAKE_BINARY_DIR}/content-generated)
+function(korvane_generate)
+  cmake_parse_arguments(G "" "OUT" "COMMAND;DEPENDS" ${ARGN})
+  add_custom_command(OUTPUT ${KORVANE_GENERATED}/${G_OUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANE_GENERATED}
+    COMMAND korvane-tool ${G_COMMAND}
+    DEPENDS korvane-tool ${G_DEPENDS}
+    COMMENT "Making ${G_OUT}"
+    VERBATIM)
+endfunction()
+
+# Fonts from Debian's DejaVu faces, the white texture, and the synthesised sounds.
+korvane_generate(OUT white_texture.png COMMAND white-texture ${KORVANE_GENERATED}/white_texture.png)
+korvane_generate(OUT font0p.font COMMAND font DejaVuSans.ttf 16 ${KORVANE_GENERATED}/font0p.font)
+korvane_generate(OUT debugfont.font COMMAND font DejaVuSansMono.ttf 12 ${KORVANE_GENERATED}/debugfont.font)
+korvane_generate(OUT font2p.font COMMAND font DejaVuSans-Bold.ttf 32 ${KORVANE_GENERATED}/font2p.font)
+set(common_sounds)
+foreach(pair "se000.txt:se000.wav" "se001.txt:se001.wav" "se002.txt:se002.wav" "title.txt:title.ogg")
+  string(REPLACE ":" ";" p ${pair})
+  list(GET p 0 recipe)
+  list(GET p 1 out)
+  korvane_generate(OUT ${out}
+    COMMAND sound ${PROJECT_SOURCE_DIR}/content-src/sound/${recipe} ${KORVANE_GENERATED}/${out}
+    DEPENDS ${PROJECT_SOURCE_DIR}/content-src/sound/${recipe})
+  list(APPEND common_sounds ${KORVANE_GENERATED}/${out})
+endforeach()
+
 # The default content set.
 set(static_empty)
 if(KORVANE_DEBUG_CONTENT)
@@ -87,6 +116,12 @@ korvane_archive(static PACKED
       content-src/static/mode.default.tsv
       content-src/static/mode.ranker.tsv
       content-src/static/text.tsv
+  FILES ${KORVANE_GENERATED}/white_texture.png
+        ${KORVANE_GENERATED}/font0p.font
+        ${KORVANE_GENERATED}/debugfont.font
   ${static_empty})
+
+korvane_archive(common PACKED
+  FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
 
 korvane_content_finish()
