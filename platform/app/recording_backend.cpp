@@ -57,7 +57,10 @@ bool RecordingBackend::PollEvent(Event* event) {
         events_.erase(it);
         return true;
     }
-    if (script_.quitAfterFrames >= 0 && presents_ >= static_cast<uint64_t>(script_.quitAfterFrames) && !quitSent_) {
+    const bool framesDone =
+        script_.quitAfterFrames >= 0 && presents_ >= static_cast<uint64_t>(script_.quitAfterFrames);
+    const bool waitsDone = script_.quitAfterWaits >= 0 && waits_ >= script_.quitAfterWaits;
+    if ((framesDone || waitsDone) && !quitSent_) {
         quitSent_ = true;
         event->type = EventType::kQuit;
         return true;
@@ -65,7 +68,10 @@ bool RecordingBackend::PollEvent(Event* event) {
     return false;
 }
 
-void RecordingBackend::WaitEvent(int milliseconds) { clock_ += static_cast<int64_t>(milliseconds) * 10'000; }
+void RecordingBackend::WaitEvent(int milliseconds) {
+    ++waits_;
+    clock_ += static_cast<int64_t>(milliseconds) * 10'000;
+}
 
 void RecordingBackend::Clear(const ClearRequest& request) {
     clears_.push_back(request);

@@ -22,6 +22,8 @@ public:
         // The window is closed once this many frames have been presented
         // (negative: never).
         int64_t quitAfterFrames = -1;
+        // The window is closed after this many event waits (negative: never).
+        int quitAfterWaits = -1;
         // How long each present takes on the manual clock.
         int64_t presentTicks = 10'000'000 / 60;
         // The size a full-screen device gets (the "display mode" found).
@@ -35,6 +37,7 @@ public:
     // The event is delivered once `frame` frames have been presented.
     void QueueEvent(uint64_t frame, const Event& event) { events_.emplace(frame, event); }
     uint64_t GetPresentCount() const { return presents_; }
+    int GetWaitCount() const { return waits_; }
     int64_t GetSleptTicks() const { return slept_; }
     int GetErrorBoxCount() const { return errorBoxes_; }
     const std::vector<ClearRequest>& GetClears() const { return clears_; }
@@ -71,6 +74,7 @@ private:
     int64_t clock_ = 0;
     int64_t slept_ = 0;
     int errorBoxes_ = 0;
+    int waits_ = 0;
     bool quitSent_ = false;
     DeviceSettings device_;
 };
