@@ -10,6 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_LSAN 1
+#endif
+#endif
+#if KORVANE_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/app/gl_clear.h"
 #include "platform/system/clock.h"
 
@@ -35,6 +46,16 @@ public:
             return false;
         }
         videoUp_ = true;
+        // The OpenGL driver stays loaded until the process ends, whatever
+        // windows come and go: unloading Mesa's driver throws away blocks it
+        // never frees, which then show as leaks in the sanitizer builds.
+        static bool glLoaded = LoadGlForGood();
+        if (!glLoaded) {
+            *error = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            videoUp_ = false;
+            return false;
+        }
         SDL_DisableScreenSaver();
         return true;
     }
@@ -44,6 +65,8 @@ public:
         SDL_EnableScreenSaver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoUp_ = false;
+        // The last subsystem to go takes SDL's own state (hints) with it.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
     bool CreateWindow(const std::string& title, int width, int height, std::string* error) override {
@@ -178,6 +201,18 @@ public:
     }
 
 private:
+    // The driver's state is kept on purpose; the leak checker is told so.
+    static bool LoadGlForGood() {
+#if KORVANE_LSAN
+        __lsan_disable();
+#endif
+        bool ok = SDL_GL_LoadLibrary(nullptr) == 0;
+#if KORVANE_LSAN
+        __lsan_enable();
+#endif
+        return ok;
+    }
+
     static bool Headless() {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
