@@ -65,6 +65,7 @@ public:
     int GetFullScreenHeight() const { return fullScreenHeight_; }
 
     GameTaskManager* GetTaskManager() const { return taskManager_; }
+    bool ShowsCursorInFullScreen() const { return fullScreenCursor_; }
     // The window and device layer; null outside Run.
     platform::app::Framework* GetFramework() const { return framework_.get(); }
     // False when there is no device.
@@ -86,7 +87,7 @@ private:
     // drawing device and takes its place here, before the task manager; the
     // device callbacks then pass resets and losses on to it.
     GameTaskManager* taskManager_;
-    bool fullScreenCursor_ = false;
+    bool fullScreenCursor_ = false;  // nothing sets it: no cursor in full screen
     bool fixedTimeStep_ = false;
     TimeSpan targetElapsedTime_;
     GameTime gameTime_;
