@@ -238,3 +238,21 @@ TEST_F(AppGameRun, ScreenModeSwitchHappensBetweenFramesAndIsSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppGameRun, AltEnterInWindowModeIsSavedAsFullScreen) {
+    auto log = std::make_shared<platform::app::RecordingBackend::Log>();
+    platform::app::RecordingBackend::Script script;
+    script.quitAfterFrames = 2;
+    auto backend = std::make_unique<platform::app::RecordingBackend>(script, log);
+    backend->QueueEvent(1, platform::app::Event{platform::app::EventType::kToggleFullScreen});
+    AppGame game;
+    game.SetProgramFolder(root_.string());
+    game.SetAppBackend(std::move(backend));
+    game.Run();
+    EXPECT_NE(std::find(log->begin(), log->end(), "change device fullscreen 1024x768"), log->end());
+    EXPECT_NE(Read("save/KRV.ini").find("SCREEN MODE=FULL SCREEN\r\n"), std::string::npos);
+}
+
+}  // namespace
