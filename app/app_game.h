@@ -1,0 +1,64 @@
+#pragma once
+#include <memory>
+
+#include "app/app_settings.h"
+#include "app/score_data.h"
+#include "engine/game.h"
+#include "platform/app/backend.h"
+
+struct ScreenRect {
+    int left, top, right, bottom;
+};
+
+// The portrait game screen, and the window of the debug screen mode.
+ScreenRect GetGameScreenRect();
+ScreenRect GetDefaultDisplayRect();
+
+// The screen arithmetic of the settings, shared by AppGame and its tests.
+float ScreenScaleFor(const AppSettings& settings);
+int ScaledScreenWidthFor(const AppSettings& settings);
+int ScaledScreenHeightFor(const AppSettings& settings);
+// The window-mode size start-up derives from the settings.
+void WindowSizeFor(const AppSettings& settings, int* width, int* height);
+// SCREEN MODE after the device's actual state: Alt+Enter may have switched it.
+int FollowScreenMode(int screenMode, bool haveDeviceSettings, bool windowed);
+
+// Creates "save/" and "save/replay151/" when missing; true when both exist.
+bool CreateSaveDirectories();
+
+// The one application object: owns the settings, the rankings and (as their
+// issues land) every engine service and long-lived game object.
+class AppGame : public qor::Game {
+public:
+    AppGame();
+    ~AppGame() override;
+
+    void Initialize() override;
+    void Shutdown() override;
+    void Update(qor::GameTime* time) override;
+    void Draw(qor::GameTime* time) override;
+    void LoadContent() override;
+    void UnloadContent() override;
+
+    float GetScreenScale() const;
+    int GetScaledScreenWidth() const;
+    int GetScaledScreenHeight() const;
+
+    AppSettings* GetSettings() const { return settings_.get(); }
+    ScoreData* GetScoreData() const { return scoreData_.get(); }
+    bool IsDebugMode() const { return debugMode_; }
+    bool IsDebugPaused() const { return debugPause_; }
+    int GetFastForwardSteps() const { return fastForwardSteps_; }
+    const platform::app::Viewport& GetViewport() const { return viewport_; }
+
+    // A save/score.dat beyond this is not a rankings file and is not read.
+    static constexpr int64_t kMaxScoreFileSize = 64 * 1024;
+
+private:
+    bool debugPause_ = false;
+    int fastForwardSteps_ = 1;
+    platform::app::Viewport viewport_{0, 0, 0, 0, 0.0f, 1.0f};
+    bool debugMode_ = false;
+    std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<ScoreData> scoreData_;
+};

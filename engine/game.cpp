@@ -1,0 +1,196 @@
+#include "engine/game.h"
+
+#include "engine/system/util.h"
+#include "platform/app/sdl_backend.h"
+#include "platform/system/read_file.h"
+
+namespace qor {
+
+namespace {
+
+struct ScreenSwitch {
+    int windowWidth = 640;
+    int windowHeight = 480;
+    int fullScreenWidth = 640;
+    int fullScreenHeight = 480;
+    bool pending = false;
+    bool fullScreenRequested = false;
+};
+ScreenSwitch g_switch;
+
+}  // namespace
+
+void SetWindowModeSize(int width, int height) {
+    g_switch.windowWidth = width;
+    g_switch.windowHeight = height;
+}
+
+void SetFullScreenModeSize(int width, int height) {
+    g_switch.fullScreenWidth = width;
+    g_switch.fullScreenHeight = height;
+}
+
+void GetWindowModeSize(int* width, int* height) {
+    *width = g_switch.windowWidth;
+    *height = g_switch.windowHeight;
+}
+
+void GetFullScreenModeSize(int* width, int* height) {
+    *width = g_switch.fullScreenWidth;
+    *height = g_switch.fullScreenHeight;
+}
+
+void RequestScreenModeChange(bool fullScreen) {
+    g_switch.pending = true;
+    g_switch.fullScreenRequested = fullScreen;
+}
+
+bool IsScreenModeChangePending() { return g_switch.pending; }
+
+// The framework calls the game through this, with the game as its context.
+class Game::Callbacks final : public platform::app::Callbacks {
+public:
+    explicit Callbacks(Game* game) : game_(game) {}
+    void OnDeviceCreated() override { game_->OnDeviceCreated(); }
+    void OnDeviceReset(const platform::app::DeviceSettings&) override { game_->OnDeviceReset(); }
+    void OnDeviceLost() override { game_->OnDeviceLost(); }
+    void OnDeviceDestroyed() override { game_->OnDeviceDestroyed(); }
+    void OnFrameMove(double total, float elapsed) override { game_->OnFrameMove(total, elapsed); }
+    void OnFrameRender(double total, float elapsed) override { game_->OnFrameRender(total, elapsed); }
+
+private:
+    Game* game_;
+};
+
+Game::Game(AppGame* owner)
+    : taskManager_(new GameTaskManager(owner)), targetElapsedTime_(TimeSpanFromSeconds(1.0f / 60.0f)) {}
+
+Game::~Game() {
+    framework_.reset();
+    delete taskManager_;
+    taskManager_ = nullptr;
+}
+
+void Game::Initialize() {
+    if (programFolder_.empty())
+        system::SetWorkingDirectoryToExe();
+    else
+        platform::system::SetWorkingDirectory(programFolder_);
+    // The system timer resolution needs no raising here: sleeps and the
+    // clock are fine-grained already.
+}
+
+void Game::Shutdown() {}
+
+void Game::Update(GameTime* time) {
+    if (taskManager_) taskManager_->Update(time);
+}
+
+void Game::Draw(GameTime* time) {
+    if (taskManager_) taskManager_->Draw(time);
+}
+
+int Game::Run() {
+    Initialize();
+
+    callbacks_ = std::make_unique<Callbacks>(this);
+    framework_ = std::make_unique<platform::app::Framework>(backend_ ? std::move(backend_)
+                                                                      : platform::app::CreateSdlBackend());
+    framework_->SetFrameObserver(observer_);
+    // Failures show their error box; the loop then has nothing to run and
+    // the normal shutdown follows.
+    if (framework_->Init(callbacks_.get()) &&
+        framework_->CreateWindow(windowTitle_, windowed_ ? windowWidth_ : fullScreenWidth_,
+                                 windowed_ ? windowHeight_ : fullScreenHeight_)) {
+        framework_->CreateDevice(windowed_, windowed_ ? windowWidth_ : fullScreenWidth_,
+                                 windowed_ ? windowHeight_ : fullScreenHeight_);
+    }
+    SetWindowModeSize(windowWidth_, windowHeight_);
+    SetFullScreenModeSize(fullScreenWidth_, fullScreenHeight_);
+    framework_->SetModeSizes(windowWidth_, windowHeight_, fullScreenWidth_, fullScreenHeight_);
+    SetFixedTimeStep();
+    SetTargetElapsedTime(TimeSpanFromSeconds(1.0f / 60.0f));
+    // The sound device and the input devices are created here for the
+    // window once their layers exist; play goes on without either.
+
+    LoadContent();
+    MainLoop();
+    UnloadContent();
+    framework_->Shutdown();
+    framework_.reset();
+    callbacks_.reset();
+    Shutdown();
+    // The input devices and then the sound device are destroyed here.
+    return 0;
+}
+
+int Game::MainLoop() {
+    if (!framework_) return -1;
+    return framework_->MainLoop([this] {
+        if (!g_switch.pending) return;
+        ApplyScreenMode();
+        g_switch.pending = false;
+        g_switch.fullScreenRequested = false;
+    });
+}
+
+void Game::ApplyScreenMode() {
+    if (!framework_) return;
+    if (g_switch.fullScreenRequested)
+        framework_->ChangeDevice(false, g_switch.fullScreenWidth, g_switch.fullScreenHeight);
+    else
+        framework_->ChangeDevice(true, g_switch.windowWidth, g_switch.windowHeight);
+}
+
+void Game::OnFrameMove(double totalSeconds, float elapsedSeconds) {
+    // The keyboard and the pads are polled here once the input devices exist.
+    UpdateGameTime(elapsedSeconds, totalSeconds);
+    Update(&gameTime_);
+}
+
+void Game::OnFrameRender(double, float) { Draw(&gameTime_); }
+
+// The graphics device re-acquires or releases its surfaces and resources in
+// these once it exists.
+void Game::OnDeviceCreated() {}
+void Game::OnDeviceReset() {}
+void Game::OnDeviceLost() {}
+void Game::OnDeviceDestroyed() {}
+
+void Game::UpdateGameTime(float elapsedSeconds, double totalSeconds) {
+    gameTime_.totalRealTime = TimeSpanFromSeconds(static_cast<float>(totalSeconds));
+    gameTime_.elapsedRealTime = TimeSpanFromSeconds(elapsedSeconds);
+    if (fixedTimeStep_) {
+        gameTime_.totalGameTime = gameTime_.totalGameTime + targetElapsedTime_;
+        gameTime_.elapsedGameTime = targetElapsedTime_;
+        gameTime_.isRunningSlowly = gameTime_.elapsedGameTime.ticks < gameTime_.elapsedRealTime.ticks;
+    } else {
+        gameTime_.totalGameTime = gameTime_.totalRealTime;
+        gameTime_.elapsedGameTime = gameTime_.elapsedRealTime;
+        gameTime_.isRunningSlowly = false;
+    }
+}
+
+// The framework gets no constant frame time: the frame callbacks always see
+// real time, and the fixed step is the game's own.
+void Game::SetFixedTimeStep() { fixedTimeStep_ = true; }
+
+void Game::SetTargetElapsedTime(TimeSpan target) { targetElapsedTime_ = target; }
+
+void Game::SetWindowSettings(const std::string& title, bool windowed, int x, int y, int width, int height,
+                             int fullScreenWidth, int fullScreenHeight) {
+    windowTitle_ = title;
+    windowed_ = windowed;
+    windowX_ = x;
+    windowY_ = y;
+    windowWidth_ = width;
+    windowHeight_ = height;
+    fullScreenWidth_ = fullScreenWidth;
+    fullScreenHeight_ = fullScreenHeight;
+}
+
+bool Game::GetDeviceSettings(platform::app::DeviceSettings* settings) const {
+    return framework_ && framework_->GetDeviceSettings(settings);
+}
+
+}  // namespace qor

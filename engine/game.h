@@ -1,0 +1,110 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/game_task_manager.h"
+#include "engine/game_time.h"
+#include "engine/system/time_span.h"
+#include "platform/app/framework.h"
+
+class AppGame;
+
+namespace qor {
+
+// The sizes a windowed/full-screen switch goes to, and the switch request of
+// the screen options, carried out between frames by Game::ApplyScreenMode.
+void SetWindowModeSize(int width, int height);
+void SetFullScreenModeSize(int width, int height);
+void GetWindowModeSize(int* width, int* height);
+void GetFullScreenModeSize(int* width, int* height);
+void RequestScreenModeChange(bool fullScreen);
+bool IsScreenModeChangePending();
+
+// The engine's application: window, device and frame loop around the task
+// tree. The game derives from it.
+class Game {
+public:
+    explicit Game(AppGame* owner);
+    virtual ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    virtual void Initialize();
+    virtual void Shutdown();
+    virtual void Update(GameTime* time);
+    virtual void Draw(GameTime* time);
+    virtual void LoadContent() {}
+    virtual void UnloadContent() {}
+
+    // Start-up, the frame loop until a quit request, shutdown.
+    int Run();
+    int MainLoop();
+    void ApplyScreenMode();
+
+    void OnFrameMove(double totalSeconds, float elapsedSeconds);
+    void OnFrameRender(double totalSeconds, float elapsedSeconds);
+    void OnDeviceCreated();
+    void OnDeviceReset();
+    void OnDeviceLost();
+    void OnDeviceDestroyed();
+
+    void UpdateGameTime(float elapsedSeconds, double totalSeconds);
+    void SetFixedTimeStep();
+    void SetTargetElapsedTime(TimeSpan target);
+    TimeSpan GetTargetElapsedTime() const { return targetElapsedTime_; }
+    bool IsFixedTimeStep() const { return fixedTimeStep_; }
+    GameTime* GetGameTime() { return &gameTime_; }
+
+    void SetWindowSettings(const std::string& title, bool windowed, int x, int y, int width, int height,
+                           int fullScreenWidth, int fullScreenHeight);
+    const std::string& GetWindowTitle() const { return windowTitle_; }
+    bool IsWindowed() const { return windowed_; }
+    int GetWindowWidth() const { return windowWidth_; }
+    int GetWindowHeight() const { return windowHeight_; }
+    int GetFullScreenWidth() const { return fullScreenWidth_; }
+    int GetFullScreenHeight() const { return fullScreenHeight_; }
+
+    GameTaskManager* GetTaskManager() const { return taskManager_; }
+    bool ShowsCursorInFullScreen() const { return fullScreenCursor_; }
+    // The window and device layer; null outside Run.
+    platform::app::Framework* GetFramework() const { return framework_.get(); }
+    // False when there is no device.
+    bool GetDeviceSettings(platform::app::DeviceSettings* settings) const;
+    // Ends the frame loop at its next turn; the normal shutdown follows.
+    static void Exit() { platform::app::RequestQuit(); }
+
+    // Set-up before Run, for the run driver and the tests: another window
+    // backend (default: SDL), a frame observer, and a folder that replaces
+    // the program's folder as the working directory.
+    void SetAppBackend(std::unique_ptr<platform::app::Backend> backend) { backend_ = std::move(backend); }
+    void SetFrameObserver(platform::app::FrameObserver* observer) { observer_ = observer; }
+    void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
+
+private:
+    class Callbacks;
+
+    // The graphics device (qor::graphics::GraphicsDevice) comes with the
+    // drawing device and takes its place here, before the task manager; the
+    // device callbacks then pass resets and losses on to it.
+    GameTaskManager* taskManager_;
+    bool fullScreenCursor_ = false;  // nothing sets it: no cursor in full screen
+    bool fixedTimeStep_ = false;
+    TimeSpan targetElapsedTime_;
+    GameTime gameTime_;
+    std::string windowTitle_;
+    bool windowed_ = true;
+    int windowX_ = 0;
+    int windowY_ = 0;
+    int windowWidth_ = 0;
+    int windowHeight_ = 0;
+    int fullScreenWidth_ = 0;
+    int fullScreenHeight_ = 0;
+
+    std::unique_ptr<platform::app::Backend> backend_;
+    std::unique_ptr<platform::app::Framework> framework_;
+    std::unique_ptr<Callbacks> callbacks_;
+    platform::app::FrameObserver* observer_ = nullptr;
+    std::string programFolder_;
+};
+
+}  // namespace qor

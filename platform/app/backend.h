@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::app {
+
+// What the device runs at: windowed or full screen, and the back-buffer size.
+struct DeviceSettings {
+    bool windowed = true;
+    int width = 0;
+    int height = 0;
+};
+
+// The part of the back buffer that drawing and clearing reach.
+struct Viewport {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    float minZ = 0.0f;
+    float maxZ = 1.0f;
+};
+
+enum ClearFlags : uint32_t {
+    kClearTarget = 1,
+    kClearZBuffer = 2,
+    kClearStencil = 4,
+};
+
+struct ClearRequest {
+    uint32_t flags = 0;
+    float color[4] = {0, 0, 0, 0};  // red, green, blue, alpha
+    float z = 1.0f;
+    uint32_t stencil = 0;
+    Viewport viewport;
+    int surfaceHeight = 0;  // to turn top-left rows into the surface's own
+};
+
+enum class EventType {
+    kQuit,              // the window was closed
+    kToggleFullScreen,  // Alt+Enter
+    kResized,           // the drawable changed size; width and height hold the new one
+    kMinimised,         // minimised or hidden
+    kRestored,          // visible again
+    kOther,
+};
+
+struct Event {
+    EventType type = EventType::kOther;
+    int width = 0;
+    int height = 0;
+};
+
+// The window system and drawing context under the framework. The SDL/OpenGL
+// backend is the real one; the recording backend lets tests drive the
+// framework without a window.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual bool Init(std::string* error) = 0;
+    virtual void Quit() = 0;
+    // At the system's default position; the client area is width x height.
+    virtual bool CreateWindow(const std::string& title, int width, int height, std::string* error) = 0;
+    virtual void DestroyWindow() = 0;
+    // Creates the drawing context for the window in the requested mode; on
+    // success `settings` holds the back buffer actually made.
+    virtual bool CreateDevice(DeviceSettings* settings, std::string* error) = 0;
+    // Switches between windowed and full screen or changes the size; on
+    // success `settings` holds the back buffer actually made.
+    virtual bool ChangeDevice(DeviceSettings* settings) = 0;
+    virtual void DestroyDevice() = 0;
+
+    virtual bool PollEvent(Event* event) = 0;
+    // Blocks until an event arrives or the time (milliseconds) runs out.
+    virtual void WaitEvent(int milliseconds) = 0;
+
+    virtual void Clear(const ClearRequest& request) = 0;
+    virtual void Present() = 0;
+    // False when presentation cannot wait for the vertical retrace.
+    virtual bool HasVsync() const = 0;
+    // The back buffer as rows of RGB bytes, top row first.
+    virtual bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) = 0;
+
+    // Clock in 100-ns ticks, and sleep, for the frame times and the limiter.
+    virtual int64_t Now() = 0;
+    virtual void Sleep(int64_t ticks) = 0;
+
+    virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+};
+
+}  // namespace platform::app

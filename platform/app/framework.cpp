@@ -1,0 +1,277 @@
+#include "platform/app/framework.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace platform::app {
+
+namespace {
+
+std::atomic<bool> g_quitRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+struct sigaction g_oldInt;
+struct sigaction g_oldTerm;
+
+extern "C" void OnQuitSignal(int) { g_quitRequested.store(true); }
+
+void InstallSignals() {
+    struct sigaction sa = {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &g_oldInt);
+    sigaction(SIGTERM, &sa, &g_oldTerm);
+}
+
+void RestoreSignals() {
+    sigaction(SIGINT, &g_oldInt, nullptr);
+    sigaction(SIGTERM, &g_oldTerm, nullptr);
+}
+
+}  // namespace
+
+void RequestQuit() { g_quitRequested.store(true); }
+bool IsQuitRequested() { return g_quitRequested.load(); }
+
+Framework::Framework(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
+
+Framework::~Framework() { Shutdown(); }
+
+bool Framework::Init(Callbacks* callbacks) {
+    callbacks_ = callbacks;
+    if (initialised_) return true;
+    // A request left from an earlier run in this process must not end this one.
+    g_quitRequested.store(false);
+    std::string error;
+    if (!backend_ || !backend_->Init(&error)) {
+        if (backend_) backend_->ShowErrorBox("Korvane", "The window system could not be started: " + error);
+        return false;
+    }
+    InstallSignals();
+    signalsInstalled_ = true;
+    initialised_ = true;
+    return true;
+}
+
+bool Framework::CreateWindow(const std::string& title, int width, int height) {
+    if (!initialised_ || hasWindow_) return false;
+    std::string error;
+    if (!backend_->CreateWindow(title, width, height, &error)) {
+        backend_->ShowErrorBox(title, "The window could not be created: " + error);
+        return false;
+    }
+    title_ = title;
+    hasWindow_ = true;
+    return true;
+}
+
+bool Framework::CreateDevice(bool windowed, int width, int height) {
+    if (!hasWindow_ || hasDevice_) return false;
+    DeviceSettings s{windowed, width, height};
+    std::string error;
+    if (!backend_->CreateDevice(&s, &error)) {
+        deviceFailed_ = true;
+        backend_->ShowErrorBox(title_, "The graphics device could not be created: " + error);
+        return false;
+    }
+    settings_ = s;
+    hasDevice_ = true;
+    if (s.windowed) {
+        windowWidth_ = s.width;
+        windowHeight_ = s.height;
+    } else {
+        fullScreenWidth_ = s.width;
+        fullScreenHeight_ = s.height;
+    }
+    ResetViewport();
+    if (callbacks_) {
+        callbacks_->OnDeviceCreated();
+        callbacks_->OnDeviceReset(settings_);
+    }
+    return true;
+}
+
+void Framework::SetModeSizes(int windowWidth, int windowHeight, int fullScreenWidth, int fullScreenHeight) {
+    windowWidth_ = windowWidth;
+    windowHeight_ = windowHeight;
+    fullScreenWidth_ = fullScreenWidth;
+    fullScreenHeight_ = fullScreenHeight;
+}
+
+bool Framework::ChangeDevice(bool windowed, int width, int height) {
+    if (!hasDevice_) return false;
+    if (settings_.windowed == windowed && settings_.width == width && settings_.height == height) return true;
+    if (callbacks_) callbacks_->OnDeviceLost();
+    DeviceSettings s{windowed, width, height};
+    bool ok = backend_->ChangeDevice(&s);
+    if (ok) {
+        settings_ = s;
+        if (s.windowed) {
+            windowWidth_ = s.width;
+            windowHeight_ = s.height;
+        } else {
+            fullScreenWidth_ = s.width;
+            fullScreenHeight_ = s.height;
+        }
+    } else {
+        // Back to what worked; the device carries on as it was.
+        DeviceSettings old = settings_;
+        if (backend_->ChangeDevice(&old)) settings_ = old;
+    }
+    ResetViewport();
+    if (callbacks_) callbacks_->OnDeviceReset(settings_);
+    return ok;
+}
+
+bool Framework::GetDeviceSettings(DeviceSettings* settings) const {
+    if (!hasDevice_) return false;
+    *settings = settings_;
+    return true;
+}
+
+void Framework::ResetViewport() { viewport_ = Viewport{0, 0, settings_.width, settings_.height, 0.0f, 1.0f}; }
+
+int Framework::MainLoop(const std::function<void()>& betweenFrames) {
+    if (running_) return -1;
+    if (!hasDevice_) {
+        if (deviceFailed_) return -1;  // the error box has been shown
+        if (!CreateDevice(true, windowWidth_, windowHeight_)) return -1;
+    }
+    if (!initialised_ || !hasWindow_ || !hasDevice_) return -1;
+
+    running_ = true;
+    startTicks_ = backend_->Now();
+    lastFrameTicks_ = startTicks_;
+    lastPresentTicks_ = startTicks_;
+    nextDeadline_ = startTicks_;
+    earlyPresents_ = 0;
+    limiter_ = !backend_->HasVsync();
+    while (!IsQuitRequested()) {
+        Event event;
+        if (backend_->PollEvent(&event)) {
+            HandleEvent(event);
+        } else if (minimised_) {
+            backend_->WaitEvent(50);
+            continue;
+        } else {
+            RunFrame();
+        }
+        if (betweenFrames) betweenFrames();
+    }
+    running_ = false;
+    return 0;
+}
+
+void Framework::HandleEvent(const Event& event) {
+    switch (event.type) {
+        case EventType::kQuit:
+            RequestQuit();
+            break;
+        case EventType::kToggleFullScreen:
+            if (settings_.windowed)
+                ChangeDevice(false, fullScreenWidth_, fullScreenHeight_);
+            else
+                ChangeDevice(true, windowWidth_, windowHeight_);
+            break;
+        case EventType::kResized:
+            if (hasDevice_ && (event.width != settings_.width || event.height != settings_.height) &&
+                event.width > 0 && event.height > 0) {
+                if (callbacks_) callbacks_->OnDeviceLost();
+                settings_.width = event.width;
+                settings_.height = event.height;
+                if (settings_.windowed) {
+                    windowWidth_ = event.width;
+                    windowHeight_ = event.height;
+                }
+                ResetViewport();
+                if (callbacks_) callbacks_->OnDeviceReset(settings_);
+            }
+            break;
+        case EventType::kMinimised:
+            minimised_ = true;
+            break;
+        case EventType::kRestored:
+            minimised_ = false;
+            break;
+        case EventType::kOther:
+            break;
+    }
+}
+
+void Framework::RunFrame() {
+    ++frames_;
+    int64_t now = backend_->Now();
+    double total = static_cast<double>(now - startTicks_) / 10'000'000.0;
+    float elapsed = static_cast<float>(static_cast<double>(now - lastFrameTicks_) / 10'000'000.0);
+    lastFrameTicks_ = now;
+    if (observer_) observer_->BeforeFrame(frames_);
+    if (callbacks_) {
+        callbacks_->OnFrameMove(total, elapsed);
+        callbacks_->OnFrameRender(total, elapsed);
+    }
+    if (observer_) observer_->AfterRender(frames_);
+    backend_->Present();
+    Pace();
+}
+
+void Framework::Pace() {
+    int64_t now = backend_->Now();
+    if (!limiter_) {
+        earlyPresents_ = (now - lastPresentTicks_ < kTooEarlyTicks) ? earlyPresents_ + 1 : 0;
+        lastPresentTicks_ = now;
+        if (earlyPresents_ < kTooEarlyFrames) return;
+        limiter_ = true;
+        nextDeadline_ = now;
+    }
+    nextDeadline_ += kFrameTicks;
+    if (now < nextDeadline_) {
+        backend_->Sleep(nextDeadline_ - now);
+    } else if (now - nextDeadline_ > kFrameTicks) {
+        // Far behind (a long frame): start counting again from here rather
+        // than running frames back to back to catch up.
+        nextDeadline_ = now;
+    }
+    lastPresentTicks_ = backend_->Now();
+}
+
+void Framework::Clear(uint32_t flags, const float color[4], float z, uint32_t stencil) {
+    if (!hasDevice_) return;
+    ClearRequest r;
+    r.flags = flags;
+    for (int i = 0; i < 4; ++i) r.color[i] = color[i];
+    r.z = z;
+    r.stencil = stencil;
+    r.viewport = viewport_;
+    r.surfaceHeight = settings_.height;
+    backend_->Clear(r);
+}
+
+bool Framework::ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) {
+    if (!hasDevice_) return false;
+    return backend_->ReadBackBuffer(rgb, width, height);
+}
+
+void Framework::Shutdown() {
+    if (hasDevice_) {
+        if (callbacks_) {
+            callbacks_->OnDeviceLost();
+            callbacks_->OnDeviceDestroyed();
+        }
+        backend_->DestroyDevice();
+        hasDevice_ = false;
+    }
+    if (hasWindow_) {
+        backend_->DestroyWindow();
+        hasWindow_ = false;
+    }
+    if (initialised_) {
+        backend_->Quit();
+        initialised_ = false;
+    }
+    if (signalsInstalled_) {
+        RestoreSignals();
+        signalsInstalled_ = false;
+    }
+}
+
+}  // namespace platform::app

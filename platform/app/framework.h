@@ -1,0 +1,129 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app/backend.h"
+
+namespace platform::app {
+
+// What the game is called with. Device callbacks come in this order: created
+// then reset when the device is made; lost then reset around every change of
+// the back buffer; lost then destroyed before the device goes, after which
+// nothing draws.
+class Callbacks {
+public:
+    virtual ~Callbacks() = default;
+    virtual void OnDeviceCreated() {}
+    virtual void OnDeviceReset(const DeviceSettings&) {}
+    virtual void OnDeviceLost() {}
+    virtual void OnDeviceDestroyed() {}
+    // Real times: seconds since the loop started, and since the last frame.
+    virtual void OnFrameMove(double totalSeconds, float elapsedSeconds) = 0;
+    virtual void OnFrameRender(double totalSeconds, float elapsedSeconds) = 0;
+};
+
+// Watches frames from outside the game (the run driver, tests). Frames count
+// from 1. AfterRender comes before the frame is presented, so the back buffer
+// still holds it.
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    virtual void BeforeFrame(uint64_t /*frame*/) {}
+    virtual void AfterRender(uint64_t /*frame*/) {}
+};
+
+// Ends the message loop at its next turn. Safe from any thread and from a
+// signal handler; SIGINT and SIGTERM call it while the framework is set up.
+void RequestQuit();
+bool IsQuitRequested();
+
+// Window, device lifetime, message loop and windowed/full-screen switches.
+//
+// Pacing: presentation waits for the vertical retrace, and game speed follows
+// displayed frames. When presents come back far too early for a real display
+// (no retrace wait), a limiter holds 60 frames per second instead.
+//
+// Inactive and minimised windows: a window without focus keeps running at
+// full pace, as the game always did. A minimised or hidden window runs no
+// frames at all: the loop only waits for events, so the game stands still
+// rather than spinning unpaced. On restore the next frame's real elapsed
+// time covers the pause, and the game clock still takes one fixed step.
+class Framework {
+public:
+    explicit Framework(std::unique_ptr<Backend> backend);
+    ~Framework();
+    Framework(const Framework&) = delete;
+    Framework& operator=(const Framework&) = delete;
+
+    // Sets up the window system, the quit signals and the screensaver
+    // inhibition. Error boxes stay on; there are no hot keys but Alt+Enter.
+    bool Init(Callbacks* callbacks);
+    bool CreateWindow(const std::string& title, int width, int height);
+    // Shows one error box when the device cannot be made.
+    bool CreateDevice(bool windowed, int width, int height);
+    // The sizes Alt+Enter switches to; kept up to date by every switch.
+    void SetModeSizes(int windowWidth, int windowHeight, int fullScreenWidth, int fullScreenHeight);
+    // Between frames only: lost, the switch, reset.
+    bool ChangeDevice(bool windowed, int width, int height);
+    // False when there is no device.
+    bool GetDeviceSettings(DeviceSettings* settings) const;
+    bool HasDevice() const { return hasDevice_; }
+    bool HasWindow() const { return hasWindow_; }
+
+    // Runs until a quit request. `betweenFrames` runs after every handled
+    // event and every frame, where the device may change. Non-zero when
+    // there was nothing to run.
+    int MainLoop(const std::function<void()>& betweenFrames);
+    // Device lost and destroyed, window closed, window system released.
+    void Shutdown();
+
+    // The device's clear: only inside the viewport, whatever the write masks.
+    void Clear(uint32_t flags, const float color[4], float z, uint32_t stencil);
+    const Viewport& GetViewport() const { return viewport_; }
+    bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height);
+
+    void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
+    uint64_t GetFrameCount() const { return frames_; }
+    bool IsLimiterOn() const { return limiter_; }
+    Backend* GetBackend() const { return backend_.get(); }
+
+    // A present sooner than this after the last one cannot have waited for a
+    // display's retrace; this many in a row turn the limiter on.
+    static constexpr int64_t kTooEarlyTicks = 10'000'000 / 300;
+    static constexpr int kTooEarlyFrames = 8;
+    static constexpr int64_t kFrameTicks = 10'000'000 / 60;
+
+private:
+    void HandleEvent(const Event& event);
+    void RunFrame();
+    void Pace();
+    void ResetViewport();
+
+    std::unique_ptr<Backend> backend_;
+    Callbacks* callbacks_ = nullptr;
+    FrameObserver* observer_ = nullptr;
+    bool initialised_ = false;
+    bool hasWindow_ = false;
+    bool hasDevice_ = false;
+    bool deviceFailed_ = false;
+    bool running_ = false;
+    bool minimised_ = false;
+    bool signalsInstalled_ = false;
+    DeviceSettings settings_;
+    Viewport viewport_;
+    int windowWidth_ = 640, windowHeight_ = 480;
+    int fullScreenWidth_ = 640, fullScreenHeight_ = 480;
+    std::string title_;
+
+    uint64_t frames_ = 0;
+    int64_t startTicks_ = 0;
+    int64_t lastFrameTicks_ = 0;
+    int64_t lastPresentTicks_ = 0;
+    int64_t nextDeadline_ = 0;
+    int earlyPresents_ = 0;
+    bool limiter_ = false;
+};
+
+}  // namespace platform::app

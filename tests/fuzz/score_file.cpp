@@ -1,0 +1,34 @@
+// save/score.dat as the rankings reader sees it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "app/score_data.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Even first bytes: the input as it is. Odd: a sound file with the
+    // input's bytes flipped into it, so the walk past the header is reached.
+    std::vector<uint8_t> bytes;
+    if (size > 0 && (data[0] & 1)) {
+        qor::BinData image = ScoreData().Write();
+        bytes.assign(image.GetData(), image.GetData() + image.GetSize());
+        for (size_t i = 1; i < size; ++i) bytes[(i - 1) % bytes.size()] ^= data[i];
+        if (size > 1 && (data[1] & 0x80)) bytes.resize(data[1] % bytes.size());
+    } else {
+        bytes.assign(data, data + size);
+    }
+    qor::BinData file;
+    if (!bytes.empty()) file.Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ScoreData scores;
+    scores.Read(file);
+    for (int t = 0; t < ScoreData::kTables; ++t) {
+        for (int i = 0; i < ScoreData::kRows; ++i) {
+            const ScoreEntry* e = scores.GetEntry(t, i);
+            if (!e || e->name[14] != 0 || e->name[15] != 0) std::abort();
+            if (i > 0 && scores.GetEntry(t, i - 1)->score < e->score) std::abort();
+        }
+    }
+    if (scores.Write().GetSize() != ScoreData::kFileSize) std::abort();
+    return 0;
+}

@@ -1,0 +1,270 @@
+#include "platform/app/framework.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "platform/app/recording_backend.h"
+
+namespace {
+
+using platform::app::Event;
+using platform::app::EventType;
+using platform::app::Framework;
+using platform::app::RecordingBackend;
+
+// Writes the callbacks into the same log as the backend, so the order of
+// both shows in one list.
+class LogCallbacks : public platform::app::Callbacks {
+public:
+    explicit LogCallbacks(std::shared_ptr<RecordingBackend::Log> log) : log_(std::move(log)) {}
+    void OnDeviceCreated() override { log_->push_back("created"); }
+    void OnDeviceReset(const platform::app::DeviceSettings& s) override {
+        log_->push_back("reset " + std::to_string(s.width) + "x" + std::to_string(s.height));
+    }
+    void OnDeviceLost() override { log_->push_back("lost"); }
+    void OnDeviceDestroyed() override { log_->push_back("destroyed"); }
+    void OnFrameMove(double total, float elapsed) override {
+        totals.push_back(total);
+        elapseds.push_back(elapsed);
+        log_->push_back("move");
+    }
+    void OnFrameRender(double, float) override { log_->push_back("render"); }
+    std::vector<double> totals;
+    std::vector<float> elapseds;
+
+private:
+    std::shared_ptr<RecordingBackend::Log> log_;
+};
+
+struct Rig {
+    explicit Rig(RecordingBackend::Script script = {}) : log(std::make_shared<RecordingBackend::Log>()), calls(log) {
+        auto b = std::make_unique<RecordingBackend>(script, log);
+        backend = b.get();
+        framework = std::make_unique<Framework>(std::move(b));
+    }
+    bool Start(bool windowed = true) {
+        return framework->Init(&calls) && framework->CreateWindow("Korvane", 480, 640) &&
+               framework->CreateDevice(windowed, 480, 640);
+    }
+    std::shared_ptr<RecordingBackend::Log> log;
+    LogCallbacks calls;
+    RecordingBackend* backend;
+    std::unique_ptr<Framework> framework;
+};
+
+std::vector<std::string> Without(const RecordingBackend::Log& log, const std::vector<std::string>& drop) {
+    std::vector<std::string> out;
+    for (const auto& l : log)
+        if (std::find(drop.begin(), drop.end(), l) == drop.end()) out.push_back(l);
+    return out;
+}
+
+TEST(Framework, DeviceCallbacksComeInLifetimeOrder) {
+    RecordingBackend::Script script;
+    script.quitAfterFrames = 2;
+    Rig rig(script);
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.framework->MainLoop(nullptr), 0);
+    rig.framework->Shutdown();
+    const std::vector<std::string> expected = {
+        "backend init", "create window Korvane 480x640", "create device windowed 480x640", "created", "reset 480x640",
+        "move", "render", "present", "move", "render", "present",
+        "lost", "destroyed", "destroy device", "destroy window", "backend quit",
+    };
+    EXPECT_EQ(*rig.log, expected);
+}
+
+TEST(Framework, FailedDeviceShowsOneErrorBoxAndTheLoopReturnsAtOnce) {
+    RecordingBackend::Script script;
+    script.failDevice = true;
+    script.quitAfterFrames = 5;
+    Rig rig(script);
+    EXPECT_FALSE(rig.Start());
+    EXPECT_NE(rig.framework->MainLoop(nullptr), 0);
+    EXPECT_NE(rig.framework->MainLoop(nullptr), 0);
+    rig.framework->Shutdown();
+    int boxes = 0;
+    for (const auto& l : *rig.log) boxes += l.rfind("error box", 0) == 0;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(rig.backend, rig.framework->GetBackend());
+    for (const auto& l : *rig.log) {
+        EXPECT_NE(l, "move");
+        EXPECT_NE(l, "lost");
+        EXPECT_NE(l, "destroyed");
+    }
+    EXPECT_EQ(rig.log->back(), "backend quit");
+}
+
+TEST(Framework, AltEnterSwitchesBetweenFramesAndRemembersBothSizes) {
+    RecordingBackend::Script script;
+    script.quitAfterFrames = 3;
+    script.fullScreenWidth = 1280;
+    script.fullScreenHeight = 1024;
+    Rig rig(script);
+    ASSERT_TRUE(rig.Start());
+    rig.framework->SetModeSizes(480, 640, 1024, 768);
+    rig.backend->QueueEvent(1, Event{EventType::kToggleFullScreen});
+    rig.backend->QueueEvent(2, Event{EventType::kToggleFullScreen});
+    int betweenWithFullScreen = 0;
+    rig.framework->MainLoop([&] {
+        platform::app::DeviceSettings s;
+        if (rig.framework->GetDeviceSettings(&s) && !s.windowed) ++betweenWithFullScreen;
+    });
+    rig.framework->Shutdown();
+    auto frames = Without(*rig.log, {"backend init", "create window Korvane 480x640", "create device windowed 480x640",
+                                     "created", "destroy device", "destroy window", "backend quit"});
+    const std::vector<std::string> expected = {
+        "reset 480x640", "move", "render", "present",
+        "lost", "change device fullscreen 1280x1024", "reset 1280x1024", "move", "render", "present",
+        "lost", "change device windowed 480x640", "reset 480x640", "move", "render", "present",
+        "lost", "destroyed",
+    };
+    EXPECT_EQ(frames, expected);
+    EXPECT_GT(betweenWithFullScreen, 0);
+}
+
+TEST(Framework, FailedSwitchKeepsTheOldModeAndStillResets) {
+    RecordingBackend::Script script;
+    script.quitAfterFrames = 1;
+    script.failChange = true;
+    Rig rig(script);
+    ASSERT_TRUE(rig.Start());
+    EXPECT_FALSE(rig.framework->ChangeDevice(false, 1024, 768));
+    platform::app::DeviceSettings s;
+    ASSERT_TRUE(rig.framework->GetDeviceSettings(&s));
+    EXPECT_TRUE(s.windowed);
+    EXPECT_EQ(s.width, 480);
+    EXPECT_EQ(rig.log->back(), "reset 480x640");
+}
+
+TEST(Framework, ResizedBackBufferIsLostAndResetOnlyWhenTheSizeChanges) {
+    RecordingBackend::Script script;
+    script.quitAfterFrames = 2;
+    Rig rig(script);
+    ASSERT_TRUE(rig.Start());
+    rig.backend->QueueEvent(1, Event{EventType::kResized, 480, 640});
+    rig.backend->QueueEvent(1, Event{EventType::kResized, 720, 960});
+    rig.framework->MainLoop(nullptr);
+    EXPECT_EQ(rig.framework->GetViewport().width, 720);
+    EXPECT_EQ(rig.framework->GetViewport().height, 960);
+    auto lost = std::count(rig.log->begin(), rig.log->end(), "lost");
+    EXPECT_EQ(lost, 1);
+    EXPECT_NE(std::find(rig.log->begin(), rig.log->end(), "reset 720x960"), rig.log->end());
+}
+
+TEST(Framework, FrameCallbacksGetRealTimes) {
+    RecordingBackend::Script script;
+    script.quitAfterFrames = 3;
+    script.presentTicks = 250'000;  // 25 ms frames: slower than 60 Hz
+    Rig rig(script);
+    ASSERT_TRUE(rig.Start());
+    rig.framework->MainLoop(nullptr);
+    ASSERT_EQ(rig.calls.totals.size(), 3u);
+    EXPECT_DOUBLE_EQ(rig.calls.totals[0], 0.0);
+    EXPECT_DOUBLE_EQ(rig.calls.totals[2], 0.05);
+    EXPECT_FLOAT_EQ(rig.calls.elapseds[0], 0.0f);
+    EXPECT_FLOAT_EQ(rig.calls.elapseds[1], 0.025f);
+}
+
+struct PaceCase {
+    const char* what;
+    bool vsync;
+    int64_t presentTicks;
+    bool limiter;
+};
+
+TEST(Framework, LimiterHoldsSixtyFramesOnlyWhenPresentsComeBackTooEarly) {
+    const PaceCase cases[] = {
+        {"60 Hz retrace", true, 166'667, false},
+        {"144 Hz retrace", true, 69'444, false},
+        {"no retrace wait", true, 0, true},
+        {"no vsync at all", false, 166'667, true},
+    };
+    for (const PaceCase& c : cases) {
+        RecordingBackend::Script script;
+        script.quitAfterFrames = 120;
+        script.vsync = c.vsync;
+        script.presentTicks = c.presentTicks;
+        Rig rig(script);
+        ASSERT_TRUE(rig.Start());
+        rig.framework->MainLoop(nullptr);
+        EXPECT_EQ(rig.framework->IsLimiterOn(), c.limiter) << c.what;
+        if (c.limiter) {
+            // After the detection frames every frame takes one 60th of a second.
+            double last = rig.calls.totals.back();
+            double previous = rig.calls.totals[rig.calls.totals.size() - 2];
+            EXPECT_NEAR(last - previous, 1.0 / 60.0, 1e-6) << c.what;
+        } else {
+            EXPECT_EQ(rig.backend->GetSleptTicks(), 0) << c.what;
+        }
+    }
+}
+
+TEST(Framework, MinimisedWindowRunsNoFramesUntilRestored) {
+    RecordingBackend::Script script;
+    script.quitAfterWaits = 20;
+    Rig rig(script);
+    ASSERT_TRUE(rig.Start());
+    rig.backend->QueueEvent(1, Event{EventType::kMinimised});
+    rig.framework->MainLoop(nullptr);
+    EXPECT_EQ(rig.framework->GetFrameCount(), 1u);
+    EXPECT_EQ(rig.backend->GetWaitCount(), 20);
+
+    RecordingBackend::Script again;
+    again.quitAfterFrames = 3;
+    Rig restored(again);
+    ASSERT_TRUE(restored.Start());
+    restored.backend->QueueEvent(1, Event{EventType::kMinimised});
+    restored.backend->QueueEvent(1, Event{EventType::kRestored});
+    restored.framework->MainLoop(nullptr);
+    EXPECT_EQ(restored.framework->GetFrameCount(), 3u);
+}
+
+TEST(Framework, QuitRequestEndsTheLoopAndTheNextInitClearsIt) {
+    Rig rig;
+    ASSERT_TRUE(rig.Start());
+    struct QuitAtThree : platform::app::FrameObserver {
+        void AfterRender(uint64_t frame) override {
+            if (frame == 3) platform::app::RequestQuit();
+        }
+    } observer;
+    rig.framework->SetFrameObserver(&observer);
+    EXPECT_EQ(rig.framework->MainLoop(nullptr), 0);
+    EXPECT_EQ(rig.framework->GetFrameCount(), 3u);
+    EXPECT_EQ(rig.backend->GetPresentCount(), 3u);
+    rig.framework->Shutdown();
+    Rig again;
+    ASSERT_TRUE(again.Start());
+    EXPECT_FALSE(platform::app::IsQuitRequested());
+}
+
+TEST(Framework, SigtermIsAQuitRequest) {
+    Rig rig;
+    ASSERT_TRUE(rig.Start());
+    struct Signal : platform::app::FrameObserver {
+        void AfterRender(uint64_t frame) override {
+            if (frame == 2) raise(SIGTERM);
+        }
+    } observer;
+    rig.framework->SetFrameObserver(&observer);
+    EXPECT_EQ(rig.framework->MainLoop(nullptr), 0);
+    EXPECT_EQ(rig.framework->GetFrameCount(), 2u);
+}
+
+TEST(Framework, ClearIsLimitedToTheViewport) {
+    RecordingBackend::Script script;
+    Rig rig(script);
+    const float black[4] = {0, 0, 0, 0};
+    rig.framework->Clear(platform::app::kClearTarget, black, 1.0f, 0);  // no device: nothing
+    ASSERT_TRUE(rig.Start());
+    rig.framework->Clear(platform::app::kClearTarget | platform::app::kClearZBuffer, black, 1.0f, 0);
+    ASSERT_EQ(rig.backend->GetClears().size(), 1u);
+    const auto& c = rig.backend->GetClears()[0];
+    EXPECT_EQ(c.viewport.width, 480);
+    EXPECT_EQ(c.viewport.height, 640);
+    EXPECT_EQ(c.surfaceHeight, 640);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// korvane-tool run: the real game, headless or in a window, for a number of
+// frames, with screenshots at chosen frames.
+#include <cstdio>
+
+#include "tools/cli/command.h"
+#include "tools/run/run_driver.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args) {
+    tools::run::RunOptions options;
+    std::string error;
+    if (!tools::run::ParseRunOptions(args, &options, &error)) {
+        std::fprintf(stderr, "run: %s\n", error.c_str());
+        return 2;
+    }
+    return tools::run::RunGame(options);
+}
+
+tools::cli::Registration reg({"run",
+                              "[--frames N] [--screenshot FRAME:PATH]... [--window] [--root DIR]\n"
+                              "      runs the game (headless unless --window) for N frames, writing the window\n"
+                              "      as PNG at each FRAME; --root replaces the program's folder (save/, content/)",
+                              &Run});
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "tools/run/run_driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/app_game.h"
+#include "tools/run/png_writer.h"
+
+namespace tools::run {
+
+namespace {
+
+bool ParseCount(const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 18) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, std::string* error) {
+    RunOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) {
+                *error = a + " needs a value";
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--frames") {
+            if (!value(&v)) return false;
+            if (!ParseCount(v, &o.frames) || o.frames == 0) {
+                *error = "--frames needs a positive number, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(&v)) return false;
+            size_t colon = v.find(':');
+            Screenshot s;
+            if (colon == std::string::npos || !ParseCount(v.substr(0, colon), &s.frame) || s.frame == 0 ||
+                colon + 1 >= v.size()) {
+                *error = "--screenshot needs FRAME:PATH, not '" + v + "'";
+                return false;
+            }
+            s.path = v.substr(colon + 1);
+            o.screenshots.push_back(s);
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--root") {
+            if (!value(&o.root)) return false;
+        } else {
+            *error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    for (const Screenshot& s : o.screenshots) {
+        if (o.frames != 0 && s.frame > o.frames) {
+            *error = "screenshot frame " + std::to_string(s.frame) + " comes after the last frame";
+            return false;
+        }
+    }
+    *options = o;
+    return true;
+}
+
+void RunDriver::BeforeFrame(uint64_t) {}
+
+void RunDriver::AfterRender(uint64_t frame) {
+    framesRun_ = frame;
+    for (const Screenshot& s : options_.screenshots) {
+        if (s.frame != frame) continue;
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        platform::app::Framework* framework = game_->GetFramework();
+        if (!framework || !framework->ReadBackBuffer(&rgb, &w, &h) || !WritePngRgb(s.path, rgb, w, h)) {
+            std::fprintf(stderr, "run: could not write the screenshot of frame %llu to %s\n",
+                         static_cast<unsigned long long>(frame), s.path.c_str());
+            failed_ = true;
+        }
+    }
+    if (options_.frames != 0 && frame >= options_.frames) qor::Game::Exit();
+}
+
+int RunGame(const RunOptions& given) {
+    RunOptions options = given;
+    // The game changes its working directory; paths given here stay as meant.
+    std::error_code ec;
+    for (Screenshot& s : options.screenshots) s.path = std::filesystem::absolute(s.path, ec).string();
+    if (!options.root.empty()) options.root = std::filesystem::absolute(options.root, ec).string();
+    if (!options.window) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    AppGame* game = new AppGame();
+    RunDriver driver(game, options);
+    game->SetFrameObserver(&driver);
+    if (!options.root.empty()) game->SetProgramFolder(options.root);
+    game->Run();
+    delete game;
+
+    if (options.frames != 0 && driver.GetFramesRun() < options.frames) {
+        std::fprintf(stderr, "run: %llu of %llu frames ran\n", static_cast<unsigned long long>(driver.GetFramesRun()),
+                     static_cast<unsigned long long>(options.frames));
+        return 1;
+    }
+    return driver.Failed() ? 1 : 0;
+}
+
+}  // namespace tools::run

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/app/framework.h"
+
+class AppGame;
+
+namespace tools::run {
+
+struct Screenshot {
+    uint64_t frame = 0;  // counted from 1
+    std::string path;
+};
+
+struct RunOptions {
+    uint64_t frames = 0;  // 0: until the window is closed
+    std::vector<Screenshot> screenshots;
+    bool window = false;  // false: headless through SDL's offscreen driver
+    // Stands in for the program's folder (the working directory, where
+    // save/ and content/ are); empty: the program's folder.
+    std::string root;
+};
+
+// Parses the arguments of `korvane-tool run`; false with a message for a bad one.
+bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, std::string* error);
+
+// Watches the frames of one run and acts at the chosen ones. Before a frame
+// is where scripted input will feed in; after it is drawn, the screenshots
+// and the end of the run.
+class RunDriver : public platform::app::FrameObserver {
+public:
+    RunDriver(AppGame* game, RunOptions options) : game_(game), options_(std::move(options)) {}
+
+    void BeforeFrame(uint64_t frame) override;
+    void AfterRender(uint64_t frame) override;
+
+    uint64_t GetFramesRun() const { return framesRun_; }
+    bool Failed() const { return failed_; }
+
+private:
+    AppGame* game_;
+    RunOptions options_;
+    uint64_t framesRun_ = 0;
+    bool failed_ = false;
+};
+
+// Runs the real game with the options, through its normal start-up and
+// shutdown. 0 when every frame ran and every screenshot was written.
+int RunGame(const RunOptions& options);
+
+}  // namespace tools::run
