@@ -157,7 +157,8 @@ TEST_F(FullStage, TimelineHoldsSetsInOrderAndEndsWithASentinel) {
     };
     ASSERT_EQ(stage->GetTimelineSize(), static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (i != 14) EXPECT_EQ(*stage->GetTimelineWord(static_cast<int>(i)), expected[i]) << "word " << i;
+        if (i == 14) continue;  // the music name's offset
+        EXPECT_EQ(*stage->GetTimelineWord(static_cast<int>(i)), expected[i]) << "word " << i;
     }
     EXPECT_STREQ(stage->GetTimelineString(14), "stage01.ogg");
 }
