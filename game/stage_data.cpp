@@ -240,10 +240,14 @@ const char* StageData::GetTimelineString(int index) const {
     return w ? GetString(static_cast<uint32_t>(*w)) : nullptr;
 }
 
-std::shared_ptr<StageData> ContentReaderStageData::Read(const char*, std::shared_ptr<qor::BinData> bytes) {
+std::shared_ptr<StageData> LoadStageData(std::shared_ptr<qor::BinData> bytes) {
     auto data = std::make_shared<StageData>();
     if (!data->Load(std::move(bytes))) return nullptr;
     return data;
+}
+
+std::shared_ptr<StageData> ContentReaderStageData::Read(const char*, std::shared_ptr<qor::BinData> bytes) {
+    return LoadStageData(std::move(bytes));
 }
 
 }  // namespace game

@@ -179,6 +179,9 @@ private:
     bool relocatedFlag_ = false;
 };
 
+// A new StageData over the bytes; empty when the file is rejected.
+std::shared_ptr<StageData> LoadStageData(std::shared_ptr<qor::BinData> bytes);
+
 // Turns a ".bstg" archive entry into StageData (content type 7); empty when
 // the file is rejected.
 class ContentReaderStageData {

@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (size) {
         bytes->Append(data, static_cast<uint32_t>(size));
     }
-    game::ContentReaderStageData reader;
-    const auto stage = reader.Read("fuzz.bstg", bytes);
+    const auto stage = game::LoadStageData(bytes);
     if (!stage) return 0;
     size_t sink = 0;
     for (int i = -1; i <= stage->GetEnemyTypeCount(); ++i)

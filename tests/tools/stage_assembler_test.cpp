@@ -17,8 +17,7 @@ using fixtures::AssembleStageOrFail;
 using fixtures::MakeBinData;
 
 std::shared_ptr<game::StageData> LoadStage(const std::vector<uint8_t>& bytes) {
-    game::ContentReaderStageData reader;
-    return reader.Read("test.bstg", MakeBinData(bytes));
+    return game::LoadStageData(MakeBinData(bytes));
 }
 
 uint32_t Bits(float f) {

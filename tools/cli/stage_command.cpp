@@ -48,8 +48,7 @@ int Dump(const std::string& in) {
     }
     auto bytes = std::make_shared<qor::BinData>();
     bytes->Append(file.data(), static_cast<uint32_t>(file.size()));
-    game::ContentReaderStageData reader;
-    const auto stage = reader.Read(in.c_str(), bytes);
+    const auto stage = game::LoadStageData(bytes);
     if (!stage) {
         std::fprintf(stderr, "stage: %s is not a valid stage file\n", in.c_str());
         return 1;
