@@ -117,12 +117,13 @@ std::vector<Token> Tokenize(const std::string& line, int lineNo) {
 
 bool ParseIntText(const std::string& s, int32_t* out) {
     if (s.empty()) return false;
+    // Decimal, or 0x hex; hex words up to 0xffffffff are bit patterns.
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
     errno = 0;
     char* end = nullptr;
-    const long long v = std::strtoll(s.c_str(), &end, 0);
+    const long long v = std::strtoll(s.c_str(), &end, hex ? 16 : 10);
     if (errno || *end || v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
-    // Hex words up to 0xffffffff are bit patterns.
-    if (v > INT32_MAX && !(s.size() > 2 && (s[0] == '0') && (s[1] == 'x' || s[1] == 'X'))) return false;
+    if (v > INT32_MAX && !hex) return false;
     *out = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
 }

@@ -258,6 +258,18 @@ const Refusal kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Table, StageAssemblerRefuses, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.what); });
 
+TEST(StageAssembler, IntegersAreDecimalOrHex) {
+    const auto stage = LoadStage(AssembleStageOrFail("[code]\nWait 010\nWait 0x10\nWait 0xffffffff\nWait -7\n"));
+    ASSERT_TRUE(stage);
+    EXPECT_EQ(*stage->GetCodeWord(1), 10);
+    EXPECT_EQ(*stage->GetCodeWord(3), 16);
+    EXPECT_EQ(*stage->GetCodeWord(5), -1);
+    EXPECT_EQ(*stage->GetCodeWord(7), -7);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(tools::AssembleStage("[code]\nWait 4294967295\n", &bytes, &error));
+}
+
 TEST(StageAssembler, ErrorsNameTheSourceLine) {
     std::vector<uint8_t> bytes;
     std::string error;
