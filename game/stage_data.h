@@ -1,0 +1,195 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/content/bin_data.h"
+
+namespace game {
+
+// Layout of a stage file (.bstg). All words are 32-bit little-endian; every
+// offset is a byte offset from the first byte of the file.
+namespace stage_file {
+constexpr uint32_t kHeaderSize = 32;
+constexpr uint32_t kChunkHeaderSize = 16;
+constexpr uint32_t kTableHeadSize = 16;
+constexpr int kDataChunkCount = 9;
+
+// Header words.
+constexpr uint32_t kHeaderChunkSizeOffset = 4;   // = offset of chunk 0
+constexpr uint32_t kHeaderExtraChunkOffset = 20;  // a further chunk (the string pool in our files)
+constexpr uint32_t kHeaderRelocationOffset = 24;
+constexpr uint32_t kHeaderRelocatedFlagOffset = 28;
+
+// Row sizes of the table chunks (0 for the chunks without rows).
+constexpr uint32_t kRowSize[kDataChunkCount] = {48, 64, 0, 112, 4, 16, 16, 16, 0};
+
+enum Chunk : int {
+    kBulletSpecs = 0,
+    kBulletPatterns = 1,
+    kUnused = 2,
+    kEnemyTypes = 3,
+    kCode = 4,
+    kSpawnRecords = 5,
+    kGroupMembers = 6,
+    kGroups = 7,
+    kTimeline = 8,
+};
+
+// Byte offsets of the fields that hold a file offset to an 8-bit string.
+constexpr uint32_t kEnemyTypeModelNameOffset = 40;
+}  // namespace stage_file
+
+// C0 row: how the bullets of one volley position are made.
+struct BulletSpec {
+    int32_t type = 0;  // 0..15; 16 or more makes the spawn fail
+    float stackCount = 0;
+    float speed = 0;
+    float speedPerVolley = 0;
+    float speedPerStack = 0;
+    float acceleration = 0;
+    float accelerationPerVolley = 0;
+    float stackAcceleration = 0;
+};
+
+// C1 row. Angles are 16-bit angle units; the spread is in degrees.
+struct BulletPattern {
+    int32_t spec = 0;
+    int32_t aimMode = 0;
+    int32_t angle = 0;
+    float spread = 0;
+    int32_t angleStep = 0;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    int32_t gap = 0;
+    int32_t volleys = 0;
+    int32_t interval = 0;
+    int32_t volleyAimMode = 0;
+    int32_t volleyAngle = 0;
+};
+
+struct EnemyHitSlot {
+    int32_t node = 0;
+    int32_t kind = 0;  // 0 unused, 1 body, 2 ground sensor, 3 armour, 4 armour and ground sensor
+    float radius = 0;
+};
+
+// C3 row.
+struct EnemyType {
+    int32_t kind = 0;  // 3: the stage's last enemy
+    bool ground = false;
+    int32_t hitPoints = 0;
+    int32_t score = 0;
+    int32_t bulletCancelFrames = 0;
+    int32_t crystals = 0;
+    const char* modelName = nullptr;  // inside the file's bytes; null when the field is damaged
+    int32_t drawLayer = 0;
+    EnemyHitSlot slots[4];
+};
+
+// C5 row.
+struct SpawnRecord {
+    int32_t index = 0;  // its own row index in C5
+    int32_t type = 0;
+    int32_t mainEntry = 0;
+    int32_t deathEntry = 0;
+};
+
+// C6 row.
+struct GroupMember {
+    int32_t frameOffset = 0;
+    int32_t spawn = 0;
+    float x = 0;
+    float y = 0;
+};
+
+// C7 row.
+struct EnemyGroup {
+    int32_t firstMember = 0;
+    int32_t memberCount = 0;
+};
+
+// A loaded stage file. The bytes stay as they were loaded (the entry is
+// shared); string fields keep their file offsets and are resolved against
+// the buffer when read. Every read is checked against the tables, so a
+// caller gets nothing rather than bytes from outside the file.
+class StageData {
+public:
+    StageData();
+    virtual ~StageData();
+    StageData(const StageData&) = delete;
+    StageData& operator=(const StageData&) = delete;
+
+    // False, and nothing loaded, when the file is not a sound stage file.
+    bool Load(std::shared_ptr<qor::BinData> bytes);
+    void Clear();
+    bool IsLoaded() const { return bytes_ != nullptr; }
+    const std::shared_ptr<qor::BinData>& GetBinData() const { return bytes_; }
+
+    int GetBulletSpecCount() const { return rows_[stage_file::kBulletSpecs]; }
+    int GetBulletPatternCount() const { return rows_[stage_file::kBulletPatterns]; }
+    int GetEnemyTypeCount() const { return rows_[stage_file::kEnemyTypes]; }
+    int GetCodeSize() const { return codeWords_; }
+    int GetSpawnRecordCount() const { return rows_[stage_file::kSpawnRecords]; }
+    int GetGroupMemberCount() const { return rows_[stage_file::kGroupMembers]; }
+    int GetGroupCount() const { return rows_[stage_file::kGroups]; }
+    int GetTimelineSize() const { return timelineWords_; }
+
+    std::optional<BulletSpec> GetBulletSpec(int index) const;
+    std::optional<BulletPattern> GetBulletPattern(int index) const;
+    std::optional<EnemyType> GetEnemyType(int index) const;
+    std::optional<SpawnRecord> GetSpawnRecord(int index) const;
+    std::optional<GroupMember> GetGroupMember(int index) const;
+    std::optional<EnemyGroup> GetGroup(int index) const;
+
+    // Script code: word pc of the program (pc counts words from the start
+    // of the code). Operands are read as int, float or string field.
+    std::optional<int32_t> GetCodeWord(int pc) const;
+    std::optional<float> GetCodeFloat(int pc) const;
+    const char* GetCodeString(int pc) const;
+
+    // Timeline words from the first set marker on.
+    std::optional<int32_t> GetTimelineWord(int index) const;
+    const char* GetTimelineString(int index) const;
+
+    // The 8-bit string at a file offset; null when the offset is outside the
+    // file or the string runs to its end without a terminator.
+    const char* GetString(uint32_t fileOffset) const;
+
+    // Byte offset of a data chunk's body (C0..C8); 0 before a load.
+    uint32_t GetBodyOffset(int chunk) const;
+    bool IsRelocatedFlagSet() const { return relocatedFlag_; }
+
+private:
+    bool ParseChunks();
+    bool CheckHeader();
+    // Offset of row `index` of a table chunk, or nothing when out of range.
+    std::optional<uint32_t> RowOffset(int chunk, int index) const;
+    uint32_t Word(uint32_t offset) const;
+    float Float(uint32_t offset) const;
+
+    std::shared_ptr<qor::BinData> bytes_;
+    const uint8_t* base_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t bodies_[stage_file::kDataChunkCount] = {};
+    uint32_t bodySizes_[stage_file::kDataChunkCount] = {};
+    int32_t rows_[stage_file::kDataChunkCount] = {};
+    int32_t codeWords_ = 0;
+    int32_t timelineWords_ = 0;
+    bool relocatedFlag_ = false;
+};
+
+// A new StageData over the bytes; empty when the file is rejected.
+std::shared_ptr<StageData> LoadStageData(std::shared_ptr<qor::BinData> bytes);
+
+// Turns a ".bstg" archive entry into StageData (content type 7); empty when
+// the file is rejected.
+class ContentReaderStageData {
+public:
+    static constexpr int kTypeId = 7;
+    static constexpr const char* kExtensions[] = {".bstg"};
+    virtual ~ContentReaderStageData() = default;
+    virtual std::shared_ptr<StageData> Read(const char* name, std::shared_ptr<qor::BinData> bytes);
+};
+
+}  // namespace game
