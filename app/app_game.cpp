@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/system/file.h"
+#include "scene/scene_install.h"
+#include "scene/scene_stack.h"
 #include "platform/system/read_file.h"
 #include "platform/system/save_file.h"
 
@@ -77,6 +79,7 @@ bool CreateSaveDirectories() {
 AppGame::AppGame() : qor::Game(this) {}
 
 AppGame::~AppGame() {
+    sceneStack_.reset();
     scoreData_.reset();
     settings_.reset();
 }
@@ -100,13 +103,18 @@ void AppGame::Initialize() {
         file.Close();
     }
 
+    sceneStack_ = std::make_unique<scene::SceneStack>();
+
     int w = 0, h = 0;
     WindowSizeFor(*settings_, &w, &h);
     SetWindowSettings("Korvane", settings_->screenMode != AppSettings::kFullScreen, settings_->windowX,
                       settings_->windowY, w, h, settings_->fullScreenWidth, settings_->fullScreenHeight);
 }
 
-void AppGame::LoadContent() {}
+void AppGame::LoadContent() {
+    BindParams(nullptr, nullptr, nullptr);
+    scene::InstallScenes(this);
+}
 
 void AppGame::Update(qor::GameTime* time) {
     platform::app::DeviceSettings device;
@@ -116,6 +124,7 @@ void AppGame::Update(qor::GameTime* time) {
     const int steps = 1;
     for (int step = 0; step < steps; ++step) {
         if (!debugPause_) {
+            scene::RunSceneChangeLoop(sceneStack_.get());
             if (GetTaskManager()) GetTaskManager()->Update(time);
         }
     }
@@ -131,12 +140,16 @@ void AppGame::Draw(qor::GameTime* time) {
     if (GetTaskManager()) GetTaskManager()->Draw(time);
 }
 
-void AppGame::UnloadContent() {}
+void AppGame::UnloadContent() {
+    if (sceneStack_) sceneStack_->Clear();
+}
 
 void AppGame::Shutdown() {
     // The tree goes first, while everything its tasks use still exists.
     GetTaskManager()->ResetRoot(this);
     qor::Game::Shutdown();
+    sceneStack_.reset();
+    ReleaseParams();
 
     if (scoreData_) {
         qor::BinData image = scoreData_->Write();

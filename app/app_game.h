@@ -4,7 +4,14 @@
 #include "app/app_settings.h"
 #include "app/score_data.h"
 #include "engine/game.h"
+#include "game/game_host.h"
+#include "game/param_table.h"
 #include "platform/app/backend.h"
+
+namespace scene {
+class SceneStack;
+class SceneManagerTask;
+}  // namespace scene
 
 struct ScreenRect {
     int left, top, right, bottom;
@@ -28,7 +35,7 @@ bool CreateSaveDirectories();
 
 // The one application object: owns the settings, the rankings and (as their
 // issues land) every engine service and long-lived game object.
-class AppGame : public qor::Game {
+class AppGame : public qor::Game, public game::GameHost {
 public:
     AppGame();
     ~AppGame() override;
@@ -51,6 +58,26 @@ public:
     int GetFastForwardSteps() const { return fastForwardSteps_; }
     const platform::app::Viewport& GetViewport() const { return viewport_; }
 
+    // Scenes.
+    scene::SceneStack* GetSceneStack() const { return sceneStack_.get(); }
+    std::shared_ptr<scene::SceneManagerTask> GetSceneManager() const { return sceneManager_.lock(); }
+    void SetSceneManager(std::weak_ptr<scene::SceneManagerTask> manager) { sceneManager_ = std::move(manager); }
+
+    // Parameter tables (absent tables read as 0).
+    void BindParams(const game::ParamMap* params, const game::ParamMap* modeDefault, const game::ParamMap* modeRanker);
+    void ReleaseParams();
+    int GetParam(int row) const;
+    bool IsParamSet(int row) const;
+    const game::ParamVector* GetGameParamTable(int mode) const;
+    int32_t GetGameParam(int32_t mode, int32_t row) const override;
+    float GetGameParamReal(int mode, int row) const;
+    void SetDebugInvincibility(bool on);
+    void SetDebugLogEnemyDataNo(int n);
+    void SetDebugMode(bool on) { debugMode_ = on; }
+
+    uint64_t GetTopScore(int32_t mode) const override;
+    game::TrainingStock GetTrainingStock() const override;
+
     // A save/score.dat beyond this is not a rankings file and is not read.
     static constexpr int64_t kMaxScoreFileSize = 64 * 1024;
 
@@ -61,4 +88,8 @@ private:
     bool debugMode_ = false;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<ScoreData> scoreData_;
+    std::unique_ptr<scene::SceneStack> sceneStack_;
+    std::weak_ptr<scene::SceneManagerTask> sceneManager_;
+    std::unique_ptr<game::ParamVector> params_;
+    std::unique_ptr<game::ParamVector> gameParams_[2];
 };

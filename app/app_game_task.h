@@ -8,4 +8,6 @@ class AppGameTask : public qor::GameTask {
 public:
     AppGameTask(const char* name, AppGame* game) : qor::GameTask(game, name) {}
     AppGame* GetAppGame() const { return GetGame(); }
+    // Whether the mode's parameter lets the player choose auto bomb.
+    bool IsAutoBombSelectable(int mode) const;
 };

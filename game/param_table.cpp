@@ -1,0 +1,231 @@
+#include "game/param_table.h"
+
+#include <climits>
+
+#include "engine/content/param_map.h"
+
+namespace game {
+
+namespace {
+
+constexpr int32_t Fixed(double v) { return static_cast<int32_t>(v * 4096.0); }
+
+#define KRV_INT(name, v) {u## #name, u"", kParamInt, Fixed(v)}
+#define KRV_REAL(name, v) {u## #name, u"", kParamReal, Fixed(v)}
+#define KRV_BOOL(name, v) {u## #name, u"", kParamBool, Fixed(v)}
+
+const ParamDefinition kParams[PARAM_COUNT + 1] = {
+    KRV_INT(PARAM_MAX_ENEMY_COUNT, 4096),
+    KRV_INT(PARAM_MAX_BULLET_COUNT, 1024),
+    KRV_INT(PARAM_MAX_GEM_COUNT, 1024),
+    KRV_INT(PARAM_INVALID_PAUSE_FRAMES, 20),
+    KRV_INT(PARAM_STAGE_END_WAIT_FRAMES, 360),
+    KRV_INT(PARAM_STAGE_DEMO_FRAMES, 180),
+    KRV_INT(PARAM_DEMO_PLAY_STAGES, 3),
+    KRV_INT(PARAM_DEMO_PLAY_FRAMES_STAGE1, 3600),
+    KRV_INT(PARAM_DEMO_PLAY_FRAMES_STAGE2, 3600),
+    KRV_INT(PARAM_DEMO_PLAY_FRAMES_STAGE3, 3600),
+    KRV_INT(PARAM_DEMO_PLAY_FRAMES_STAGE4, 3600),
+    KRV_INT(PARAM_DEMO_PLAY_FRAMES_STAGE5, 3600),
+    KRV_BOOL(PARAM_DEBUG_INVINCIBILITY, 0),
+    KRV_INT(PARAM_DEBUG_LOG_ENEMY_DATA_NO, -2),
+    KRV_BOOL(PARAM_NORMAL_AUTO_BOMB, 1),
+    KRV_BOOL(PARAM_RANKER_AUTO_BOMB, 1),
+    KRV_INT(PARAM_COUNT, 0),
+};
+
+const ParamDefinition kGameParams[GPARAM_COUNT + 1] = {
+    KRV_INT(GPARAM_CREDITS, 9),
+    KRV_INT(GPARAM_LIFE_COUNT, 3),
+    KRV_INT(GPARAM_BOMB_COUNT, 3),
+    KRV_INT(GPARAM_MAX_LIFE_COUNT, 5),
+    KRV_INT(GPARAM_MAX_BOMB_COUNT, 6),
+    KRV_INT(GPARAM_LAST_STAGE, 5),
+    KRV_INT(GPARAM_FORCE_DROP_POINT, 200),
+    KRV_INT(GPARAM_SCORE_SHOT_HIT, 10),
+    KRV_INT(GPARAM_SCORE_EX_SHOT_HIT, 100),
+    KRV_INT(GPARAM_SCORE_SWORD_HIT, 100),
+    KRV_INT(GPARAM_SCORE_CRYSTAL_00, 10),
+    KRV_INT(GPARAM_SCORE_CRYSTAL_01, 10),
+    KRV_INT(GPARAM_SCORE_CRYSTAL_02, 10),
+    KRV_INT(GPARAM_SCORE_GOLD_BASE, 1),
+    KRV_INT(GPARAM_LIFE_UP_SCORE_1ST_A, 0),
+    KRV_INT(GPARAM_LIFE_UP_SCORE_1ST_B, 1500),
+    KRV_INT(GPARAM_LIFE_UP_SCORE_1ST_C, 0),
+    KRV_INT(GPARAM_LIFE_UP_SCORE_2ND_A, 0),
+    KRV_INT(GPARAM_LIFE_UP_SCORE_2ND_B, 5000),
+    KRV_INT(GPARAM_LIFE_UP_SCORE_2ND_C, 0),
+    KRV_INT(GPARAM_LIFE_UP_SCORE_3RD_A, 0),
+    KRV_INT(GPARAM_LIFE_UP_SCORE_3RD_B, 0),
+    KRV_INT(GPARAM_LIFE_UP_SCORE_3RD_C, 0),
+    KRV_INT(GPARAM_LIFE_MAX_BONUS_A, 0),
+    KRV_INT(GPARAM_LIFE_MAX_BONUS_B, 100),
+    KRV_INT(GPARAM_BOMB_MAX_BONUS_A, 0),
+    KRV_INT(GPARAM_BOMB_MAX_BONUS_B, 50),
+    KRV_REAL(GPARAM_GEM_AREA_LEFT, -272),
+    KRV_REAL(GPARAM_GEM_AREA_RIGHT, 272),
+    KRV_REAL(GPARAM_GEM_AREA_TOP, -32),
+    KRV_REAL(GPARAM_GEM_AREA_BOTTOM, 672),
+    KRV_REAL(GPARAM_GEM_INITIAL_VELOCITY, 4),
+    {u"GPARAM_GEM_VEL_MAGNI", u"", kParamReal, 4915},
+    KRV_INT(GPARAM_GEM_CRYSTAL_POINT_00, 5),
+    KRV_INT(GPARAM_GEM_CRYSTAL_POINT_01, 10),
+    KRV_INT(GPARAM_GEM_CRYSTAL_POINT_02, 20),
+    KRV_REAL(GPARAM_GEM_RADIUS_CRYSTAL_00, 16),
+    KRV_REAL(GPARAM_GEM_RADIUS_CRYSTAL_01, 16),
+    KRV_REAL(GPARAM_GEM_RADIUS_CRYSTAL_02, 24),
+    KRV_REAL(GPARAM_GEM_RADIUS_GOLD_00, 16),
+    KRV_REAL(GPARAM_GEM_RADIUS_GOLD_01, 16),
+    KRV_REAL(GPARAM_GEM_RADIUS_GOLD_02, 24),
+    KRV_REAL(GPARAM_GEM_RADIUS_GOLD_03, 24),
+    KRV_REAL(GPARAM_GEM_RADIUS_GOLD_04, 24),
+    KRV_REAL(GPARAM_GEM_RADIUS_GOLD_05, 24),
+    KRV_REAL(GPARAM_GEM_RADIUS_GOLD_06, 24),
+    KRV_REAL(GPARAM_GEM_RADIUS_GOLD_07, 23),
+    KRV_REAL(GPARAM_MOVABLE_AREA_LEFT, -224),
+    KRV_REAL(GPARAM_MOVABLE_AREA_RIGHT, 224),
+    KRV_REAL(GPARAM_MOVABLE_AREA_TOP, 72),
+    KRV_REAL(GPARAM_MOVABLE_AREA_BOTTOM, 568),
+    KRV_REAL(GPARAM_NORMAL_RADIUS, 2),
+    KRV_REAL(GPARAM_GROUND_RADIUS, 128),
+    KRV_REAL(GPARAM_BARRIER_RADIUS, 32),
+    KRV_REAL(GPARAM_AUTO_GEM_COLLECT_RADIUS, 256),
+    KRV_REAL(GPARAM_NORMAL_SPEED, 5),
+    KRV_REAL(GPARAM_SLOW_SPEED, 2),
+    KRV_REAL(GPARAM_WIDE_NORMAL_SPEED, 4),
+    KRV_REAL(GPARAM_WIDE_SLOW_SPEED, 2),
+    KRV_REAL(GPARAM_INITIAL_POS_X, -120),
+    KRV_REAL(GPARAM_INITIAL_POS_Y, 0),
+    KRV_INT(GPARAM_INVINCIBLE_FRAMES, 240),
+    KRV_INT(GPARAM_NO_BULLET_FRAMES, 180),
+    KRV_INT(GPARAM_SLOW_FRAMES, 10),
+    KRV_INT(GPARAM_SHOT_DAMAGE_1, 11),
+    KRV_INT(GPARAM_SHOT_DAMAGE_2, 9),
+    KRV_INT(GPARAM_WIDE_SHOT_DAMAGE_1, 15),
+    KRV_INT(GPARAM_WIDE_SHOT_DAMAGE_2, 8),
+    KRV_INT(GPARAM_WIDE_SHOT_DAMAGE_3, 6),
+    KRV_INT(GPARAM_EX_SHOT_PREPARED_FRAMES, 20),
+    KRV_INT(GPARAM_EX_SHOT_END_FRAMES, 30),
+    KRV_INT(GPARAM_EX_SHOT_DAMAGE, 0),
+    KRV_REAL(GPARAM_EX_SHOT_SPEED, 32),
+    KRV_REAL(GPARAM_EX_SHOT_RADIUS, 16),
+    KRV_INT(GPARAM_SWORD_ATTACK_FRAME, 10),
+    KRV_INT(GPARAM_SWORD_TIME_OUT_FRAME, 80),
+    KRV_INT(GPARAM_SWORD_FRAME_1, 3),
+    KRV_INT(GPARAM_SWORD_FRAME_2, 5),
+    KRV_INT(GPARAM_SWORD_FRAME_3, 6),
+    KRV_INT(GPARAM_SWORD_FRAME_4, 8),
+    KRV_INT(GPARAM_SWORD_FRAME_5, 8),
+    KRV_INT(GPARAM_SWORD_FRAME_6, 13),
+    KRV_INT(GPARAM_SWORD_FRAME_7, 15),
+    KRV_INT(GPARAM_SWORD_FRAME_8, 20),
+    KRV_INT(GPARAM_SWORD_DAMAGE_1, 880),
+    KRV_INT(GPARAM_SWORD_DAMAGE_2, 880),
+    KRV_INT(GPARAM_SWORD_DAMAGE_3, 880),
+    KRV_INT(GPARAM_SWORD_DAMAGE_4, 780),
+    KRV_INT(GPARAM_SWORD_DAMAGE_5, 780),
+    KRV_INT(GPARAM_SWORD_DAMAGE_6, 730),
+    KRV_INT(GPARAM_SWORD_DAMAGE_7, 680),
+    KRV_INT(GPARAM_SWORD_DAMAGE_8, 630),
+    KRV_INT(GPARAM_BOMB_FRAMES, 192),
+    KRV_INT(GPARAM_BOMB_INVINCIBLE_FRAMES, 256),
+    KRV_INT(GPARAM_BOMB_DAMAGE, 38),
+    KRV_REAL(GPARAM_BOMB_WIDTH, 80),
+    KRV_REAL(GPARAM_BOMB_INITIAL_LENGTH, 64),
+    KRV_REAL(GPARAM_BOMB_SPEED, 30),
+    KRV_REAL(GPARAM_BULLET_AREA_LEFT, -240),
+    KRV_REAL(GPARAM_BULLET_AREA_RIGHT, 240),
+    KRV_REAL(GPARAM_BULLET_AREA_TOP, 64),
+    KRV_REAL(GPARAM_BULLET_AREA_BOTTOM, 576),
+    KRV_REAL(GPARAM_BULLET_RADIUS_00, 6),
+    KRV_REAL(GPARAM_BULLET_RADIUS_01, 7.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_02, 1.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_03, 2.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_04, 3.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_05, 3.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_06, 3),
+    KRV_REAL(GPARAM_BULLET_RADIUS_07, 2),
+    KRV_REAL(GPARAM_BULLET_RADIUS_08, 6),
+    KRV_REAL(GPARAM_BULLET_RADIUS_09, 7.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_10, 1.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_11, 2.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_12, 3.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_13, 3.5),
+    KRV_REAL(GPARAM_BULLET_RADIUS_14, 3),
+    KRV_REAL(GPARAM_BULLET_RADIUS_15, 2),
+    KRV_INT(GPARAM_ENEMY_MORIBUND_HP, 110),
+    KRV_REAL(GPARAM_ENEMY_CAN_SHOOT_MIN_Y, 216),
+    KRV_INT(GPARAM_ENEMY_SCREEN_OUT_FRAME, 120),
+    KRV_REAL(GPARAM_ENEMY_SCREEN_OUT_SCALE, 1.5),
+    KRV_REAL(GPARAM_ENEMY_CRYSTAL_NEAR_RANGE, 80),
+    KRV_REAL(GPARAM_ENEMY_CRYSTAL_FAR_RANGE, 150),
+    KRV_REAL(GPARAM_ENEMY_CRYSTAL_NEAR_BONUS, 3),
+    KRV_REAL(GPARAM_ENEMY_CRYSTAL_FAR_BONUS, 2),
+    KRV_INT(GPARAM_COUNT, 0),
+};
+
+#undef KRV_INT
+#undef KRV_REAL
+#undef KRV_BOOL
+
+// A float cell first, an int cell second; false when the cell is neither.
+bool CellRaw(const ParamMap& map, const char16_t* name, int32_t* raw) {
+    bool valid = false;
+    float f = map.GetFloat(name, &valid);
+    if (valid) {
+        *raw = RawFromReal(f);
+        return true;
+    }
+    int32_t i = map.GetInt(name, &valid);
+    if (valid) {
+        // Shifted as unsigned: the bits of int << 12 without overflow.
+        *raw = static_cast<int32_t>(static_cast<uint32_t>(i) << 12);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const ParamDefinition* GetParamDefinitions() { return kParams; }
+const ParamDefinition* GetGameParamDefinitions() { return kGameParams; }
+
+int32_t RawFromReal(float value) {
+    float product = value * 4096.0f;
+    // NaN fails both tests and lands on INT_MIN too.
+    if (product >= -2147483648.0f && product < 2147483648.0f) return static_cast<int32_t>(product);
+    return INT_MIN;
+}
+
+bool BuildParamVector(ParamVector* vector, int32_t rowCount, const ParamDefinition* definitions, const ParamMap* map) {
+    if (!vector || !definitions || rowCount < 0) return false;
+    vector->definitions = definitions;
+    vector->raw.assign(static_cast<size_t>(rowCount), 0);
+    for (int32_t i = 0; i < rowCount; ++i) {
+        int32_t raw = definitions[i].defaultRaw;
+        if (map) CellRaw(*map, definitions[i].name, &raw);
+        vector->raw[static_cast<size_t>(i)] = raw;
+    }
+    return true;
+}
+
+bool OverlayParamVector(ParamVector* vector, const ParamMap* map) {
+    if (!vector || !vector->definitions || !map) return true;
+    for (size_t i = 0; i < vector->raw.size(); ++i) CellRaw(*map, vector->definitions[i].name, &vector->raw[i]);
+    return true;
+}
+
+int32_t ParamValue(const ParamVector& vector, int32_t row) {
+    return vector.Has(row) ? (vector.raw[static_cast<size_t>(row)] >> 12) : 0;
+}
+
+float ParamValueReal(const ParamVector& vector, int32_t row) {
+    if (!vector.Has(row)) return 0.0f;
+    return static_cast<float>(static_cast<double>(vector.raw[static_cast<size_t>(row)]) * (1.0 / 4096.0));
+}
+
+bool ParamIsSet(const ParamVector& vector, int32_t row) {
+    return vector.Has(row) && static_cast<uint32_t>(vector.raw[static_cast<size_t>(row)]) > 4095u;
+}
+
+}  // namespace game

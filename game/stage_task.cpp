@@ -1,0 +1,162 @@
+#include "game/stage_task.h"
+
+#include <cstdio>
+
+#include "app/app_game.h"
+#include "app/app_services.h"
+#include "app/sound_manager.h"
+#include "engine/content/content_manager.h"
+#include "engine/input/input_manager.h"
+#include "game/game_base_task.h"
+#include "game/game_context.h"
+#include "game/param_table.h"
+#include "game/stage_context.h"
+#include "game/stage_data.h"
+
+namespace game {
+
+uint8_t ReplayByteAt(const uint8_t* input, int32_t frameCount, int32_t frame) {
+    if (!input || frame < 0 || frame >= frameCount) return 0;
+    return input[frame];
+}
+
+std::string StageFileName(int32_t stage, int32_t mode) {
+    char name[32];
+    std::snprintf(name, sizeof name, "stage%02d%c.bstg", stage, mode == 0 ? 'a' : 'b');
+    return name;
+}
+
+StageTask::StageTask(AppGame* game, GameContext* context) : AppGameTask("StageTask", game), context_(context) {
+    // The replay stage record opens here once replays are recorded.
+    stageContext_ = std::make_shared<StageContext>(game);
+    if (context_) stageContext_->Reset(*context_);
+    input_ = std::make_unique<StageInput>();
+}
+
+StageTask::~StageTask() {
+    // The replay stage record closes here (with the slow-frame count) once
+    // replays are recorded.
+    if (music_) {
+        music_->Stop(0);
+        music_.Release();
+    }
+    forceDrop_.reset();
+    stageData_.reset();
+    input_.reset();
+    stageContext_.reset();
+}
+
+void StageTask::Start() {
+    AppGame* app = GetAppGame();
+    if (auto* content = app::GetContentManager(app)) {
+        std::string name = StageFileName(context_ ? context_->currentStage : 1, context_ ? context_->mode : 0);
+        stageData_ = std::static_pointer_cast<StageData>(content->Find(qor::content::ContentType::kStageData, name));
+        // A rejected file is filed as an empty object: the same as missing.
+        if (!stageData_ || !stageData_->IsLoaded()) {
+            stageData_.reset();
+            stageFileMissing_ = true;
+            std::fprintf(stderr, "stage: %s is missing or damaged\n", name.c_str());
+        }
+    }
+    const int32_t maxEnemies = app ? app->GetParam(PARAM_MAX_ENEMY_COUNT) : 0;
+    const int32_t maxBullets = app ? app->GetParam(PARAM_MAX_BULLET_COUNT) : 0;
+    const int32_t maxGems = app ? app->GetParam(PARAM_MAX_GEM_COUNT) : 0;
+    (void)maxEnemies;
+    (void)maxBullets;
+    (void)maxGems;
+
+    if (!stageFileMissing_) {
+        // The stage's tasks in update order. Each gameplay task joins here
+        // in its place as it is built; those not built yet:
+        //   BGTask, StagePlayerTask, EnemySetManagerTask,
+        //   EnemyGroupManagerTask, EnemyManagerTask (maxEnemies),
+        //   BulletManagerTask (maxBullets), GemManagerTask (maxGems),
+        //   ItemManagerTask, PlayerTask, CollisionManagerTask,
+        //   EffectManagerTask                       -- before ForceDrop;
+        //   ConsoleTask                             -- after it;
+        //   DemoTitleTask in a demonstration        -- last.
+        forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
+    }
+    state_ = 2;
+}
+
+void StageTask::Update(qor::GameTime* time) {
+    stageContext_->running = true;
+    ++stageContext_->frameCounter;
+    if (time && time->isRunningSlowly) ++slowFrames_;
+    ReadInput();
+    if (context_ && context_->playKind == GameContext::kNormalPlay) RecordFrame(static_cast<uint8_t>(input_->rawByte));
+    // The player task takes the stage input here once it exists, and
+    // reports when it is out of lives (stage state 1 -> 2).
+    if (stageContext_->stageState == StageContext::kContinueTaken) {
+        stageContext_->stageState = StageContext::kPlaying;
+        // ...and the player task's Continue restarts the ship.
+    }
+    HandleDebugKeys();
+}
+
+bool StageTask::ReadReplayByte(uint8_t*) const {
+    // Replays are not recorded or played yet: every game reads live input.
+    // When they are, the byte is ReplayByteAt(slot input, slot frame count,
+    // frame counter) for the slot of the stage number.
+    return false;
+}
+
+void StageTask::RecordFrame(uint8_t) {}
+
+void StageTask::ReadInput() {
+    uint8_t byte = 0;
+    if (!ReadReplayByte(&byte)) {
+        qor::input::PlayerInput* player = qor::input::GetPlayerInput();
+        byte = player ? StageInput::FromInputWord(player->CurrentWord()) : 0;
+    }
+    input_->Update(byte);
+}
+
+void StageTask::HandleDebugKeys() {
+    AppGame* app = GetAppGame();
+    if (!app || !app->IsDebugMode()) return;
+    const int* keys = qor::input::InputManager::GetKeyStates();
+    if (!keys) return;
+    using qor::input::IsKeyTriggered;
+    if (IsKeyTriggered(kKeyA, keys)) stageContext_->stageState = StageContext::kPlayerOut;
+    if (IsKeyTriggered(kKeyS, keys)) BeginStageEnd();
+    if (IsKeyTriggered(kKeyD, keys)) hitShapeDisplay_ = !hitShapeDisplay_;
+    if (IsKeyTriggered(kKeyI, keys)) app->SetDebugInvincibility(!app->IsParamSet(PARAM_DEBUG_INVINCIBILITY));
+    if (IsKeyTriggered(kKeyW, keys)) stageContext_->halfSpeed = !stageContext_->halfSpeed;
+    if (IsKeyTriggered(kKeyOpenBracket, keys)) {
+        int n = app->GetParam(PARAM_DEBUG_LOG_ENEMY_DATA_NO);
+        if (n > -2) app->SetDebugLogEnemyDataNo(n - 1);
+    }
+    if (IsKeyTriggered(kKeyCloseBracket, keys))
+        app->SetDebugLogEnemyDataNo(app->GetParam(PARAM_DEBUG_LOG_ENEMY_DATA_NO) + 1);
+}
+
+void StageTask::PlayBgm(const char* name) {
+    SoundManager* sound = app::GetSoundManager(GetAppGame());
+    if (!sound) return;
+    // A cue only released would play on with no owner: stop it first.
+    if (music_) {
+        music_->Stop(0);
+        music_.Release();
+    }
+    music_ = sound->PlayBGM(name, 0);
+}
+
+void StageTask::FadeOutBgm() {
+    if (!music_) return;
+    music_->Stop(static_cast<uint64_t>(4 * qor::TimeSpan::kTicksPerSecond));
+    music_.Release();
+}
+
+void StageTask::BeginStageEnd() {
+    stageContext_->stageEnd = true;
+    FadeOutBgm();
+}
+
+int32_t StageTask::GetActiveBulletAndGemCount() const {
+    // The bullet and gem managers add their active counts here.
+    return 0;
+}
+
+}  // namespace game

@@ -1,0 +1,462 @@
+#include "scene/game/game_scene_task.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/app_game.h"
+#include "app/app_services.h"
+#include "app/fade_task.h"
+#include "app/sound_manager.h"
+#include "engine/content/content_manager.h"
+#include "engine/input/input_manager.h"
+#include "game/game_context.h"
+#include "game/param_table.h"
+#include "game/stage_context.h"
+#include "game/stage_demo_task.h"
+#include "game/stage_task.h"
+#include "scene/later_scenes.h"
+#include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/scene_manager_task.h"
+#include "scene/scene_stack.h"
+
+namespace scene::game {
+
+namespace {
+
+constexpr int kStartButton = 18;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+bool IsStartTriggered() {
+    qor::input::PlayerInput* input = qor::input::GetPlayerInput();
+    return input && input->IsTriggered(kStartButton);
+}
+
+int Param(AppGame* game, int row) { return game ? game->GetParam(row) : 0; }
+
+}  // namespace
+
+void StartNewGame(::game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb,
+                  int startStage) {
+    if (context) context->Start(startStage, playKind, mode, playerType, autoBomb, nullptr);
+}
+
+bool IsReplaySavable(const ::game::GameContext* context) {
+    return context && context->playKind == ::game::GameContext::kNormalPlay && context->player &&
+           context->player->continueCount == 0;
+}
+
+void StampGameEnd(GameSceneTask*, ::game::GameContext* context) {
+    if (!context) return;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    context->endDate.year = static_cast<uint16_t>(local.tm_year + 1900);
+    context->endDate.month = static_cast<uint8_t>(local.tm_mon + 1);
+    context->endDate.day = static_cast<uint8_t>(local.tm_mday);
+    context->endDate.hour = static_cast<uint8_t>(local.tm_hour);
+    context->endDate.minute = static_cast<uint8_t>(local.tm_min);
+    context->endDate.second = static_cast<uint8_t>(local.tm_sec);
+    context->endDate.zero = 0;
+    // Normal play closes its recording here once replays are recorded.
+}
+
+// ---------------------------------------------------------------- root
+
+GameRootTask::GameRootTask(AppGame* game, ::game::GameContext* context)
+    : AppGameTask("GameRootTask", game), group_(std::make_unique<qor::content::ContentGroup>()), context_(context) {
+    group_->Open();
+    stageEndCountdown_ = Param(game, ::game::PARAM_STAGE_END_WAIT_FRAMES);
+}
+
+GameRootTask::~GameRootTask() {
+    // The stage's tasks go before the stage archive they use.
+    RemoveAllChildren();
+    group_->Release();
+}
+
+void GameRootTask::Start() {
+    AppGame* game = GetAppGame();
+    const int n = context_ ? context_->currentStage : 1;
+    if (auto* content = app::GetContentManager(game)) {
+        char name[40];
+        std::snprintf(name, sizeof name, "content/stage%02d.pac", n);
+        content->LoadArchive(name, group_.get());
+        state_.requested = kLoading;
+    }
+    demo_ = AddChild(new ::game::StageDemoTask(game, n));
+    stageDemoCountdown_ = Param(game, ::game::PARAM_STAGE_DEMO_FRAMES);
+    fade_ = AddChild(new FadeTask(game, 277, FadeTask::kFadeOut, 60, kBlack, false));
+}
+
+void GameRootTask::Update(qor::GameTime*) {
+    state_.Advance();
+    AppGame* game = GetAppGame();
+    switch (state_.current) {
+        case kLoading: {
+            if (stageDemoCountdown_ > 0) --stageDemoCountdown_;
+            auto manager = game ? game->GetSceneManager() : nullptr;
+            const bool loading = manager && IsLoading(manager->GetNowLoadingScene());
+            if (!loading && stageDemoCountdown_ <= 0) {
+                if (auto demo = demo_.lock()) demo->SetState(3);
+                state_.requested = kCreateStage;
+            }
+            break;
+        }
+        case kCreateStage:
+            stage_ = AddChild(new ::game::StageTask(game, context_));
+            state_.requested = kRunning;
+            [[fallthrough]];
+        case kRunning: {
+            auto stage = stage_.lock();
+            if (!stage || !stage->GetStageContext()) break;
+            if (stage->IsStageFileMissing()) {
+                state_.requested = kStageFailed;
+                break;
+            }
+            ::game::StageContext& sc = *stage->GetStageContext();
+            if (sc.forcedSlowdown || sc.halfSpeed) {
+                if (!stage->IsSuspended()) {
+                    stage->SetSuspended(true);
+                } else {
+                    stage->SetSuspended(false);
+                    sc.forcedSlowdown = false;
+                }
+            }
+            if (sc.stageEnd) {
+                if (stageEndCountdown_ > 0) --stageEndCountdown_;
+                if (stageEndCountdown_ <= 0) {
+                    if (auto fade = fade_.lock()) {
+                        fade->SetRunning(true);
+                        if (fade->IsFinished()) state_.requested = kFinished;
+                    } else {
+                        state_.requested = kFinished;
+                    }
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool GameRootTask::IsPlayerOut() const {
+    auto stage = stage_.lock();
+    return stage && stage->GetStageContext() && stage->GetStageContext()->stageState == ::game::StageContext::kPlayerOut;
+}
+
+bool GameRootTask::IsWaitingForContinue() const {
+    auto stage = stage_.lock();
+    return stage && stage->GetStageContext() &&
+           stage->GetStageContext()->stageState == ::game::StageContext::kWaitingForContinue;
+}
+
+void GameRootTask::SetWaitingForContinue() {
+    auto stage = stage_.lock();
+    if (stage && stage->GetStageContext())
+        stage->GetStageContext()->stageState = ::game::StageContext::kWaitingForContinue;
+}
+
+void GameRootTask::SetContinueTaken() {
+    auto stage = stage_.lock();
+    if (stage && stage->GetStageContext()) stage->GetStageContext()->stageState = ::game::StageContext::kContinueTaken;
+}
+
+// ---------------------------------------------------------------- demo / replay
+
+void DemoTask::Start() { fade_ = AddChild(new FadeTask(GetAppGame(), 277, FadeTask::kFadeOut, 60, kBlack, false)); }
+
+void DemoTask::Update(qor::GameTime*) {
+    state_.Advance();
+    if (state_.current == 0) {
+        if (countdown_ > 0) {
+            --countdown_;
+            if (countdown_ >= 1 && IsStartTriggered()) {
+                qor::audio::PlaySEForTask(1, this);
+                state_.requested = 1;
+            } else if (countdown_ == 0) {
+                state_.requested = 1;
+            }
+        }
+    } else if (state_.current == 1) {
+        auto fade = fade_.lock();
+        if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
+        if (!fade || fade->IsFinished()) state_.requested = 2;
+    }
+}
+
+void ReplayTask::Start() { fade_ = AddChild(new FadeTask(GetAppGame(), 277, FadeTask::kFadeOut, 60, kBlack, false)); }
+
+void ReplayTask::Update(qor::GameTime*) {
+    state_.Advance();
+    if (state_.current == 0) {
+        if (context_ && context_->player && context_->player->lives == 0) state_.requested = 1;
+    } else if (state_.current == 1) {
+        auto fade = fade_.lock();
+        if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
+        if (!fade || fade->IsFinished()) state_.requested = 2;
+    }
+}
+
+// ---------------------------------------------------------------- scene
+
+GameSceneTask::GameSceneTask(AppGame* game)
+    : SceneTask("GameSceneTask", game),
+      group_(std::make_unique<qor::content::ContentGroup>()),
+      context_(std::make_unique<::game::GameContext>(game)) {
+    pauseLock_ = Param(game, ::game::PARAM_INVALID_PAUSE_FRAMES);
+}
+
+GameSceneTask::~GameSceneTask() {
+    RemoveAllChildren();
+    group_->Release();
+}
+
+SceneTask* GameSceneTask::Scene(int id) const {
+    auto manager = GetSceneManager();
+    return manager ? manager->GetScene(id) : nullptr;
+}
+
+void GameSceneTask::OnPush(SceneStack*) {
+    group_->Open();
+    if (auto* content = app::GetContentManager(GetAppGame())) content->LoadArchive("content/game.pac", group_.get());
+    AddChild(new FadeTask(GetAppGame(), 0, FadeTask::kFadeOut, 1, kBlack, true));
+    result_ = kNormalEnd;
+    CreateGameTasks();
+}
+
+void GameSceneTask::OnPop(SceneStack*) {
+    root_.reset();
+    group_->Release();
+    state_ = 0;
+    RemoveAllChildren();
+}
+
+void GameSceneTask::CreateGameTasks() {
+    AppGame* game = GetAppGame();
+    root_ = AddChild(new GameRootTask(game, context_.get()));
+    if (context_->playKind == ::game::GameContext::kReplayPlayback)
+        replayTask_ = AddChild(new ReplayTask(game, context_.get()));
+    if (context_->playKind == ::game::GameContext::kDemonstration)
+        demo_ = AddChild(new DemoTask(game, Param(game, ::game::PARAM_DEMO_PLAY_STAGES + context_->currentStage)));
+    state_ = 3;
+}
+
+void GameSceneTask::RemoveGameRoot() {
+    RemoveChild(root_);
+    root_.reset();
+}
+
+void GameSceneTask::RequestRestart() {
+    if (state_ == 5) state_ = 6;
+}
+
+void GameSceneTask::RequestReload() {
+    if (state_ == 5) state_ = 7;
+}
+
+void GameSceneTask::PopUntilGone(SceneStack* stack) {
+    for (int i = 0; i < kMaxPops && stack->Contains(this); ++i) stack->Pop();
+}
+
+bool GameSceneTask::StartPressed() const { return IsStartTriggered(); }
+
+void GameSceneTask::CheckSceneChange(SceneStack* stack) {
+    switch (state_) {
+        case 3:
+            if (SceneTask* loading = Scene(kNowLoadingScene); loading && !stack->Contains(loading)) stack->Push(loading);
+            state_ = 4;
+            break;
+        case 5:
+            switch (context_->playKind) {
+                case ::game::GameContext::kNormalPlay: CheckPlayInput(stack); break;
+                case ::game::GameContext::kDemonstration: CheckDemoEnd(stack); break;
+                case ::game::GameContext::kTraining: CheckTrainingInput(stack); break;
+                case ::game::GameContext::kReplayPlayback: CheckReplayInput(stack); break;
+                default: break;
+            }
+            break;
+        case 9:
+            stack->Push(Scene(kEndingScene));
+            state_ = 11;
+            break;
+        case 11:
+            if (stack->Contains(Scene(kEndingScene))) return;
+            state_ = 10;
+            break;
+        case 10:
+            StampGameEnd(this, context_.get());
+            state_ = context_->playKind == ::game::GameContext::kNormalPlay ? 12 : 16;
+            break;
+        case 12: {
+            ScoreData* scores = GetAppGame() ? GetAppGame()->GetScoreData() : nullptr;
+            const int64_t score = static_cast<int64_t>(std::min<uint64_t>(context_->player->score, INT64_MAX));
+            const int rank = scores ? scores->GetRankPosition(context_->mode, score) : 5;
+            if (rank > 4) {
+                state_ = 14;
+            } else {
+                // The name-entry screen is prepared here once it exists.
+                stack->Push(Scene(kNameEntryScene));
+                state_ = 13;
+            }
+            break;
+        }
+        case 13: {
+            SceneTask* entry = Scene(kNameEntryScene);
+            if (stack->Contains(entry)) return;
+            std::u16string name;
+            if (entry) name = static_cast<name_entry::NameEntrySceneTask*>(entry)->GetEnteredName();
+            if (AppSettings* settings = GetAppGame() ? GetAppGame()->GetSettings() : nullptr) {
+                std::memset(settings->userName, 0, sizeof settings->userName);
+                const size_t units = std::min<size_t>(name.size(), 15);
+                for (size_t i = 0; i < units; ++i) settings->userName[i] = name[i];
+            }
+            if (ScoreData* scores = GetAppGame() ? GetAppGame()->GetScoreData() : nullptr)
+                scores->Insert(context_->mode, context_->playerType, context_->progressIndex,
+                               static_cast<int64_t>(std::min<uint64_t>(context_->player->score, INT64_MAX)),
+                               name.c_str());
+            state_ = 14;
+            break;
+        }
+        case 14:
+            if (IsReplaySavable(context_.get())) {
+                // The replay-save screen is prepared here once it exists.
+                stack->Push(Scene(kReplaySaveScene));
+                state_ = 15;
+            } else {
+                state_ = 16;
+            }
+            break;
+        case 15:
+            if (stack->Contains(Scene(kReplaySaveScene))) return;
+            state_ = 16;
+            break;
+        case 16:
+            PopUntilGone(stack);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameSceneTask::CheckPlayInput(SceneStack* stack) {
+    auto root = root_.lock();
+    if (!root) return;
+    if (root->IsPlayerOut()) {
+        root->SetWaitingForContinue();
+        stack->Push(Scene(kContinueScene));
+        return;
+    }
+    if (root->IsWaitingForContinue()) return;
+    auto stage = root->GetStageTask();
+    if (stage && stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
+        pauseLock_ = Param(GetAppGame(), ::game::PARAM_INVALID_PAUSE_FRAMES);
+        stack->Push(Scene(kPauseScene));
+    }
+}
+
+void GameSceneTask::CheckTrainingInput(SceneStack* stack) {
+    auto root = root_.lock();
+    auto stage = root ? root->GetStageTask() : nullptr;
+    if (!stage) return;
+    const int32_t st = stage->GetStageContext()->stageState;
+    if (st == ::game::StageContext::kPlayerOut) {
+        root->SetWaitingForContinue();
+        stack->Push(Scene(kContinueScene));
+        return;
+    }
+    if (st == ::game::StageContext::kWaitingForContinue) return;
+    if (stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
+        pauseLock_ = Param(GetAppGame(), ::game::PARAM_INVALID_PAUSE_FRAMES);
+        stack->Push(Scene(kPauseScene));
+    }
+}
+
+void GameSceneTask::CheckReplayInput(SceneStack* stack) {
+    auto replay = replayTask_.lock();
+    if (replay && replay->GetTaskState().current == 2) {
+        PopUntilGone(stack);
+        return;
+    }
+    auto root = root_.lock();
+    auto stage = root ? root->GetStageTask() : nullptr;
+    if (!stage) return;
+    if (stage->GetStageContext()->stageState == ::game::StageContext::kPlayerOut) return;
+    if (stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
+        pauseLock_ = Param(GetAppGame(), ::game::PARAM_INVALID_PAUSE_FRAMES);
+        stack->Push(Scene(kReplayMenuScene));
+    }
+}
+
+void GameSceneTask::CheckDemoEnd(SceneStack* stack) {
+    auto demo = demo_.lock();
+    if (demo && demo->GetTaskState().current == 2) {
+        const bool leftWithStart = demo->GetCountdown() > 0;
+        PopUntilGone(stack);
+        if (leftWithStart) result_ = kDemoLeft;
+    }
+}
+
+void GameSceneTask::Update(qor::GameTime*) {
+    if (state_ != 5) pauseLock_ = 0;
+    switch (state_) {
+        case 4: {
+            auto root = root_.lock();
+            if (root && root->GetTaskState().current != GameRootTask::kLoading) state_ = 5;
+            break;
+        }
+        case 5: {
+            if (pauseLock_ > 0) --pauseLock_;
+            auto root = root_.lock();
+            if (!root) break;
+            if (root->GetTaskState().current == GameRootTask::kStageFailed) {
+                // No stage to play: leave the game the way it came.
+                RemoveGameRoot();
+                state_ = 16;
+                break;
+            }
+            auto stage = root->GetStageTask();
+            if (stage && stage->GetStageContext()->stageState == ::game::StageContext::kWaitingForContinue) {
+                auto* cont = static_cast<ContinueSceneTask*>(Scene(kContinueScene));
+                const int r = cont ? cont->GetResult() : 0;
+                if (r == 1) {
+                    root->SetContinueTaken();
+                } else if (r == 2) {
+                    RemoveGameRoot();
+                    state_ = 10;
+                }
+            } else if (root->GetTaskState().current == GameRootTask::kFinished) {
+                state_ = 8;
+            }
+            break;
+        }
+        case 6:
+            RemoveGameRoot();
+            context_->Restart();
+            CreateGameTasks();
+            break;
+        case 7:
+            RemoveGameRoot();
+            CreateGameTasks();
+            break;
+        case 8:
+            RemoveGameRoot();
+            context_->currentStage += 1;
+            context_->progressIndex = 2 * context_->currentStage;
+            if (context_->IsGameCleared()) {
+                state_ = context_->playKind == ::game::GameContext::kNormalPlay ? 9 : 16;
+            } else if (context_->playKind == ::game::GameContext::kTraining) {
+                state_ = 16;
+            } else {
+                CreateGameTasks();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace scene::game

@@ -1,0 +1,147 @@
+#pragma once
+#include <memory>
+
+#include "app/app_game_task.h"
+#include "scene/scene_task.h"
+#include "scene/task_state.h"
+
+class FadeTask;
+
+namespace qor::content {
+class ContentGroup;
+}
+namespace replay {
+class ReplayData;
+}
+namespace game {
+class GameContext;
+class StageDemoTask;
+class StageTask;
+}  // namespace game
+
+namespace scene::game {
+
+// One stage's tree: loads the stage archive while the title card shows,
+// creates the stage, applies the forced slowdown and fades the stage out.
+// States: 1 loading and card, 3 create the stage, 4 running, 5 finished;
+// 6 the stage could not be built (its file is missing or damaged).
+class GameRootTask : public AppGameTask {
+public:
+    enum : int { kLoading = 1, kCreateStage = 3, kRunning = 4, kFinished = 5, kStageFailed = 6 };
+
+    GameRootTask(AppGame* game, ::game::GameContext* context);
+    ~GameRootTask() override;
+
+    void Start() override;
+    void Update(qor::GameTime*) override;
+
+    const TaskState& GetTaskState() const { return state_; }
+    std::shared_ptr<::game::StageTask> GetStageTask() const { return stage_.lock(); }
+    std::shared_ptr<::game::StageDemoTask> GetStageDemoTask() const { return demo_.lock(); }
+    int GetStageEndCountdown() const { return stageEndCountdown_; }
+
+    bool IsPlayerOut() const;
+    bool IsWaitingForContinue() const;
+    void SetWaitingForContinue();
+    void SetContinueTaken();
+
+private:
+    TaskState state_;
+    std::unique_ptr<qor::content::ContentGroup> group_;
+    ::game::GameContext* context_;
+    std::weak_ptr<::game::StageDemoTask> demo_;
+    std::weak_ptr<FadeTask> fade_;
+    std::weak_ptr<::game::StageTask> stage_;
+    int stageDemoCountdown_ = 0;
+    int stageEndCountdown_ = 0;
+};
+
+// Ends a demonstration after its countdown or on START.
+// States: 0 running, 1 fading out, 2 finished.
+class DemoTask : public AppGameTask {
+public:
+    DemoTask(AppGame* game, int countdown) : AppGameTask("DemoTask", game), countdown_(countdown) {}
+    void Start() override;
+    void Update(qor::GameTime*) override;
+    const TaskState& GetTaskState() const { return state_; }
+    int GetCountdown() const { return countdown_; }
+
+private:
+    TaskState state_;
+    int countdown_;
+    std::weak_ptr<FadeTask> fade_;
+};
+
+// Ends a replay once the player's lives are gone.
+class ReplayTask : public AppGameTask {
+public:
+    ReplayTask(AppGame* game, ::game::GameContext* context) : AppGameTask("ReplayTask", game), context_(context) {}
+    void Start() override;
+    void Update(qor::GameTime*) override;
+    const TaskState& GetTaskState() const { return state_; }
+
+private:
+    TaskState state_;
+    ::game::GameContext* context_;
+    std::weak_ptr<FadeTask> fade_;
+};
+
+// Runs one game from its first stage to its end.
+class GameSceneTask : public SceneTask {
+public:
+    enum Result : int { kNormalEnd = 0, kDemoLeft = 1, kToMainMenu = 2, kToTitle = 3 };
+    // Bound of "pop until the game scene is gone": more scenes than exist
+    // cannot be above it.
+    static constexpr int kMaxPops = 17;
+
+    explicit GameSceneTask(AppGame* game);
+    ~GameSceneTask() override;
+
+    void Update(qor::GameTime*) override;
+    void CheckSceneChange(SceneStack* stack) override;
+    void OnPush(SceneStack* stack) override;
+    void OnPop(SceneStack* stack) override;
+
+    void RequestRestart();
+    void RequestReload();
+
+    int GetState() const { return state_; }
+    int GetResult() const { return result_; }
+    void SetResult(int result) { result_ = result; }
+    ::game::GameContext* GetGameContext() const { return context_.get(); }
+    std::shared_ptr<GameRootTask> GetGameRootTask() const { return root_.lock(); }
+    std::shared_ptr<DemoTask> GetDemoTask() const { return demo_.lock(); }
+    std::shared_ptr<ReplayTask> GetReplayTask() const { return replayTask_.lock(); }
+    void SetReplay(std::shared_ptr<replay::ReplayData> replay) { replay_ = std::move(replay); }
+    std::shared_ptr<replay::ReplayData> GetReplay() const { return replay_; }
+
+private:
+    void CreateGameTasks();
+    void RemoveGameRoot();
+    void PopUntilGone(SceneStack* stack);
+    void CheckPlayInput(SceneStack* stack);
+    void CheckTrainingInput(SceneStack* stack);
+    void CheckReplayInput(SceneStack* stack);
+    void CheckDemoEnd(SceneStack* stack);
+    bool StartPressed() const;
+    SceneTask* Scene(int id) const;
+
+    int state_ = 0;
+    int result_ = 0;
+    int pauseLock_ = 0;
+    std::unique_ptr<qor::content::ContentGroup> group_;
+    std::unique_ptr<::game::GameContext> context_;
+    std::shared_ptr<replay::ReplayData> replay_;
+    std::weak_ptr<GameRootTask> root_;
+    std::weak_ptr<ReplayTask> replayTask_;
+    std::weak_ptr<DemoTask> demo_;
+};
+
+// Starts a new game in the context (no replay).
+void StartNewGame(::game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb,
+                  int startStage);
+// Stamps the end date (local time) into the context.
+void StampGameEnd(GameSceneTask* scene, ::game::GameContext* context);
+bool IsReplaySavable(const ::game::GameContext* context);
+
+}  // namespace scene::game

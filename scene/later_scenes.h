@@ -1,0 +1,125 @@
+#pragma once
+#include <string>
+
+#include "scene/scene_task.h"
+
+// The scenes whose screens come with later work. Each exists, is created by
+// the scene manager and can be pushed, but shows nothing: an overlay scene
+// pops itself at its first check (leaving its default result), so a flow
+// that opens it goes on instead of waiting under a screen that never ends.
+// The advertise scene, the bottom of the stack, stays where it is.
+namespace scene {
+
+class PendingSceneTask : public SceneTask {
+public:
+    PendingSceneTask(const char* name, AppGame* game, bool popsAtOnce)
+        : SceneTask(name, game), popsAtOnce_(popsAtOnce) {}
+
+    void CheckSceneChange(SceneStack* stack) override;
+
+private:
+    bool popsAtOnce_;
+};
+
+namespace test {
+class TestSceneTask : public PendingSceneTask {
+public:
+    explicit TestSceneTask(AppGame* game) : PendingSceneTask("TestSceneTask", game, true) {}
+};
+}  // namespace test
+
+namespace advertise {
+class AdvertiseSceneTask : public PendingSceneTask {
+public:
+    explicit AdvertiseSceneTask(AppGame* game) : PendingSceneTask("AdvertiseSceneTask", game, false) {}
+};
+}  // namespace advertise
+
+namespace logo {
+class LogoSceneTask : public PendingSceneTask {
+public:
+    explicit LogoSceneTask(AppGame* game) : PendingSceneTask("LogoSceneTask", game, true) {}
+};
+}  // namespace logo
+
+namespace title {
+class TitleSceneTask : public PendingSceneTask {
+public:
+    explicit TitleSceneTask(AppGame* game) : PendingSceneTask("TitleSceneTask", game, true) {}
+};
+}  // namespace title
+
+namespace main_menu {
+class MainMenuSceneTask : public PendingSceneTask {
+public:
+    explicit MainMenuSceneTask(AppGame* game) : PendingSceneTask("MainMenuSceneTask", game, true) {}
+};
+}  // namespace main_menu
+
+namespace ranking {
+class RankingSceneTask : public PendingSceneTask {
+public:
+    explicit RankingSceneTask(AppGame* game) : PendingSceneTask("RankingSceneTask", game, true) {}
+};
+}  // namespace ranking
+
+namespace mode_select {
+class ModeSelectSceneTask : public PendingSceneTask {
+public:
+    explicit ModeSelectSceneTask(AppGame* game) : PendingSceneTask("ModeSelectSceneTask", game, true) {}
+};
+}  // namespace mode_select
+
+namespace game {
+class PauseSceneTask : public PendingSceneTask {
+public:
+    explicit PauseSceneTask(AppGame* game) : PendingSceneTask("PauseSceneTask", game, true) {}
+};
+
+// Result 1 continue, 2 give up; 0 (neither) until the screen exists.
+class ContinueSceneTask : public PendingSceneTask {
+public:
+    explicit ContinueSceneTask(AppGame* game) : PendingSceneTask("ContinueSceneTask", game, true) {}
+    int GetResult() const { return result_; }
+
+private:
+    int result_ = 0;
+};
+
+class ReplayMenuSceneTask : public PendingSceneTask {
+public:
+    explicit ReplayMenuSceneTask(AppGame* game) : PendingSceneTask("ReplayMenuSceneTask", game, true) {}
+};
+}  // namespace game
+
+namespace ending {
+class EndingSceneTask : public PendingSceneTask {
+public:
+    explicit EndingSceneTask(AppGame* game) : PendingSceneTask("EndingSceneTask", game, true) {}
+};
+}  // namespace ending
+
+namespace name_entry {
+class NameEntrySceneTask : public PendingSceneTask {
+public:
+    explicit NameEntrySceneTask(AppGame* game) : PendingSceneTask("NameEntrySceneTask", game, true) {}
+    const std::u16string& GetEnteredName() const { return name_; }
+
+private:
+    std::u16string name_;
+};
+}  // namespace name_entry
+
+namespace replay_save {
+class ReplaySaveSceneTask : public PendingSceneTask {
+public:
+    explicit ReplaySaveSceneTask(AppGame* game) : PendingSceneTask("ReplaySaveSceneTask", game, true) {}
+};
+
+class ReplayNameSceneTask : public PendingSceneTask {
+public:
+    explicit ReplayNameSceneTask(AppGame* game) : PendingSceneTask("ReplayNameSceneTask", game, true) {}
+};
+}  // namespace replay_save
+
+}  // namespace scene

@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/app_game_task.h"
+#include "scene/scene_task.h"
+
+namespace qor::graphics {
+class SpriteFont;
+}
+
+namespace scene::now_loading {
+
+// "NOW LOADING" in the lower right corner, for at least 60 frames and until
+// the loader is idle.
+class NowLoadingTask : public AppGameTask {
+public:
+    static constexpr int kMinimumFrames = 60;
+
+    explicit NowLoadingTask(AppGame* game) : AppGameTask("NowLoadingTask", game) {}
+    ~NowLoadingTask() override;
+
+    void Start() override;
+    void Update(qor::GameTime*) override;
+    void Draw(qor::GameTime*, int) override;
+
+    bool IsDone() const { return done_; }
+    const std::u16string& GetText() const { return text_; }
+
+private:
+    bool done_ = false;
+    int minimumFrames_ = kMinimumFrames;
+    int frameCounter_ = 0;
+    std::u16string text_;
+    std::shared_ptr<qor::graphics::SpriteFont> font_;
+};
+
+// The overlay scene: the scenes below keep running under it.
+class NowLoadingSceneTask : public SceneTask {
+public:
+    explicit NowLoadingSceneTask(AppGame* game);
+
+    void CheckSceneChange(SceneStack* stack) override;
+    void OnPush(SceneStack* stack) override;
+    void OnPop(SceneStack* stack) override;
+
+    std::shared_ptr<NowLoadingTask> GetTask() const { return task_.lock(); }
+
+private:
+    std::weak_ptr<NowLoadingTask> task_;
+};
+
+}  // namespace scene::now_loading
+
+namespace scene {
+// Loading goes on while the content manager loads or the overlay's task lives.
+bool IsLoading(const now_loading::NowLoadingSceneTask* scene);
+}  // namespace scene

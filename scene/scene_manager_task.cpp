@@ -1,0 +1,91 @@
+#include "scene/scene_manager_task.h"
+
+#include "app/app_game.h"
+#include "scene/game/game_scene_task.h"
+#include "scene/later_scenes.h"
+#include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/scene_install.h"
+#include "scene/scene_stack.h"
+#include "scene/setup/setup_scene_task.h"
+
+namespace scene {
+
+SceneManagerTask::~SceneManagerTask() {
+    for (int i = kSceneCount - 1; i >= 0; --i) scenes_[i].reset();
+}
+
+void SceneManagerTask::Start() {
+    AppGame* g = GetAppGame();
+    SceneTask* made[kSceneCount] = {
+        new now_loading::NowLoadingSceneTask(g), new setup::SetupSceneTask(g),
+        new test::TestSceneTask(g),              new advertise::AdvertiseSceneTask(g),
+        new logo::LogoSceneTask(g),              new title::TitleSceneTask(g),
+        new main_menu::MainMenuSceneTask(g),     new ranking::RankingSceneTask(g),
+        new mode_select::ModeSelectSceneTask(g), new game::PauseSceneTask(g),
+        new game::ContinueSceneTask(g),          new game::ReplayMenuSceneTask(g),
+        new game::GameSceneTask(g),              new ending::EndingSceneTask(g),
+        new name_entry::NameEntrySceneTask(g),   new replay_save::ReplaySaveSceneTask(g),
+        new replay_save::ReplayNameSceneTask(g),
+    };
+    for (int i = 0; i < kSceneCount; ++i) scenes_[i] = AddChild(made[i]);
+}
+
+SceneTask* SceneManagerTask::GetScene(int id) const {
+    if (id < 0 || id >= kSceneCount) return nullptr;
+    return scenes_[id].get();
+}
+
+template <class T>
+static T* As(const std::shared_ptr<SceneTask>& p) {
+    return static_cast<T*>(p.get());
+}
+
+now_loading::NowLoadingSceneTask* SceneManagerTask::GetNowLoadingScene() const {
+    return As<now_loading::NowLoadingSceneTask>(scenes_[kNowLoadingScene]);
+}
+setup::SetupSceneTask* SceneManagerTask::GetSetupScene() const { return As<setup::SetupSceneTask>(scenes_[kSetupScene]); }
+advertise::AdvertiseSceneTask* SceneManagerTask::GetAdvertiseScene() const {
+    return As<advertise::AdvertiseSceneTask>(scenes_[kAdvertiseScene]);
+}
+logo::LogoSceneTask* SceneManagerTask::GetLogoScene() const { return As<logo::LogoSceneTask>(scenes_[kLogoScene]); }
+title::TitleSceneTask* SceneManagerTask::GetTitleScene() const { return As<title::TitleSceneTask>(scenes_[kTitleScene]); }
+main_menu::MainMenuSceneTask* SceneManagerTask::GetMainMenuScene() const {
+    return As<main_menu::MainMenuSceneTask>(scenes_[kMainMenuScene]);
+}
+ranking::RankingSceneTask* SceneManagerTask::GetRankingScene() const {
+    return As<ranking::RankingSceneTask>(scenes_[kRankingScene]);
+}
+mode_select::ModeSelectSceneTask* SceneManagerTask::GetModeSelectScene() const {
+    return As<mode_select::ModeSelectSceneTask>(scenes_[kModeSelectScene]);
+}
+game::PauseSceneTask* SceneManagerTask::GetPauseScene() const { return As<game::PauseSceneTask>(scenes_[kPauseScene]); }
+game::ContinueSceneTask* SceneManagerTask::GetContinueScene() const {
+    return As<game::ContinueSceneTask>(scenes_[kContinueScene]);
+}
+game::ReplayMenuSceneTask* SceneManagerTask::GetReplayMenuScene() const {
+    return As<game::ReplayMenuSceneTask>(scenes_[kReplayMenuScene]);
+}
+game::GameSceneTask* SceneManagerTask::GetGameScene() const { return As<game::GameSceneTask>(scenes_[kGameScene]); }
+ending::EndingSceneTask* SceneManagerTask::GetEndingScene() const {
+    return As<ending::EndingSceneTask>(scenes_[kEndingScene]);
+}
+name_entry::NameEntrySceneTask* SceneManagerTask::GetNameEntryScene() const {
+    return As<name_entry::NameEntrySceneTask>(scenes_[kNameEntryScene]);
+}
+replay_save::ReplaySaveSceneTask* SceneManagerTask::GetReplaySaveScene() const {
+    return As<replay_save::ReplaySaveSceneTask>(scenes_[kReplaySaveScene]);
+}
+replay_save::ReplayNameSceneTask* SceneManagerTask::GetReplayNameScene() const {
+    return As<replay_save::ReplayNameSceneTask>(scenes_[kReplayNameScene]);
+}
+
+void InstallScenes(AppGame* game) {
+    if (!game || !game->GetTaskManager()) return;
+    auto root = game->GetTaskManager()->GetRootTask();
+    if (!root) return;
+    auto manager = root->AddChild(new SceneManagerTask(game));
+    game->SetSceneManager(manager);
+    if (game->GetSceneStack()) game->GetSceneStack()->Push(manager->GetScene(kSetupScene));
+}
+
+}  // namespace scene

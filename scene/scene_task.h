@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+
+#include "app/app_game_task.h"
+
+namespace scene {
+
+class SceneStack;
+class SceneManagerTask;
+
+// Base of the seventeen scenes. A scene sits in the task tree from start-up
+// with its update and draw flags off; the stack switches them.
+class SceneTask : public AppGameTask {
+public:
+    SceneTask(const char* name, AppGame* game);
+    ~SceneTask() override = default;
+
+    virtual void CheckSceneChange(SceneStack* stack) { (void)stack; }
+    virtual void UpdateFocus(SceneStack* stack);
+    virtual void OnPush(SceneStack* stack) { (void)stack; }
+    virtual void OnPop(SceneStack* stack) { (void)stack; }
+
+    bool IsSuspendBelow() const { return suspendBelow_; }
+
+protected:
+    void SetSuspendBelow(bool v) { suspendBelow_ = v; }
+    // The application's stack and scene manager (null when absent).
+    SceneStack* GetSceneStack() const;
+    std::shared_ptr<SceneManagerTask> GetSceneManager() const;
+
+private:
+    bool suspendBelow_ = true;
+};
+
+// A screen task whose current state is 3; also true for a task that is gone.
+template <class T>
+bool IsTaskFinished(const std::shared_ptr<T>& task) {
+    return !task || task->GetTaskState().current == 3;
+}
+
+}  // namespace scene
