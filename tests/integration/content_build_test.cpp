@@ -47,3 +47,36 @@ TEST(ContentBuildTest, PackToolRoundTripsAFolder) {
 }
 
 }  // namespace
+
+#include "game/param_table.h"
+
+namespace {
+
+TEST(ContentBuildTest, ParameterFilesCarryTheBuiltInDefaults) {
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    qor::content::RegisterCoreReaders(content);
+    const auto s = qor::content::LoadStaticContent(content, kBin + "/content/static.pac");
+    ASSERT_TRUE(s.params && s.modeDefault && s.modeRanker);
+    struct Case {
+        int rows;
+        const game::ParamDefinition* defs;
+        const game::ParamMap* map;
+    } cases[] = {{game::PARAM_COUNT, game::GetParamDefinitions(), s.params.get()},
+                 {game::GPARAM_COUNT, game::GetGameParamDefinitions(), s.modeDefault.get()}};
+    for (const Case& c : cases) {
+        game::ParamVector bound;
+        game::BuildParamVector(&bound, c.rows, c.defs, c.map);
+        for (int i = 0; i < c.rows; ++i) {
+            EXPECT_NE(c.map->Find(c.defs[i].name), nullptr) << "row " << i << " is listed";
+            EXPECT_EQ(bound.raw[i], c.defs[i].defaultRaw) << "row " << i;
+        }
+    }
+    game::ParamVector ranker;
+    game::BuildParamVector(&ranker, game::GPARAM_COUNT, game::GetGameParamDefinitions(), s.modeDefault.get());
+    game::OverlayParamVector(&ranker, s.modeRanker.get());
+    for (int i = 0; i < game::GPARAM_COUNT; ++i)
+        EXPECT_EQ(ranker.raw[i], game::GetGameParamDefinitions()[i].defaultRaw) << "row " << i;
+}
+
+}  // namespace
