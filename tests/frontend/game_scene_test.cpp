@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/app_game.h"
+#include "app/app_services.h"
+#include "engine/content/content_manager.h"
+#include "engine/content/content_startup.h"
+#include "engine/graphics/texture2d.h"
+#include "game/game_context.h"
+#include "game/param_table.h"
+#include "game/stage_context.h"
+#include "game/stage_data.h"
+#include "game/stage_demo_task.h"
+#include "game/stage_task.h"
+#include "scene/game/game_scene_task.h"
+#include "scene/later_scenes.h"
+#include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/scene_install.h"
+#include "scene/scene_manager_task.h"
+#include "scene/scene_stack.h"
+#include "tests/fixtures/stage_fixtures.h"
+
+namespace {
+
+using scene::game::GameRootTask;
+using scene::game::GameSceneTask;
+
+constexpr const char* kStageSource = "[timeline]\nset 0\n  Nop\n";
+
+// The bottom scene a game returns to.
+class BaseScene : public scene::SceneTask {
+public:
+    explicit BaseScene(AppGame* game) : SceneTask("BaseScene", game) {}
+};
+
+// The front end with a started content manager that already holds the
+// stage files, stepped frame by frame as the frame loop does.
+class GameFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app_.BindParams(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(content_.Start());
+        app::SetContentManager(&app_, &content_);
+        scene::InstallScenes(&app_);
+        manager_ = app_.GetSceneManager();
+        base_ = app_.GetTaskManager()->GetRootTask()->AddChild(new BaseScene(&app_));
+        stack_.Push(base_.get());
+    }
+    void TearDown() override {
+        stack_.Clear();
+        app_.GetTaskManager()->ResetRoot(&app_);
+        app::SetContentManager(&app_, nullptr);
+    }
+
+    void AddStage(int stage, char letter) {
+        char name[32];
+        std::snprintf(name, sizeof name, "stage%02d%c.bstg", stage, letter);
+        auto data = game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail(kStageSource)));
+        ASSERT_TRUE(data);
+        content_.AddContent(nullptr, qor::content::ContentType::kStageData, name, data);
+    }
+    void AddAllStages() {
+        for (int s = 1; s <= 5; ++s) AddStage(s, 'a');
+    }
+
+    GameSceneTask* Game() { return manager_->GetGameScene(); }
+    void StartGame(int kind, int stage) {
+        scene::game::StartNewGame(Game()->GetGameContext(), kind, 0, 0, false, stage);
+        stack_.Push(Game());
+    }
+
+    void Step() {
+        scene::RunSceneChangeLoop(&stack_);
+        content_.Update(qor::content::kContentStepBudget);
+        app_.GetTaskManager()->Update(&time_);
+        ++frame_;
+    }
+    // Frames until `done` holds (checked before each frame); -1 past the bound.
+    int RunUntil(const std::function<bool()>& done, int bound = 5000) {
+        for (int n = 0; n < bound; ++n) {
+            if (done()) return n;
+            Step();
+            // The loader thread answers the stage archive request on its own time.
+            if (content_.IsLoading()) std::this_thread::yield();
+        }
+        return done() ? bound : -1;
+    }
+    std::shared_ptr<game::StageTask> Stage() {
+        auto root = Game()->GetGameRootTask();
+        return root ? root->GetStageTask() : nullptr;
+    }
+
+    AppGame app_;
+    qor::content::ContentManager content_{nullptr};
+    std::shared_ptr<scene::SceneManagerTask> manager_;
+    std::shared_ptr<scene::SceneTask> base_;
+    scene::SceneStack stack_;
+    qor::GameTime time_;
+    int frame_ = 0;
+};
+
+TEST_F(GameFlow, NormalPlayShowsEachTitleCardRunsFiveStagesAndLeaves) {
+    AddAllStages();
+    StartGame(game::GameContext::kNormalPlay, 1);
+    EXPECT_EQ(Game()->GetState(), 3);
+    Step();
+    EXPECT_EQ(Game()->GetState(), 5) << "the new root has not updated yet, so state 4 passes at once";
+
+    for (int stage = 1; stage <= 5; ++stage) {
+        SCOPED_TRACE(stage);
+        auto root = Game()->GetGameRootTask();
+        ASSERT_TRUE(root);
+        auto card = root->GetStageDemoTask();
+        ASSERT_TRUE(card);
+        const int cardFrames = RunUntil([&] { return Stage() != nullptr; });
+        ASSERT_GE(cardFrames, 180) << "the card stays at least PARAM_STAGE_DEMO_FRAMES";
+        EXPECT_EQ(card->GetState(), 3) << "the card fades away once the stage exists";
+        auto stage_task = Stage();
+        EXPECT_EQ(stage_task->GetStageContext()->stage, stage);
+        EXPECT_EQ(stage_task->GetStageContext()->frameCounter, 0) << "the stage ran in the frame it was made";
+        EXPECT_TRUE(stage_task->GetStageData());
+
+        Step();
+        EXPECT_EQ(Game()->GetState(), 5) << "playing once the stage has started";
+        stage_task->BeginStageEnd();
+        const int endFrames = RunUntil([&] { return Game()->GetGameRootTask() != root; });
+        // 360 frames of waiting, then a 60-frame fade.
+        EXPECT_GE(endFrames, 360 + 60);
+        EXPECT_LE(endFrames, 360 + 60 + 3);
+        if (stage < 5) EXPECT_EQ(Game()->GetGameContext()->currentStage, stage + 1);
+    }
+    EXPECT_EQ(Game()->GetGameContext()->progressIndex, 12);
+    EXPECT_TRUE(Game()->GetGameContext()->IsGameCleared());
+    // Ending, end stamp, rankings and replay save follow; then the scene leaves.
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 20), 0);
+    EXPECT_EQ(stack_.Top(), base_.get());
+    EXPECT_EQ(Game()->GetResult(), GameSceneTask::kNormalEnd);
+    EXPECT_EQ(Game()->GetState(), 0);
+    EXPECT_EQ(Game()->GetChildCount(), 0);
+    EXPECT_NE(Game()->GetGameContext()->endDate.year, 0);
+}
+
+TEST_F(GameFlow, TrainingPlaysOneStage) {
+    AddAllStages();
+    StartGame(game::GameContext::kTraining, 3);
+    ASSERT_GE(RunUntil([&] { return Stage() != nullptr; }), 180);
+    Stage()->BeginStageEnd();
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }), 0);
+    EXPECT_EQ(Game()->GetGameContext()->currentStage, 4);
+}
+
+TEST_F(GameFlow, AMissingStageFileEndsTheGameCleanly) {
+    AddStage(1, 'a');
+    AddStage(2, 'b');  // the wrong mode's file is no stand-in
+    StartGame(game::GameContext::kNormalPlay, 2);
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }), 0);
+    EXPECT_EQ(stack_.Top(), base_.get());
+}
+
+TEST_F(GameFlow, ARejectedStageFileEndsTheGameCleanly) {
+    // The content reader files an empty object for a damaged file.
+    content_.AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg",
+                        std::make_shared<game::StageData>());
+    StartGame(game::GameContext::kNormalPlay, 1);
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }), 0);
+}
+
+TEST_F(GameFlow, SlowdownRunsTheStageOnAlternateFramesOnly) {
+    AddAllStages();
+    StartGame(game::GameContext::kNormalPlay, 1);
+    ASSERT_GE(RunUntil([&] { return Stage() != nullptr; }), 0);
+    auto stage = Stage();
+    auto& sc = *stage->GetStageContext();
+
+    const int before = sc.frameCounter;
+    for (int i = 0; i < 10; ++i) {
+        sc.forcedSlowdown = true;  // what the force-drop manager raises each frame it runs
+        Step();
+    }
+    EXPECT_EQ(sc.frameCounter - before, 5);
+
+    sc.forcedSlowdown = false;
+    stage->SetSuspended(false);
+    int mark = sc.frameCounter;
+    for (int i = 0; i < 6; ++i) Step();
+    EXPECT_EQ(sc.frameCounter - mark, 6) << "the stage runs every frame once the condition ends";
+
+    sc.halfSpeed = true;  // debug W: not cleared by the root
+    mark = sc.frameCounter;
+    for (int i = 0; i < 8; ++i) Step();
+    EXPECT_EQ(sc.frameCounter - mark, 4);
+    EXPECT_TRUE(sc.halfSpeed);
+}
+
+TEST_F(GameFlow, NowLoadingOverTheGameLeavesItRunningAndPauseFreezesIt) {
+    AddAllStages();
+    StartGame(game::GameContext::kNormalPlay, 1);
+    Step();
+    ASSERT_EQ(stack_.Top(), manager_->GetScene(scene::kNowLoadingScene));
+    EXPECT_TRUE(Game()->IsUpdateEnabled());
+    EXPECT_FALSE(Game()->IsSuspended());
+    ASSERT_GE(RunUntil([&] { return Stage() != nullptr; }), 0);
+    stack_.Push(manager_->GetScene(scene::kPauseScene));
+    EXPECT_TRUE(Game()->IsSuspended());
+    EXPECT_TRUE(Game()->IsDrawEnabled() == false);
+}
+
+TEST(StageDemoTask, FadesInOverSixtyFramesAndOutAgain) {
+    AppGame app;
+    auto root = app.GetTaskManager()->GetRootTask();
+    auto card = root->AddChild(new game::StageDemoTask(&app, 1));
+    EXPECT_EQ(card->GetState(), 1);
+    qor::GameTime t;
+    for (int i = 0; i < 60; ++i) card->Update(&t);
+    EXPECT_EQ(card->GetAlpha(), 255);
+    card->SetState(2);
+    card->Update(&t);
+    EXPECT_EQ(card->GetCounter(), 60);
+    card->SetState(3);
+    card->Update(&t);
+    EXPECT_EQ(card->GetAlpha(), 59 * 255 / 60);
+    for (int i = 0; i < 70; ++i) card->Update(&t);
+    EXPECT_EQ(card->GetCounter(), 0);
+}
+
+TEST(StageDemoTask, FindsAPictureThatArrivesAfterItStarted) {
+    AppGame app;
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    app::SetContentManager(&app, &content);
+    auto card = app.GetTaskManager()->GetRootTask()->AddChild(new game::StageDemoTask(&app, 4));
+    qor::GameTime t;
+    card->Update(&t);
+    EXPECT_FALSE(card->HasPicture()) << "the stage archive is only requested";
+    content.AddContent(nullptr, qor::content::ContentType::kTexture2D, "stagedemo04.png",
+                       std::make_shared<qor::graphics::Texture2D>(nullptr, nullptr));
+    card->Update(&t);
+    EXPECT_TRUE(card->HasPicture());
+    app.GetTaskManager()->ResetRoot(&app);
+    app::SetContentManager(&app, nullptr);
+}
+
+}  // namespace
