@@ -124,4 +124,21 @@ korvane_archive(static PACKED
 korvane_archive(common PACKED
   FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
 
+# The game archive (gameplay content joins it as it is made), and one archive
+# per stage: its NORMAL and RANKER stage files and its title picture.
+korvane_archive(game PACKED)
+foreach(n 1 2 3 4 5)
+  set(nn 0${n})
+  set(stage_files)
+  foreach(letter a b)
+    set(src ${PROJECT_SOURCE_DIR}/content-src/stages/stage${nn}${letter}.txt)
+    korvane_generate(OUT stage${nn}${letter}.bstg
+      COMMAND stage build ${src} ${KORVANE_GENERATED}/stage${nn}${letter}.bstg
+      DEPENDS ${src})
+    list(APPEND stage_files ${KORVANE_GENERATED}/stage${nn}${letter}.bstg)
+  endforeach()
+  korvane_generate(OUT stagedemo${nn}.png COMMAND stage-card ${n} ${KORVANE_GENERATED}/stagedemo${nn}.png)
+  korvane_archive(stage${nn} PACKED FILES ${stage_files} ${KORVANE_GENERATED}/stagedemo${nn}.png)
+endforeach()
+
 korvane_content_finish()

@@ -80,3 +80,44 @@ TEST(ContentBuildTest, ParameterFilesCarryTheBuiltInDefaults) {
 }
 
 }  // namespace
+
+#include "engine/content/content_reader.h"
+#include "game/stage_data.h"
+
+namespace {
+
+class StageReader : public qor::content::IContentReader {
+public:
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<qor::BinData> bytes) override {
+        return game::ContentReaderStageData().Read(name, std::move(bytes));
+    }
+};
+
+TEST(ContentBuildTest, EachStageArchiveHoldsBothStageFilesAndItsTitlePicture) {
+    EXPECT_TRUE(fs::exists(kBin + "/content/game.pac"));
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        qor::content::ContentManager content(nullptr);
+        ASSERT_TRUE(content.Start());
+        qor::content::RegisterCoreReaders(content);
+        const char* ext[] = {".bstg"};
+        content.RegisterReader(qor::content::ContentType::kStageData, 1, ext, std::make_shared<StageReader>());
+        char pac[64], a[32], b[32], png[32];
+        std::snprintf(pac, sizeof pac, "/content/stage%02d.pac", n);
+        std::snprintf(a, sizeof a, "stage%02da.bstg", n);
+        std::snprintf(b, sizeof b, "stage%02db.bstg", n);
+        std::snprintf(png, sizeof png, "stagedemo%02d.png", n);
+        ASSERT_TRUE(qor::content::LoadArchiveAndWait(content, kBin + pac));
+        for (const char* name : {a, b}) {
+            auto stage = std::static_pointer_cast<game::StageData>(
+                content.Find(qor::content::ContentType::kStageData, name));
+            ASSERT_TRUE(stage) << name;
+            EXPECT_TRUE(stage->IsLoaded()) << name;
+        }
+        auto picture = content.Get<qor::BinData>(png);
+        ASSERT_TRUE(picture);
+        EXPECT_GT(picture->GetSize(), 100u);
+    }
+}
+
+}  // namespace
