@@ -3,8 +3,20 @@
 
 #include "app/app_settings.h"
 #include "app/score_data.h"
+#include "engine/content/param_map.h"
 #include "engine/game.h"
 #include "platform/app/backend.h"
+
+namespace qor::audio {
+class AudioEngine;
+}
+namespace qor::content {
+class ContentManager;
+}
+namespace qor::graphics {
+class SpriteBatch;
+}
+class SoundManager;
 
 struct ScreenRect {
     int left, top, right, bottom;
@@ -45,6 +57,12 @@ public:
     int GetScaledScreenHeight() const;
 
     AppSettings* GetSettings() const { return settings_.get(); }
+    qor::content::ContentManager* GetContentManager() const { return contentManager_.get(); }
+    qor::graphics::SpriteBatch* GetSpriteBatch() const { return spriteBatch_.get(); }
+    qor::audio::AudioEngine* GetAudioEngine() const { return audioEngine_.get(); }
+    SoundManager* GetSoundManager() const { return soundManager_.get(); }
+    // The text table of text.tsv (empty when static.pac has none).
+    const std::shared_ptr<qor::BasicParamMap<char16_t>>& GetTextTable() const { return textTable_; }
     ScoreData* GetScoreData() const { return scoreData_.get(); }
     bool IsDebugMode() const { return debugMode_; }
     bool IsDebugPaused() const { return debugPause_; }
@@ -61,4 +79,17 @@ private:
     bool debugMode_ = false;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<ScoreData> scoreData_;
+    std::shared_ptr<qor::BasicParamMap<char16_t>> paramMap_;
+    std::shared_ptr<qor::BasicParamMap<char16_t>> modeMaps_[2];
+    std::shared_ptr<qor::BasicParamMap<char16_t>> textTable_;
+    std::unique_ptr<qor::graphics::SpriteBatch> spriteBatch_;
+    std::unique_ptr<qor::audio::AudioEngine> audioEngine_;
+    std::unique_ptr<SoundManager> soundManager_;
+    std::unique_ptr<qor::content::ContentManager> contentManager_;
+
+    // One update step's input: every player's word, then the key tables.
+    void StepInput();
+    // The debug keys of the frame loop: fast-forward step count and pause.
+    int DebugStepCount();
+    bool DebugPauseAllowsStep();
 };
