@@ -125,7 +125,7 @@ void AppGame::LoadContent() {
     modeMaps_[0] = statics.modeDefault;
     modeMaps_[1] = statics.modeRanker;
     textTable_ = statics.text;
-    GetTaskManager()->GetRootTask()->AddChild(new GameScreenTask(this));
+    gameScreen_ = GetTaskManager()->GetRootTask()->AddChild(new GameScreenTask(this));
 }
 
 void AppGame::StepInput() {

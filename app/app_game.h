@@ -17,6 +17,7 @@ namespace qor::graphics {
 class SpriteBatch;
 }
 class SoundManager;
+class GameScreenTask;
 
 struct ScreenRect {
     int left, top, right, bottom;
@@ -61,6 +62,8 @@ public:
     qor::graphics::SpriteBatch* GetSpriteBatch() const { return spriteBatch_.get(); }
     qor::audio::AudioEngine* GetAudioEngine() const { return audioEngine_.get(); }
     SoundManager* GetSoundManager() const { return soundManager_.get(); }
+    // The task that owns the playfield picture (null before LoadContent).
+    std::shared_ptr<GameScreenTask> GetGameScreenTask() const { return gameScreen_.lock(); }
     // The text table of text.tsv (empty when static.pac has none).
     const std::shared_ptr<qor::BasicParamMap<char16_t>>& GetTextTable() const { return textTable_; }
     ScoreData* GetScoreData() const { return scoreData_.get(); }
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<qor::audio::AudioEngine> audioEngine_;
     std::unique_ptr<SoundManager> soundManager_;
     std::unique_ptr<qor::content::ContentManager> contentManager_;
+    std::weak_ptr<GameScreenTask> gameScreen_;
 
     // One update step's input: every player's word, then the key tables.
     void StepInput();
