@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/math/deterministic.h"
+#include "engine/models/sa_colour.h"
+#include "engine/models/sa_sampling.h"
 
 namespace qor::sa {
 
@@ -16,15 +18,12 @@ float AsFloat(uint32_t bits) {
 
 int32_t Low16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFFu)); }
 
-// Channel-by-channel product of two ARGB colours.
-uint32_t MultiplyColour(uint32_t a, uint32_t b) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float ca = static_cast<float>((a >> shift) & 0xFF) / 255.0f;
-        const float cb = static_cast<float>((b >> shift) & 0xFF) / 255.0f;
-        out |= (static_cast<uint32_t>(math::TruncToInt(255.0f * ca * cb)) & 0xFFu) << shift;
-    }
-    return out;
+// Most user strings are empty; clearing costs less than copying "".
+void AssignText(std::string& to, const char* from) {
+    if (*from == 0)
+        to.clear();
+    else
+        to.assign(from);
 }
 
 // Play-once motions stop on their last frame; a motion of length 0 on frame 0.
@@ -47,8 +46,8 @@ void StoreChannel(SANodeState& s, int channel, const SAChannelValue& v) {
         case kChannelHeight: s.height = AsFloat(v.bits); break;
         case kChannelUOffset: s.uOffset = AsFloat(v.bits); break;
         case kChannelVOffset: s.vOffset = AsFloat(v.bits); break;
-        case kChannelUserString1: s.userString1.assign(v.text); break;
-        case kChannelUserString2: s.userString2.assign(v.text); break;
+        case kChannelUserString1: AssignText(s.userString1, v.text); break;
+        case kChannelUserString2: AssignText(s.userString2, v.text); break;
         case kChannelUserValue1: s.userValue1 = AsFloat(v.bits); break;
         case kChannelUserValue2: s.userValue2 = AsFloat(v.bits); break;
         default: break;
@@ -115,6 +114,9 @@ void SAModelInstance::Build(const SAModelImage* image) {
     textureNames_.clear();
     motions_.clear();
     walk_.clear();
+    nodeTracks_.clear();
+    trackStart_.clear();
+    rotations_.clear();
     image_ = image;
     if (!image) return;
     const uint32_t n = image->GetNodeCount();
@@ -131,6 +133,20 @@ void SAModelInstance::Build(const SAModelImage* image) {
         textureNames_.emplace_back(image->GetTextureFileName(static_cast<int32_t>(j)));
     }
     walk_.reserve(n);
+    rotations_.resize(n);
+
+    // Index the tracks by node so evaluation finds a node's tracks directly.
+    std::vector<uint32_t> counts(n + 1, 0);
+    for (const auto& motion : image->GetMotions())
+        for (const auto& [node, track] : motion.GetTracks()) ++counts[node];
+    trackStart_.assign(n + 1, 0);
+    for (uint32_t i = 0; i < n; ++i) trackStart_[i + 1] = trackStart_[i] + counts[i];
+    nodeTracks_.assign(trackStart_[n], NodeTrack{0, nullptr});
+    std::vector<uint32_t> fill(trackStart_.begin(), trackStart_.end() - 1);
+    for (uint32_t k = 0; k < image->GetMotionCount(); ++k) {
+        for (const auto& [node, track] : image->GetMotions()[k].GetTracks())
+            nodeTracks_[fill[node]++] = NodeTrack{static_cast<int32_t>(k), track.get()};
+    }
 }
 
 SANodeState* SAModelInstance::GetNodeState(int32_t index) {
@@ -166,20 +182,19 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     s.height = r->height;
     s.uOffset = r->uOffset;
     s.vOffset = r->vOffset;
-    s.userString1.assign(image_->GetNodeUserString1(i));
-    s.userString2.assign(image_->GetNodeUserString2(i));
+    AssignText(s.userString1, image_->GetNodeUserString1(i));
+    AssignText(s.userString2, image_->GetNodeUserString2(i));
     s.userValue1 = r->userValue1;
     s.userValue2 = r->userValue2;
 
     // Later motions overwrite what earlier ones stored.
-    for (const SAMotionState& m : motions_) {
-        if (!m.active || !m.motion) continue;
-        const SATrack* track = m.motion->GetTrack(i);
-        if (!track) continue;
-        for (int c = 0; c < kChannelCount; ++c) {
-            const SAChannelKeys* keys = track->GetChannel(c);
-            if (!keys) continue;
-            StoreChannel(s, c, SampleChannel(*keys, c, m.time, m.motion->GetLength(), m.motion->IsLoop()));
+    for (uint32_t e = trackStart_[i]; e < trackStart_[i + 1]; ++e) {
+        const SAMotionState& m = motions_[nodeTracks_[e].motion];
+        if (!m.active) continue;
+        const SATrack* track = nodeTracks_[e].track;
+        for (int q = 0; q < track->GetKeyedCount(); ++q) {
+            const int c = track->GetKeyed(q);
+            StoreChannel(s, c, SampleChannel(*track->GetChannel(c), c, m.time, m.motion->GetLength(), m.motion->IsLoop()));
         }
     }
 
@@ -206,8 +221,13 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     if (flags & kInheritVisible) s.visible = s.visible && p.visible;
     if (flags & kInheritAngle) {
         if (p.angle != 0) {
-            const float a = math::AngleToRadians(static_cast<int32_t>(p.angle & 0xFFFFu));
-            const float c = math::Cos(a), sn = math::Sin(a);
+            Rotation& rot = rotations_[parent];
+            const int32_t a16 = static_cast<int32_t>(p.angle & 0xFFFFu);
+            if (rot.angle != a16) {
+                const float a = math::AngleToRadians(a16);
+                rot = Rotation{a16, math::Sin(a), math::Cos(a)};
+            }
+            const float c = rot.cos, sn = rot.sin;
             const float x = s.x * c + s.y * sn;
             const float y = s.y * c - s.x * sn;
             s.x = x;

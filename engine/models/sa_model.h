@@ -97,6 +97,22 @@ private:
     std::vector<std::string> atlasNames_;
     std::vector<std::string> textureNames_;
     std::vector<SAMotionState> motions_;
+    // Every node's tracks across the motions, in motion order: node i owns
+    // entries trackStart_[i] .. trackStart_[i + 1] - 1.
+    struct NodeTrack {
+        int32_t motion;
+        const SATrack* track;
+    };
+    std::vector<NodeTrack> nodeTracks_;
+    // The last rotation each node handed its children; sin and cos are
+    // costly and a parent's angle is often the same for all of them.
+    struct Rotation {
+        int32_t angle = -1;
+        float sin = 0.0f;
+        float cos = 1.0f;
+    };
+    std::vector<Rotation> rotations_;
+    std::vector<uint32_t> trackStart_;
     // The walk's pending nodes: (node, next child to visit). Kept so a frame
     // allocates nothing and a deep tree cannot exhaust the call stack.
     std::vector<std::pair<int32_t, int32_t>> walk_;

@@ -22,10 +22,24 @@ public:
     // Position (file order) of the first key whose frame is greater than
     // `frame`, or -1 when there is none. When frames repeat the later key
     // stands for them.
-    int32_t UpperBound(int32_t frame) const;
+    int32_t UpperBound(int32_t frame) const {
+        // Binary search over the ascending frames.
+        size_t lo = 0, count = frames_.size();
+        while (count > 0) {
+            const size_t half = count / 2;
+            if (frames_[lo + half] <= frame) {
+                lo += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        return lo < frames_.size() ? indices_[lo] : -1;
+    }
 
 private:
-    std::vector<std::pair<int32_t, int32_t>> byFrame_;  // (frame, key index), ascending frames
+    std::vector<int32_t> frames_;   // distinct frames, ascending
+    std::vector<int32_t> indices_;  // key standing for each frame
     std::vector<SabKey> keys_;
     std::vector<const char*> strings_;
 };
@@ -39,11 +53,20 @@ public:
     const SAChannelKeys* GetChannel(int channel) const {
         return channel >= 0 && channel < kChannelCount ? channels_[channel].get() : nullptr;
     }
-    void SetChannel(int channel, std::unique_ptr<SAChannelKeys> keys) { channels_[channel] = std::move(keys); }
+    // Channels are set once each, in ascending order, while the image is parsed.
+    void SetChannel(int channel, std::unique_ptr<SAChannelKeys> keys) {
+        keyed_[keyedCount_++] = static_cast<uint8_t>(channel);
+        channels_[channel] = std::move(keys);
+    }
+    // The channels that have keys, ascending.
+    int GetKeyedCount() const { return keyedCount_; }
+    int GetKeyed(int i) const { return keyed_[i]; }
 
 private:
     const SabTrack* record_;
     std::unique_ptr<SAChannelKeys> channels_[kChannelCount];
+    uint8_t keyed_[kChannelCount] = {};
+    int keyedCount_ = 0;
 };
 
 // One motion of the image with its tracks indexed by node.
@@ -64,6 +87,8 @@ public:
     // The track of `node`, null when this motion does not animate it.
     const SATrack* GetTrack(int32_t node) const;
     size_t GetTrackCount() const { return tracks_.size(); }
+    // The tracks with their nodes, ascending by node.
+    const std::vector<std::pair<int32_t, std::unique_ptr<SATrack>>>& GetTracks() const { return tracks_; }
 
     void Reset(const SabMotion* record, const char* name);
     void AddTrack(uint32_t node, std::unique_ptr<SATrack> track);
@@ -79,19 +104,5 @@ private:
     // table of every node per motion could be made huge by a small file.
     std::vector<std::pair<int32_t, std::unique_ptr<SATrack>>> tracks_;
 };
-
-// A sampled channel value: the 32 bits as the channel's kind reads them
-// (float bits for float channels) and the text of string channels.
-struct SAChannelValue {
-    uint32_t bits = 0;
-    const char* text = "";
-};
-
-// Samples one channel at `time` frames of a motion of `length` frames.
-SAChannelValue SampleChannel(const SAChannelKeys& keys, int channel, float time, uint32_t length, bool loop);
-
-// Advances a looping time back into 0 .. length; times below 0 stay. A motion
-// of length 0 holds frame 0.
-float WrapLoopTime(float time, uint32_t length);
 
 }  // namespace qor::sa

@@ -225,3 +225,17 @@ TEST(SAEvaluate, DeepTreeEvaluatesWithoutRecursion) {
     model.UpdateAnimation(1.0f, nullptr, nullptr);
     EXPECT_EQ(model.GetInstance()->GetNodeState(29999)->x, 30000.0f);
 }
+
+#include "engine/models/sa_colour.h"
+
+TEST(SAEvaluate, ColourProductMatchesTheFormulaForEveryBytePair) {
+    // The white shortcut must give the bits the arithmetic gives.
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t b = 0; b < 256; ++b) {
+            const float expect = 255.0f * (static_cast<float>(a) / 255.0f) * (static_cast<float>(b) / 255.0f);
+            const uint32_t byte = static_cast<uint32_t>(static_cast<int32_t>(expect)) & 0xFF;
+            const uint32_t ca = a * 0x01010101u, cb = b * 0x01010101u;
+            ASSERT_EQ(MultiplyColour(ca, cb), byte * 0x01010101u) << a << " x " << b;
+        }
+    }
+}
