@@ -175,6 +175,8 @@ TEST(SAChannelSampling, LinearByChannelKind) {
         {"angle forward through 0", kChannelAngle, 65000, 500, 5.0f, 65518},
         {"angle backward through 0", kChannelAngle, 500, 65000, 5.0f, 65518},
         {"angle backward", kChannelAngle, 1000, 0, 2.5f, 750},
+        // 10 - 10.5 reaches -0.5: counted from 65546 it truncates to 65535, not to 0.
+        {"angle backward truncates below 0 the right way", kChannelAngle, 10, 65526, 5.25f, 65535},
         {"colour per byte", kChannelColour, 0x00000000, 0xFFFFFFFF, 5.0f, 0x7F7F7F7F},
         {"colour per byte, mixed", kChannelColour, 0xFF000000, 0x00FF0000, 5.0f, 0x7F7F0000},
     };

@@ -153,22 +153,39 @@ TEST(SAEvaluate, TextureCornersFromTheCellAndOffsets) {
 
 namespace {
 
-// Moves the parent in one hook and logs the order of calls.
+// Puts the parent at x = 5 with a quarter turn in one hook, and logs the
+// order of calls.
 class MovingCallback : public libsa::Callback {
 public:
     explicit MovingCallback(bool inOnNode) : inOnNode_(inOnNode) {}
     void OnNode(SAModelInstance*, int32_t node, SANodeState* s) override {
         log.push_back("node " + std::to_string(node));
-        if (inOnNode_ && node == 1) s->x += 5.0f, s->angle = 16384;
+        if (inOnNode_ && node == 1) Move(s);
     }
     void OnNodeDone(SAModelInstance*, int32_t node, SANodeState* s) override {
         log.push_back("done " + std::to_string(node));
-        if (!inOnNode_ && node == 1) s->x += 5.0f, s->angle = 16384;
+        if (!inOnNode_ && node == 1) Move(s);
     }
     std::vector<std::string> log;
 
 private:
+    static void Move(SANodeState* s) {
+        s->x = 5.0f;
+        s->angle = 16384;
+        s->cell = 1;
+    }
     bool inOnNode_;
+};
+
+// Nudges node 1 every evaluation.
+class NudgingCallback : public libsa::Callback {
+public:
+    void OnNode(SAModelInstance*, int32_t node, SANodeState* s) override {
+        log.push_back("node " + std::to_string(node));
+        if (node == 1) s->x += 5.0f;
+    }
+    void OnNodeDone(SAModelInstance*, int32_t node, SANodeState*) override { log.push_back("done " + std::to_string(node)); }
+    std::vector<std::string> log;
 };
 
 }  // namespace
@@ -176,20 +193,28 @@ private:
 TEST(SAEvaluate, OnNodeChangesAreInheritedOnNodeDoneChangesAreNot) {
     for (bool inOnNode : {true, false}) {
         Chain ch;
+        ch.m.nodes[0].x = 100.0f;  // the parent inherits the root's position
+        ch.m.atlases[1].cells.push_back({"half", 0.0f, 0.0f, 0.5f, 0.5f});
+        ch.Parent().atlas = 1;
         ch.Child().y = 10.0f;
         ch.Child().inherit = kInheritPosition | kInheritAngle;
         MovingCallback cb(inOnNode);
         const SANodeState* s = ch.Evaluate(nullptr, &cb);
+        const SANodeState* p = ch.model.GetInstance()->GetNodeState(1);
         if (inOnNode) {
-            EXPECT_NEAR(s->x, 15.0f, 1e-4);
+            // Set before the parent inherits and before its cell is looked up.
+            EXPECT_EQ(p->x, 105.0f);
+            EXPECT_EQ(p->corners[3].u, 0.5f);
+            EXPECT_NEAR(s->x, 115.0f, 1e-4);
             EXPECT_NEAR(s->y, 0.0f, 1e-4);
             EXPECT_EQ(s->angle, 16384u);
         } else {
-            EXPECT_EQ(s->x, 0.0f);
+            EXPECT_EQ(p->x, 5.0f);
+            EXPECT_EQ(p->corners[3].u, 1.0f);
+            EXPECT_EQ(s->x, 100.0f);
             EXPECT_EQ(s->y, 10.0f);
             EXPECT_EQ(s->angle, 0u);
         }
-        EXPECT_EQ(ch.model.GetInstance()->GetNodeState(1)->x, 5.0f);
         const std::vector<std::string> order = {"node 0", "node 1", "node 2", "done 2", "done 1", "done 0"};
         EXPECT_EQ(cb.log, order);
     }
@@ -199,7 +224,7 @@ TEST(SAEvaluate, SiblingsInLinkOrderAndStatesResetEachFrame) {
     ModelDesc m = fixtures::FlatModel(3);
     SAModel model;
     ASSERT_TRUE(model.SetData(nullptr, fixtures::LoadModel(m)));
-    MovingCallback cb(true);
+    NudgingCallback cb;
     model.UpdateAnimation(1.0f, nullptr, &cb);
     model.UpdateAnimation(1.0f, nullptr, &cb);
     const std::vector<std::string> once = {"node 0", "node 1", "done 1", "node 2", "done 2", "node 3", "done 3", "done 0"};
