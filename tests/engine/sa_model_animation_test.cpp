@@ -7,6 +7,8 @@
 #include "engine/models/sa_model.h"
 #include "tests/fixtures/sab_fixture.h"
 
+namespace fx = fixtures::models;
+
 using namespace qor::sa;
 using tools::models::FloatKey;
 using tools::models::IntKey;
@@ -18,9 +20,9 @@ namespace {
 // A root and one animated node (1) with the given motion.
 struct Animated {
     explicit Animated(const tools::models::MotionDesc& motion, int motions = 1) {
-        tools::models::ModelDesc m = fixtures::FlatModel(1);
+        tools::models::ModelDesc m = fx::FlatModel(1);
         for (int i = 0; i < motions; ++i) m.motions.push_back(motion);
-        data = fixtures::LoadModel(m);
+        data = fx::LoadModel(m);
         EXPECT_NE(data, nullptr);
         if (data) model.SetData(nullptr, data);
     }
@@ -38,7 +40,7 @@ struct Animated {
 };
 
 tools::models::MotionDesc XMotion(uint32_t length, uint32_t mode, std::vector<KeyDesc> keys) {
-    return fixtures::OneTrackMotion(length, mode, 1, kChannelX, std::move(keys));
+    return fx::OneTrackMotion(length, mode, 1, kChannelX, std::move(keys));
 }
 
 }  // namespace
@@ -181,7 +183,7 @@ TEST(SAChannelSampling, LinearByChannelKind) {
         {"colour per byte, mixed", kChannelColour, 0xFF000000, 0x00FF0000, 5.0f, 0x7F7F0000},
     };
     for (const Case& c : cases) {
-        Animated a(fixtures::OneTrackMotion(100, 5, 1, c.channel, {IntKey(0, 1, c.from), IntKey(10, 0, c.to)}));
+        Animated a(fx::OneTrackMotion(100, 5, 1, c.channel, {IntKey(0, 1, c.from), IntKey(10, 0, c.to)}));
         SANodeState* s = a.At(c.time);
         uint32_t got = 0;
         switch (c.channel) {
@@ -196,22 +198,22 @@ TEST(SAChannelSampling, LinearByChannelKind) {
 }
 
 TEST(SAChannelSampling, StepKeysStoreTheWholeValue) {
-    Animated angle(fixtures::OneTrackMotion(10, 0, 1, kChannelAngle, {IntKey(0, 0, 0x12345)}));
+    Animated angle(fx::OneTrackMotion(10, 0, 1, kChannelAngle, {IntKey(0, 0, 0x12345)}));
     EXPECT_EQ(angle.At(0.0f)->angle, 0x12345u);
-    Animated cell(fixtures::OneTrackMotion(10, 0, 1, kChannelCell, {IntKey(0, 0, 0x1FFFF)}));
+    Animated cell(fx::OneTrackMotion(10, 0, 1, kChannelCell, {IntKey(0, 0, 0x1FFFF)}));
     EXPECT_EQ(cell.At(0.0f)->cell, -1);
-    Animated visible(fixtures::OneTrackMotion(10, 0, 1, kChannelVisible, {IntKey(0, 0, 0x100)}));
+    Animated visible(fx::OneTrackMotion(10, 0, 1, kChannelVisible, {IntKey(0, 0, 0x100)}));
     EXPECT_FALSE(visible.At(0.0f)->visible) << "only the low byte counts";
 }
 
 TEST(SAChannelSampling, BoolAndStringChannelsHoldTheirKeyWhateverTheMode) {
-    Animated visible(fixtures::OneTrackMotion(20, 0, 1, kChannelVisible, {IntKey(0, 1, 1), IntKey(10, 1, 0)}));
+    Animated visible(fx::OneTrackMotion(20, 0, 1, kChannelVisible, {IntKey(0, 1, 1), IntKey(10, 1, 0)}));
     EXPECT_TRUE(visible.At(5.0f)->visible);
     EXPECT_FALSE(visible.At(15.0f)->visible);
 
     KeyDesc a = StringKey(0, "alpha"), b = StringKey(10, "beta");
     a.interpolation = b.interpolation = kInterpCatmullRom;
-    Animated text(fixtures::OneTrackMotion(20, 0, 1, kChannelUserString2, {a, b}));
+    Animated text(fx::OneTrackMotion(20, 0, 1, kChannelUserString2, {a, b}));
     EXPECT_EQ(text.At(5.0f)->userString2, "alpha");
     EXPECT_EQ(text.At(12.0f)->userString2, "beta");
 }
@@ -264,11 +266,11 @@ TEST(SAChannelSampling, KeysOnOneFrameHoldInsteadOfDividingByZero) {
 }
 
 TEST(SAChannelSampling, LaterMotionWins) {
-    tools::models::ModelDesc m = fixtures::FlatModel(1);
+    tools::models::ModelDesc m = fx::FlatModel(1);
     m.motions.push_back(XMotion(10, 0, {FloatKey(0, 0, 1.0f)}));
     m.motions.push_back(XMotion(10, 0, {FloatKey(0, 0, 2.0f)}));
     SAModel model;
-    ASSERT_TRUE(model.SetData(nullptr, fixtures::LoadModel(m)));
+    ASSERT_TRUE(model.SetData(nullptr, fx::LoadModel(m)));
     model.GetMotion(0)->SetActive(true);
     model.GetMotion(1)->SetActive(true);
     model.UpdateAnimation(0.0f, nullptr, nullptr);

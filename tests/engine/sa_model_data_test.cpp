@@ -12,6 +12,8 @@
 #include "platform/system/save_file.h"
 #include "tests/fixtures/sab_fixture.h"
 
+namespace fx = fixtures::models;
+
 using namespace qor::sa;
 using tools::models::KeyDesc;
 using tools::models::ModelDesc;
@@ -76,7 +78,7 @@ TEST(SabFormat, ParsedRecordsLieWhereTheWriterPutThem) {
     for (const Case& c : cases) {
         SabLayout layout;
         const ModelDesc model = Shaped(c.nodes, c.cells, c.tracks);
-        auto data = fixtures::ToBinData(fixtures::WriteModel(model, &layout));
+        auto data = fx::ToBinData(fx::WriteModel(model, &layout));
         SAModelImage image;
         ASSERT_TRUE(image.ParseImage(data->GetData(), data->GetSize())) << c.nodes << " nodes";
         const uint8_t* base = data->GetData();
@@ -109,18 +111,18 @@ TEST(SabFormat, ParsedRecordsLieWhereTheWriterPutThem) {
 }
 
 TEST(SabFormat, StringsResolveIntoTablesAndLeaveTheBufferUntouched) {
-    ModelDesc m = fixtures::FlatModel(1);
+    ModelDesc m = fx::FlatModel(1);
     m.nodes[1].name = "child";
     m.nodes[1].userString1 = "first";
     m.nodes[1].userString2 = "second";
     m.atlases[1].cells[0].name = "cell";
-    m.motions.push_back(fixtures::OneTrackMotion(10, 0, 1, kChannelUserString1,
+    m.motions.push_back(fx::OneTrackMotion(10, 0, 1, kChannelUserString1,
                                                  {tools::models::StringKey(0, "a"), tools::models::StringKey(5, "bb")}));
-    const std::vector<uint8_t> bytes = fixtures::WriteModel(m);
+    const std::vector<uint8_t> bytes = fx::WriteModel(m);
 
     // Same bytes in two buffers; the first buffer parsed twice.
-    auto one = fixtures::ToBinData(bytes);
-    auto two = fixtures::ToBinData(bytes);
+    auto one = fx::ToBinData(bytes);
+    auto two = fx::ToBinData(bytes);
     SAModelImage a, b, again;
     ASSERT_TRUE(a.ParseImage(one->GetData(), one->GetSize()));
     ASSERT_TRUE(b.ParseImage(two->GetData(), two->GetSize()));
@@ -152,7 +154,7 @@ TEST(SabFormat, StringsResolveIntoTablesAndLeaveTheBufferUntouched) {
 
 TEST(SabFormat, StringZeroAtOffsetZeroStartsRightAfterTheOffsets) {
     SabLayout layout;
-    auto data = fixtures::ToBinData(fixtures::WriteModel(fixtures::FlatModel(0), &layout));
+    auto data = fx::ToBinData(fx::WriteModel(fx::FlatModel(0), &layout));
     SAModelImage image;
     ASSERT_TRUE(image.ParseImage(data->GetData(), data->GetSize()));
     uint32_t count;
@@ -173,12 +175,12 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(b.data(
 TEST(SabFormat, DamagedImagesAreRefused) {
     // A model with every kind of record: three nodes, an atlas with a cell,
     // a motion with a track keyed on a float and a string channel.
-    ModelDesc m = fixtures::FlatModel(2);
-    m.motions.push_back(fixtures::OneTrackMotion(10, 0, 1, kChannelX, {tools::models::FloatKey(0, 1, 0.0f)}));
+    ModelDesc m = fx::FlatModel(2);
+    m.motions.push_back(fx::OneTrackMotion(10, 0, 1, kChannelX, {tools::models::FloatKey(0, 1, 0.0f)}));
     m.motions[0].tracks[0].channels[kChannelUserString1].push_back(tools::models::StringKey(0, "s"));
     SabLayout L;
-    const std::vector<uint8_t> good = fixtures::WriteModel(m, &L);
-    ASSERT_NE(fixtures::LoadModel(m), nullptr);
+    const std::vector<uint8_t> good = fx::WriteModel(m, &L);
+    ASSERT_NE(fx::LoadModel(m), nullptr);
     const size_t node1 = L.nodes + 112, node2 = L.nodes + 224;
     const size_t track = L.tracks[0][0];
 
@@ -225,7 +227,7 @@ TEST(SabFormat, DamagedImagesAreRefused) {
         std::vector<uint8_t> bad = good;
         c.damage(bad);
         SAModelData data;
-        EXPECT_FALSE(data.Load(fixtures::ToBinData(bad))) << c.what;
+        EXPECT_FALSE(data.Load(fx::ToBinData(bad))) << c.what;
         EXPECT_EQ(data.GetImage(), nullptr) << c.what;
         EXPECT_EQ(data.GetBinData(), nullptr) << c.what;
     }
@@ -234,41 +236,41 @@ TEST(SabFormat, DamagedImagesAreRefused) {
     for (size_t size = 0; size < good.size(); size += 4) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + size);
         SAModelData data;
-        EXPECT_FALSE(data.Load(fixtures::ToBinData(cut))) << size << " bytes";
+        EXPECT_FALSE(data.Load(fx::ToBinData(cut))) << size << " bytes";
     }
 }
 
 TEST(SabFormat, TwoTracksForOneNodeAreRefused) {
-    ModelDesc m = fixtures::FlatModel(1);
-    m.motions.push_back(fixtures::OneTrackMotion(10, 0, 1, kChannelX, {tools::models::FloatKey(0, 0, 1.0f)}));
+    ModelDesc m = fx::FlatModel(1);
+    m.motions.push_back(fx::OneTrackMotion(10, 0, 1, kChannelX, {tools::models::FloatKey(0, 0, 1.0f)}));
     m.motions[0].tracks.push_back(m.motions[0].tracks[0]);
-    EXPECT_EQ(fixtures::LoadModel(m), nullptr);
+    EXPECT_EQ(fx::LoadModel(m), nullptr);
 }
 
 TEST(SabFormat, ImageIsReadFromTheBufferReadPositionAndMustBeAligned) {
-    const std::vector<uint8_t> bytes = fixtures::WriteModel(fixtures::FlatModel(1));
+    const std::vector<uint8_t> bytes = fx::WriteModel(fx::FlatModel(1));
     SAModelData data;
-    EXPECT_TRUE(data.Load(fixtures::ToBinData(bytes, 8)));
+    EXPECT_TRUE(data.Load(fx::ToBinData(bytes, 8)));
     EXPECT_EQ(data.GetImage()->GetNodeCount(), 2u);
-    EXPECT_FALSE(data.Load(fixtures::ToBinData(bytes, 2))) << "a misaligned image";
+    EXPECT_FALSE(data.Load(fx::ToBinData(bytes, 2))) << "a misaligned image";
     EXPECT_EQ(data.GetImage(), nullptr);
     EXPECT_FALSE(data.Load(nullptr));
 }
 
 TEST(SabFormat, ReaderYieldsDataOnlyForAGoodImage) {
     qor::content::ContentReaderSAModelData reader;
-    const std::vector<uint8_t> bytes = fixtures::WriteModel(fixtures::FlatModel(1));
-    auto good = reader.Read("ship.sab", fixtures::ToBinData(bytes));
+    const std::vector<uint8_t> bytes = fx::WriteModel(fx::FlatModel(1));
+    auto good = reader.Read("ship.sab", fx::ToBinData(bytes));
     ASSERT_NE(good, nullptr);
     EXPECT_STREQ(good->GetImage()->GetNodeName(1), "node1");
     std::vector<uint8_t> bad = bytes;
     Put32(bad, 36, 7);
-    EXPECT_EQ(reader.Read("ship.sab", fixtures::ToBinData(bad)), nullptr);
-    EXPECT_EQ(reader.Read("ship.sab", fixtures::ToBinData({})), nullptr);
+    EXPECT_EQ(reader.Read("ship.sab", fx::ToBinData(bad)), nullptr);
+    EXPECT_EQ(reader.Read("ship.sab", fx::ToBinData({})), nullptr);
 }
 
 TEST(SabFormat, LoadFileReadsAWholeFile) {
-    const std::vector<uint8_t> bytes = fixtures::WriteModel(fixtures::FlatModel(3));
+    const std::vector<uint8_t> bytes = fx::WriteModel(fx::FlatModel(3));
     const std::string path = ::testing::TempDir() + "sa_model_load_file.sab";
     ASSERT_TRUE(platform::system::WriteFileAtomically(path, bytes.data(), bytes.size()));
     SAModelData data;

@@ -9,6 +9,8 @@
 #include "engine/models/sa_tex_accessor.h"
 #include "tests/fixtures/sab_fixture.h"
 
+namespace fx = fixtures::models;
+
 using namespace qor::sa;
 using tools::models::ModelDesc;
 
@@ -16,9 +18,9 @@ namespace {
 
 struct Drawn {
     explicit Drawn(ModelDesc desc) : m(std::move(desc)) {}
-    const std::vector<fixtures::DrawCall>& Draw(ISADrawCallback* cb = nullptr, const SATransform* t = nullptr) {
+    const std::vector<fx::DrawCall>& Draw(ISADrawCallback* cb = nullptr, const SATransform* t = nullptr) {
         accessor.table["atlas.png"] = textures.Make(64.0f, 32.0f);
-        data = fixtures::LoadModel(m);
+        data = fx::LoadModel(m);
         EXPECT_NE(data, nullptr);
         model.SetData(&accessor, data);
         model.UpdateAnimation(1.0f, t, nullptr);
@@ -26,16 +28,16 @@ struct Drawn {
         return sink.calls;
     }
     ModelDesc m;
-    fixtures::FakeTextures textures;
-    fixtures::TableTextureAccessor accessor;
-    fixtures::RecordingSink sink{&textures};
+    fx::FakeTextures textures;
+    fx::TableTextureAccessor accessor;
+    fx::RecordingSink sink{&textures};
     std::shared_ptr<SAModelData> data;
     SAModel model;
 };
 
 // Three drawable sprite nodes on atlas 1, told apart by their x.
 ModelDesc ThreeSprites() {
-    ModelDesc m = fixtures::FlatModel(3);
+    ModelDesc m = fx::FlatModel(3);
     for (int i = 1; i <= 3; ++i) {
         m.nodes[i].atlas = 1;
         m.nodes[i].width = 16.0f;
@@ -48,7 +50,7 @@ ModelDesc ThreeSprites() {
 }  // namespace
 
 TEST(SADraw, DefaultNodeDrawingArguments) {
-    ModelDesc m = fixtures::FlatModel(1);
+    ModelDesc m = fx::FlatModel(1);
     m.atlases[1].cells.push_back({"part", 0.25f, 0.5f, 0.75f, 1.0f});
     auto& n = m.nodes[1];
     n.atlas = 1;
@@ -67,7 +69,7 @@ TEST(SADraw, DefaultNodeDrawingArguments) {
     Drawn d(m);
     const auto& calls = d.Draw();
     ASSERT_EQ(calls.size(), 1u);
-    const fixtures::DrawCall& c = calls[0];
+    const fx::DrawCall& c = calls[0];
     EXPECT_EQ(c.texture, d.accessor.table["atlas.png"].get());
     EXPECT_EQ(c.position.x, 10.0f);
     EXPECT_EQ(c.position.y, -20.0f) << "model y points up";
@@ -218,13 +220,13 @@ TEST(SADraw, TransformScalesSpritesButNotDistances) {
 }
 
 TEST(SADraw, TexturesComeFromTheAccessorForEveryAtlasButTheDummy) {
-    ModelDesc m = fixtures::FlatModel(0);
+    ModelDesc m = fx::FlatModel(0);
     m.atlases.push_back({"second", "second.png", {}});
-    fixtures::TableTextureAccessor accessor;
-    fixtures::FakeTextures textures;
+    fx::TableTextureAccessor accessor;
+    fx::FakeTextures textures;
     accessor.table["second.png"] = textures.Make(8, 8);
     SAModel model;
-    ASSERT_TRUE(model.SetData(&accessor, fixtures::LoadModel(m)));
+    ASSERT_TRUE(model.SetData(&accessor, fx::LoadModel(m)));
     EXPECT_EQ(accessor.asked, (std::vector<std::string>{"atlas.png", "second.png"}));
     ASSERT_EQ(model.GetTextureSlotCount(), 3);
     EXPECT_EQ(model.GetTexture(0), nullptr);

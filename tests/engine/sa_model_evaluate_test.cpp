@@ -8,6 +8,8 @@
 #include "engine/models/sa_model.h"
 #include "tests/fixtures/sab_fixture.h"
 
+namespace fx = fixtures::models;
+
 using namespace qor::sa;
 using tools::models::ModelDesc;
 using tools::models::NodeDesc;
@@ -17,7 +19,7 @@ namespace {
 // root -> parent -> child, values set by the caller.
 struct Chain {
     Chain() {
-        m = fixtures::FlatModel(1);
+        m = fx::FlatModel(1);
         m.nodes[1].name = "parent";
         NodeDesc child;
         child.name = "child";
@@ -28,7 +30,7 @@ struct Chain {
     NodeDesc& Parent() { return m.nodes[1]; }
     NodeDesc& Child() { return m.nodes[2]; }
     SANodeState* Evaluate(const SATransform* t = nullptr, libsa::Callback* cb = nullptr) {
-        data = fixtures::LoadModel(m);
+        data = fx::LoadModel(m);
         EXPECT_NE(data, nullptr);
         model.SetData(nullptr, data);
         model.UpdateAnimation(1.0f, t, cb);
@@ -221,9 +223,9 @@ TEST(SAEvaluate, OnNodeChangesAreInheritedOnNodeDoneChangesAreNot) {
 }
 
 TEST(SAEvaluate, SiblingsInLinkOrderAndStatesResetEachFrame) {
-    ModelDesc m = fixtures::FlatModel(3);
+    ModelDesc m = fx::FlatModel(3);
     SAModel model;
-    ASSERT_TRUE(model.SetData(nullptr, fixtures::LoadModel(m)));
+    ASSERT_TRUE(model.SetData(nullptr, fx::LoadModel(m)));
     NudgingCallback cb;
     model.UpdateAnimation(1.0f, nullptr, &cb);
     model.UpdateAnimation(1.0f, nullptr, &cb);
@@ -246,7 +248,7 @@ TEST(SAEvaluate, DeepTreeEvaluatesWithoutRecursion) {
     m.atlases.emplace_back();
     tools::models::LinkTree(m);
     SAModel model;
-    ASSERT_TRUE(model.SetData(nullptr, fixtures::LoadModel(m)));
+    ASSERT_TRUE(model.SetData(nullptr, fx::LoadModel(m)));
     model.UpdateAnimation(1.0f, nullptr, nullptr);
     EXPECT_EQ(model.GetInstance()->GetNodeState(29999)->x, 30000.0f);
 }

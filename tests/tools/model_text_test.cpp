@@ -9,6 +9,8 @@
 #include "engine/content/bin_data.h"
 #include "engine/models/sa_model.h"
 #include "tests/fixtures/sab_fixture.h"
+
+namespace fx = fixtures::models;
 #include "tools/models/model_text.h"
 
 using namespace qor::sa;
@@ -28,7 +30,7 @@ std::vector<uint8_t> Build(const std::string& text) {
     ModelDesc model;
     std::string error;
     EXPECT_TRUE(tools::models::ParseModelText(text, &model, &error)) << error;
-    return fixtures::WriteModel(model);
+    return fx::WriteModel(model);
 }
 
 }  // namespace
@@ -37,7 +39,7 @@ TEST(ModelBuilder, ExampleModelBuildsLoadsAndAnimates) {
     const std::string text = ReadExample();
     ASSERT_FALSE(text.empty());
     auto data = std::make_shared<SAModelData>();
-    ASSERT_TRUE(data->Load(fixtures::ToBinData(Build(text))));
+    ASSERT_TRUE(data->Load(fx::ToBinData(Build(text))));
     const SAModelImage& image = *data->GetImage();
     ASSERT_EQ(image.GetNodeCount(), 7u);
     EXPECT_STREQ(image.GetNodeName(4), "turret");
@@ -92,7 +94,7 @@ motion idle length=1
     for (const std::string& text : {ReadExample(), tricky}) {
         const std::vector<uint8_t> first = Build(text);
         SAModelData data;
-        ASSERT_TRUE(data.Load(fixtures::ToBinData(first)));
+        ASSERT_TRUE(data.Load(fx::ToBinData(first)));
         const std::string dumped = tools::models::DumpModelText(*data.GetImage());
         EXPECT_EQ(Build(dumped), first) << dumped;
     }
@@ -151,17 +153,17 @@ TEST(ModelBuilder, CheckModelGuardsDescriptionsMadeInCode) {
         {"an atlas 0 with a texture", [](ModelDesc& m) { m.atlases[0].texture = "x.png"; }, "dummy"},
         {"no atlas at all", [](ModelDesc& m) { m.atlases.clear(); }, "atlas 0"},
         {"mixed play modes", [](ModelDesc& m) {
-             m.motions.push_back(fixtures::OneTrackMotion(5, 0, 1, kChannelX, {tools::models::FloatKey(0, 0, 1)}));
+             m.motions.push_back(fx::OneTrackMotion(5, 0, 1, kChannelX, {tools::models::FloatKey(0, 0, 1)}));
              m.motions[0].tracks.push_back(m.motions[0].tracks[0]);
              m.motions[0].tracks[1].node = 2;
              m.motions[0].tracks[1].playMode = 1;
          }, "play modes"},
         {"a track past the nodes", [](ModelDesc& m) {
-             m.motions.push_back(fixtures::OneTrackMotion(5, 0, 9, kChannelX, {tools::models::FloatKey(0, 0, 1)}));
+             m.motions.push_back(fx::OneTrackMotion(5, 0, 9, kChannelX, {tools::models::FloatKey(0, 0, 1)}));
          }, "does not exist"},
     };
     for (const Case& c : cases) {
-        ModelDesc m = fixtures::FlatModel(2);
+        ModelDesc m = fx::FlatModel(2);
         std::string error;
         ASSERT_TRUE(tools::models::CheckModel(m, &error)) << error;
         c.change(m);
@@ -171,7 +173,7 @@ TEST(ModelBuilder, CheckModelGuardsDescriptionsMadeInCode) {
 }
 
 TEST(ModelWriter, StringsBeyondTheSixteenBitOffsetsAreRefused) {
-    ModelDesc m = fixtures::FlatModel(0);
+    ModelDesc m = fx::FlatModel(0);
     m.nodes[0].userString1 = std::string(70000, 'x');
     m.nodes[0].userString2 = "after";
     std::vector<uint8_t> out;
