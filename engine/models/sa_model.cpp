@@ -4,6 +4,7 @@
 
 #include "engine/math/deterministic.h"
 #include "engine/models/sa_colour.h"
+#include "engine/models/sa_rotation.h"
 #include "engine/models/sa_sampling.h"
 
 namespace qor::sa {
@@ -116,7 +117,6 @@ void SAModelInstance::Build(const SAModelImage* image) {
     walk_.clear();
     nodeTracks_.clear();
     trackStart_.clear();
-    rotations_.clear();
     image_ = image;
     if (!image) return;
     const uint32_t n = image->GetNodeCount();
@@ -133,7 +133,6 @@ void SAModelInstance::Build(const SAModelImage* image) {
         textureNames_.emplace_back(image->GetTextureFileName(static_cast<int32_t>(j)));
     }
     walk_.reserve(n);
-    rotations_.resize(n);
 
     // Index the tracks by node so evaluation finds a node's tracks directly.
     std::vector<uint32_t> counts(n + 1, 0);
@@ -221,12 +220,7 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     if (flags & kInheritVisible) s.visible = s.visible && p.visible;
     if (flags & kInheritAngle) {
         if (p.angle != 0) {
-            Rotation& rot = rotations_[parent];
-            const int32_t a16 = static_cast<int32_t>(p.angle & 0xFFFFu);
-            if (rot.angle != a16) {
-                const float a = math::AngleToRadians(a16);
-                rot = Rotation{a16, math::Sin(a), math::Cos(a)};
-            }
+            const SASinCos rot = AngleSinCos(p.angle);
             const float c = rot.cos, sn = rot.sin;
             const float x = s.x * c + s.y * sn;
             const float y = s.y * c - s.x * sn;

@@ -104,14 +104,6 @@ private:
         const SATrack* track;
     };
     std::vector<NodeTrack> nodeTracks_;
-    // The last rotation each node handed its children; sin and cos are
-    // costly and a parent's angle is often the same for all of them.
-    struct Rotation {
-        int32_t angle = -1;
-        float sin = 0.0f;
-        float cos = 1.0f;
-    };
-    std::vector<Rotation> rotations_;
     std::vector<uint32_t> trackStart_;
     // The walk's pending nodes: (node, next child to visit). Kept so a frame
     // allocates nothing and a deep tree cannot exhaust the call stack.

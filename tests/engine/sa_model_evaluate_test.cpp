@@ -266,3 +266,17 @@ TEST(SAEvaluate, ColourProductMatchesTheFormulaForEveryBytePair) {
         }
     }
 }
+
+#include "engine/math/deterministic.h"
+#include "engine/models/sa_rotation.h"
+
+TEST(SAEvaluate, RememberedRotationsAreTheDeterministicOnes) {
+    for (uint32_t pass = 0; pass < 2; ++pass) {  // computed, then remembered
+        for (uint32_t a = 0; a < 65536; ++a) {
+            const float r = qor::math::AngleToRadians(static_cast<int32_t>(a));
+            const SASinCos sc = AngleSinCos(a + (pass << 16));  // only the low 16 bits count
+            ASSERT_EQ(sc.sin, qor::math::Sin(r)) << a;
+            ASSERT_EQ(sc.cos, qor::math::Cos(r)) << a;
+        }
+    }
+}
