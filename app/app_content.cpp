@@ -7,6 +7,7 @@
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
 #include "engine/graphics/content_readers.h"
+#include "engine/models/content_reader_sa_model_data.h"
 #include "game/stage_data.h"
 
 namespace {
@@ -41,7 +42,8 @@ void RegisterContentReaders(qor::content::ContentManager& content, qor::graphics
              qor::graphics::TextureReader(device));
     Register(content, ContentType::kSpriteFont, qor::graphics::FontReader::kExtensions,
              qor::graphics::FontReader(device));
-    // Type 4, SA models, registers here once models load.
+    static const char* const kModel[] = {qor::content::ContentReaderSAModelData::kExtension};
+    Register(content, ContentType::kSAModelData, kModel, qor::content::ContentReaderSAModelData());
     static const char* const kWave[] = {".wav"};
     static const char* const kOgg[] = {".ogg"};
     static const char* const kStage[] = {".bstg"};

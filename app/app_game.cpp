@@ -12,14 +12,16 @@
 #include "engine/input/input_manager.h"
 #include "platform/input/key_codes.h"
 #include "engine/memory/app_allocator.h"
+#include "engine/models/sa_sprite_batch_sink.h"
+#include "engine/models/sa_tex_accessor.h"
+#include "engine/graphics/content_readers.h"
 #include "engine/system/file.h"
 #include "platform/system/read_file.h"
 #include "platform/system/save_file.h"
 
 // Services not wired in yet, each at the step named here; until they come
 // the step does without them.
-//  Initialize            PARAM and GPARAM tables; SATexAccessor and the
-//                        SA model reader (type 4); scene::SceneStack.
+//  Initialize            PARAM and GPARAM tables; scene::SceneStack.
 //  LoadContent           params/mode tables bound; DebugManagerTask before
 //                        GameScreenTask and SceneManagerTask after it; the
 //                        set-up scene pushed.
@@ -75,6 +77,8 @@ AppGame::AppGame() : qor::Game(this) {}
 
 AppGame::~AppGame() {
     // Whatever a run that never shut down left, in the reverse order of creation.
+    modelSink_.reset();
+    texAccessor_.reset();
     contentManager_.reset();
     soundManager_.reset();
     audioEngine_.reset();
@@ -116,6 +120,10 @@ void AppGame::Initialize() {
     soundManager_->Reset();
     contentManager_ = qor::content::CreateContentManager(GetAppAllocator(2));
     RegisterContentReaders(*contentManager_, GetGraphicsDevice(), soundManager_.get());
+    qor::content::ContentManager* content = contentManager_.get();
+    texAccessor_ = std::make_unique<qor::sa::SATexAccessor>(
+        [content](const char* name) { return content->Get<qor::graphics::Texture2D>(name); });
+    modelSink_ = std::make_unique<qor::sa::SpriteBatchSink>(spriteBatch_.get());
 }
 
 void AppGame::LoadContent() {
@@ -200,6 +208,8 @@ void AppGame::UnloadContent() {
 void AppGame::Shutdown() {
     // The tree goes first, while everything its tasks use still exists.
     GetTaskManager()->ResetRoot(this);
+    modelSink_.reset();
+    texAccessor_.reset();
     contentManager_.reset();
     soundManager_.reset();
     audioEngine_.reset();

@@ -16,6 +16,10 @@ class ContentManager;
 namespace qor::graphics {
 class SpriteBatch;
 }
+namespace qor::sa {
+class SATexAccessor;
+class SpriteBatchSink;
+}
 class SoundManager;
 class GameScreenTask;
 
@@ -60,6 +64,9 @@ public:
     AppSettings* GetSettings() const { return settings_.get(); }
     qor::content::ContentManager* GetContentManager() const { return contentManager_.get(); }
     qor::graphics::SpriteBatch* GetSpriteBatch() const { return spriteBatch_.get(); }
+    // Where SA models draw: the sprite batch.
+    qor::sa::SpriteBatchSink* GetModelSink() const { return modelSink_.get(); }
+    qor::sa::SATexAccessor* GetTexAccessor() const { return texAccessor_.get(); }
     qor::audio::AudioEngine* GetAudioEngine() const { return audioEngine_.get(); }
     SoundManager* GetSoundManager() const { return soundManager_.get(); }
     // The task that owns the playfield picture (null before LoadContent).
@@ -89,6 +96,8 @@ private:
     std::unique_ptr<qor::audio::AudioEngine> audioEngine_;
     std::unique_ptr<SoundManager> soundManager_;
     std::unique_ptr<qor::content::ContentManager> contentManager_;
+    std::unique_ptr<qor::sa::SATexAccessor> texAccessor_;
+    std::unique_ptr<qor::sa::SpriteBatchSink> modelSink_;
     std::weak_ptr<GameScreenTask> gameScreen_;
 
     // One update step's input: every player's word, then the key tables.

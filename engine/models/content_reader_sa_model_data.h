@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/content/content_type.h"
 #include <memory>
 #include <string>
 
@@ -22,3 +23,8 @@ public:
 };
 
 }  // namespace qor::content
+
+template <>
+struct qor::content::ContentTypeOf<qor::sa::SAModelData> {
+    static constexpr int value = ContentType::kSAModelData;
+};
