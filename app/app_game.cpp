@@ -77,13 +77,7 @@ AppGame::AppGame() : qor::Game(this) {}
 
 AppGame::~AppGame() {
     // Whatever a run that never shut down left, in the reverse order of creation.
-    modelSink_.reset();
-    texAccessor_.reset();
-    contentManager_.reset();
-    soundManager_.reset();
-    audioEngine_.reset();
-    spriteBatch_.reset();
-    qor::input::InputManager::Destroy();
+    ReleaseServices();
     scoreData_.reset();
     settings_.reset();
 }
@@ -205,9 +199,9 @@ void AppGame::UnloadContent() {
     textTable_.reset();
 }
 
-void AppGame::Shutdown() {
-    // The tree goes first, while everything its tasks use still exists.
-    GetTaskManager()->ResetRoot(this);
+void AppGame::ReleaseServices() {
+    // The content manager goes before the sound manager its readers hold,
+    // and its loader thread is joined on the way.
     modelSink_.reset();
     texAccessor_.reset();
     contentManager_.reset();
@@ -215,6 +209,12 @@ void AppGame::Shutdown() {
     audioEngine_.reset();
     spriteBatch_.reset();
     qor::input::InputManager::Destroy();
+}
+
+void AppGame::Shutdown() {
+    // The tree goes first, while everything its tasks use still exists.
+    GetTaskManager()->ResetRoot(this);
+    ReleaseServices();
     qor::Game::Shutdown();
 
     if (scoreData_) {

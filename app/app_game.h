@@ -100,6 +100,8 @@ private:
     std::unique_ptr<qor::sa::SpriteBatchSink> modelSink_;
     std::weak_ptr<GameScreenTask> gameScreen_;
 
+    // Deletes the services Initialize made, in the reverse order.
+    void ReleaseServices();
     // One update step's input: every player's word, then the key tables.
     void StepInput();
     // The debug keys of the frame loop: fast-forward step count and pause.
