@@ -2,35 +2,29 @@
 
 #include <utility>
 
+#include "app/app_content.h"
+#include "app/game_screen_task.h"
+#include "app/sound_manager.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/content/content_manager.h"
+#include "engine/content/content_startup.h"
+#include "engine/graphics/sprite_batch.h"
+#include "engine/input/input_manager.h"
+#include "platform/input/key_codes.h"
+#include "engine/memory/app_allocator.h"
+#include "engine/models/sa_sprite_batch_sink.h"
+#include "engine/models/sa_tex_accessor.h"
+#include "engine/graphics/content_readers.h"
 #include "engine/system/file.h"
 #include "scene/scene_install.h"
 #include "scene/scene_stack.h"
 #include "platform/system/read_file.h"
 #include "platform/system/save_file.h"
 
-// Services that later work wires in, each at the step named here; until then
-// the step does without it.
-//  Game::Run (engine)    sound device and input devices for the window, after
-//                        the device; destroyed after Shutdown.
-//  Game (engine)         graphics device field and its reset/lost callbacks;
-//                        keyboard and pad polling in OnFrameMove.
-//  Initialize            PARAM and GPARAM tables; qor::input::InputManager;
-//                        SpriteBatch; AudioEngine and SoundManager;
-//                        ContentManager on pool 2, started, with its eight
-//                        readers; SATexAccessor; scene::SceneStack.
-//  LoadContent           content/static.pac loaded to idle; debug mode from
-//                        "__debug.txt"; params/mode/text tables bound;
-//                        DebugManagerTask, GameScreenTask, SceneManagerTask
-//                        under the root; the set-up scene pushed.
-//  Update                profiler frame and sections; input words and key
-//                        tables; debug fast-forward and pause keys;
-//                        ContentUpdate; SoundUpdate; CheckSceneChange.
-//  Draw                  lighting off; viewport from the graphics device;
-//                        profiler bars.
-//  UnloadContent         maps released; scene stack emptied.
-//  Shutdown              scene stack, texture accessor, content manager,
-//                        sound manager, audio engine, sprite batch, input
-//                        manager and the parameter tables deleted, in order.
+// Services not wired in yet, each at the step named here; until they come
+// the step does without them.
+//  LoadContent           DebugManagerTask before GameScreenTask.
+//  Update / Draw         profiler frame, sections and bars.
 
 ScreenRect GetGameScreenRect() { return {0, 0, 480, 640}; }
 ScreenRect GetDefaultDisplayRect() { return {0, 0, 1280, 720}; }
@@ -80,6 +74,8 @@ AppGame::AppGame() : qor::Game(this) {}
 
 AppGame::~AppGame() {
     sceneStack_.reset();
+    // Whatever a run that never shut down left, in the reverse order of creation.
+    ReleaseServices();
     scoreData_.reset();
     settings_.reset();
 }
@@ -109,11 +105,61 @@ void AppGame::Initialize() {
     WindowSizeFor(*settings_, &w, &h);
     SetWindowSettings("Korvane", settings_->screenMode != AppSettings::kFullScreen, settings_->windowX,
                       settings_->windowY, w, h, settings_->fullScreenWidth, settings_->fullScreenHeight);
+
+    qor::input::InputManager::Create();
+    spriteBatch_ = std::make_unique<qor::graphics::SpriteBatch>(GetGraphicsDevice());
+    audioEngine_ = std::make_unique<qor::audio::AudioEngine>();
+    audioEngine_->Initialize();
+    soundManager_ = std::make_unique<SoundManager>(this, audioEngine_.get());
+    soundManager_->Reset();
+    contentManager_ = qor::content::CreateContentManager(GetAppAllocator(2));
+    RegisterContentReaders(*contentManager_, GetGraphicsDevice(), soundManager_.get());
+    qor::content::ContentManager* content = contentManager_.get();
+    texAccessor_ = std::make_unique<qor::sa::SATexAccessor>(
+        [content](const char* name) { return content->Get<qor::graphics::Texture2D>(name); });
+    modelSink_ = std::make_unique<qor::sa::SpriteBatchSink>(spriteBatch_.get());
 }
 
 void AppGame::LoadContent() {
-    BindParams(nullptr, nullptr, nullptr);
+    qor::content::StaticContent statics = qor::content::LoadStaticContent(*contentManager_);
+    debugMode_ = statics.debugMode;
+    paramMap_ = statics.params;
+    modeMaps_[0] = statics.modeDefault;
+    modeMaps_[1] = statics.modeRanker;
+    textTable_ = statics.text;
+    BindParams(paramMap_.get(), modeMaps_[0].get(), modeMaps_[1].get());
+    gameScreen_ = GetTaskManager()->GetRootTask()->AddChild(new GameScreenTask(this));
     scene::InstallScenes(this);
+}
+
+void AppGame::StepInput() {
+    if (auto* input = qor::input::InputManager::GetInstance()) input->StepInput(settings_->keyConfig);
+}
+
+int AppGame::DebugStepCount() {
+    if (!debugMode_) return 1;
+    const int* keys = qor::input::InputManager::GetKeyStates();
+    if (!keys) return 1;
+    using namespace platform::input::key;
+    if (qor::input::IsKeyHeld(keys, kRightCtrl)) return fastForwardSteps_ + 1;
+    if (qor::input::IsKeyTriggered(kNumPadPlus, keys))
+        ++fastForwardSteps_;
+    else if (qor::input::IsKeyTriggered(kNumPadMinus, keys) && fastForwardSteps_ > 0)
+        --fastForwardSteps_;
+    return 1;
+}
+
+bool AppGame::DebugPauseAllowsStep() {
+    if (!debugMode_) return true;
+    const int* keys = qor::input::InputManager::GetKeyStates();
+    if (keys && qor::input::IsKeyTriggered(platform::input::key::kP, keys)) {
+        const bool shift = qor::input::IsKeyHeld(keys, platform::input::key::kLeftShift) ||
+                           qor::input::IsKeyHeld(keys, platform::input::key::kRightShift);
+        // Shift+P while paused runs this one step; the pause stays on.
+        if (debugPause_ && shift) return true;
+        debugPause_ = !debugPause_;
+    }
+    return !debugPause_;
 }
 
 void AppGame::Update(qor::GameTime* time) {
@@ -121,9 +167,13 @@ void AppGame::Update(qor::GameTime* time) {
     bool haveDevice = GetDeviceSettings(&device);
     settings_->screenMode = FollowScreenMode(settings_->screenMode, haveDevice, device.windowed);
 
-    const int steps = 1;
+    StepInput();
+    const int steps = DebugStepCount();
     for (int step = 0; step < steps; ++step) {
-        if (!debugPause_) {
+        if (step > 0) StepInput();
+        if (contentManager_) contentManager_->Update(qor::content::kContentStepBudget);
+        if (soundManager_) soundManager_->SoundUpdate(settings_->seVolume, settings_->bgmVolume, time->elapsedRealTime);
+        if (DebugPauseAllowsStep()) {
             scene::RunSceneChangeLoop(sceneStack_.get());
             if (GetTaskManager()) GetTaskManager()->Update(time);
         }
@@ -131,9 +181,14 @@ void AppGame::Update(qor::GameTime* time) {
 }
 
 void AppGame::Draw(qor::GameTime* time) {
-    platform::app::Framework* framework = GetFramework();
-    if (framework) viewport_ = framework->GetViewport();
-    if (framework && framework->HasDevice()) {
+    qor::graphics::GraphicsDevice* graphics = GetGraphicsDevice();
+    const qor::graphics::Viewport& v = graphics->GetViewport();
+    viewport_ = {static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.width), static_cast<int>(v.height),
+                 v.minZ, v.maxZ};
+    if (platform::gfx::Device* device = graphics->GetDevice()) {
+        device->Clear(platform::gfx::kClearTarget | platform::gfx::kClearZBuffer, 0x00000000u, 1.0f, 0);
+    } else if (platform::app::Framework* framework = GetFramework(); framework && framework->HasDevice()) {
+        // A window backend without a drawing device (tests) still clears.
         const float transparentBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         framework->Clear(platform::app::kClearTarget | platform::app::kClearZBuffer, transparentBlack, 1.0f, 0);
     }
@@ -142,11 +197,28 @@ void AppGame::Draw(qor::GameTime* time) {
 
 void AppGame::UnloadContent() {
     if (sceneStack_) sceneStack_->Clear();
+    paramMap_.reset();
+    modeMaps_[0].reset();
+    modeMaps_[1].reset();
+    textTable_.reset();
+}
+
+void AppGame::ReleaseServices() {
+    // The content manager goes before the sound manager its readers hold,
+    // and its loader thread is joined on the way.
+    modelSink_.reset();
+    texAccessor_.reset();
+    contentManager_.reset();
+    soundManager_.reset();
+    audioEngine_.reset();
+    spriteBatch_.reset();
+    qor::input::InputManager::Destroy();
 }
 
 void AppGame::Shutdown() {
     // The tree goes first, while everything its tasks use still exists.
     GetTaskManager()->ResetRoot(this);
+    ReleaseServices();
     qor::Game::Shutdown();
     sceneStack_.reset();
     ReleaseParams();

@@ -3,6 +3,7 @@
 
 #include "app/app_settings.h"
 #include "app/score_data.h"
+#include "engine/content/param_map.h"
 #include "engine/game.h"
 #include "game/game_host.h"
 #include "game/param_table.h"
@@ -12,6 +13,21 @@ namespace scene {
 class SceneStack;
 class SceneManagerTask;
 }  // namespace scene
+namespace qor::audio {
+class AudioEngine;
+}
+namespace qor::content {
+class ContentManager;
+}
+namespace qor::graphics {
+class SpriteBatch;
+}
+namespace qor::sa {
+class SATexAccessor;
+class SpriteBatchSink;
+}
+class SoundManager;
+class GameScreenTask;
 
 struct ScreenRect {
     int left, top, right, bottom;
@@ -52,6 +68,17 @@ public:
     int GetScaledScreenHeight() const;
 
     AppSettings* GetSettings() const { return settings_.get(); }
+    qor::content::ContentManager* GetContentManager() const { return contentManager_.get(); }
+    qor::graphics::SpriteBatch* GetSpriteBatch() const { return spriteBatch_.get(); }
+    // Where SA models draw: the sprite batch.
+    qor::sa::SpriteBatchSink* GetModelSink() const { return modelSink_.get(); }
+    qor::sa::SATexAccessor* GetTexAccessor() const { return texAccessor_.get(); }
+    qor::audio::AudioEngine* GetAudioEngine() const { return audioEngine_.get(); }
+    SoundManager* GetSoundManager() const { return soundManager_.get(); }
+    // The task that owns the playfield picture (null before LoadContent).
+    std::shared_ptr<GameScreenTask> GetGameScreenTask() const { return gameScreen_.lock(); }
+    // The text table of text.tsv (empty when static.pac has none).
+    const std::shared_ptr<qor::BasicParamMap<char16_t>>& GetTextTable() const { return textTable_; }
     ScoreData* GetScoreData() const { return scoreData_.get(); }
     bool IsDebugMode() const { return debugMode_; }
     bool IsDebugPaused() const { return debugPause_; }
@@ -92,4 +119,22 @@ private:
     std::weak_ptr<scene::SceneManagerTask> sceneManager_;
     std::unique_ptr<game::ParamVector> params_;
     std::unique_ptr<game::ParamVector> gameParams_[2];
+    std::shared_ptr<qor::BasicParamMap<char16_t>> paramMap_;
+    std::shared_ptr<qor::BasicParamMap<char16_t>> modeMaps_[2];
+    std::shared_ptr<qor::BasicParamMap<char16_t>> textTable_;
+    std::unique_ptr<qor::graphics::SpriteBatch> spriteBatch_;
+    std::unique_ptr<qor::audio::AudioEngine> audioEngine_;
+    std::unique_ptr<SoundManager> soundManager_;
+    std::unique_ptr<qor::content::ContentManager> contentManager_;
+    std::unique_ptr<qor::sa::SATexAccessor> texAccessor_;
+    std::unique_ptr<qor::sa::SpriteBatchSink> modelSink_;
+    std::weak_ptr<GameScreenTask> gameScreen_;
+
+    // Deletes the services Initialize made, in the reverse order.
+    void ReleaseServices();
+    // One update step's input: every player's word, then the key tables.
+    void StepInput();
+    // The debug keys of the frame loop: fast-forward step count and pause.
+    int DebugStepCount();
+    bool DebugPauseAllowsStep();
 };

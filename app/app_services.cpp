@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/app_game.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 
@@ -9,39 +10,25 @@ namespace app {
 
 namespace {
 
-struct Services {
-    qor::content::ContentManager* content = nullptr;
-    qor::graphics::SpriteBatch* batch = nullptr;
-};
-
-std::map<const AppGame*, Services>& Registry() {
-    static std::map<const AppGame*, Services> registry;
-    return registry;
-}
-
-const Services* Find(const AppGame* game) {
-    auto it = Registry().find(game);
-    return it == Registry().end() ? nullptr : &it->second;
-}
-
-void Forget(const AppGame* game) {
-    auto it = Registry().find(game);
-    if (it != Registry().end() && !it->second.content && !it->second.batch) Registry().erase(it);
+std::map<const AppGame*, qor::content::ContentManager*>& StandIns() {
+    static std::map<const AppGame*, qor::content::ContentManager*> standIns;
+    return standIns;
 }
 
 }  // namespace
 
 qor::content::ContentManager* GetContentManager(const AppGame* game) {
-    const Services* s = game ? Find(game) : nullptr;
-    return s ? s->content : nullptr;
+    if (!game) return nullptr;
+    if (!StandIns().empty()) {
+        auto it = StandIns().find(game);
+        if (it != StandIns().end()) return it->second;
+    }
+    return game->GetContentManager();
 }
 
-qor::graphics::SpriteBatch* GetSpriteBatch(const AppGame* game) {
-    const Services* s = game ? Find(game) : nullptr;
-    return s ? s->batch : nullptr;
-}
+qor::graphics::SpriteBatch* GetSpriteBatch(const AppGame* game) { return game ? game->GetSpriteBatch() : nullptr; }
 
-SoundManager* GetSoundManager(const AppGame* game) { return game ? SoundManager::ForGame(game) : nullptr; }
+SoundManager* GetSoundManager(const AppGame* game) { return game ? game->GetSoundManager() : nullptr; }
 
 std::shared_ptr<qor::graphics::Texture2D> GetTexture(const AppGame* game, const std::string& name) {
     auto* content = GetContentManager(game);
@@ -59,14 +46,10 @@ std::shared_ptr<qor::graphics::SpriteFont> GetSpriteFont(const AppGame* game, co
 
 void SetContentManager(const AppGame* game, qor::content::ContentManager* content) {
     if (!game) return;
-    Registry()[game].content = content;
-    Forget(game);
-}
-
-void SetSpriteBatch(const AppGame* game, qor::graphics::SpriteBatch* batch) {
-    if (!game) return;
-    Registry()[game].batch = batch;
-    Forget(game);
+    if (content)
+        StandIns()[game] = content;
+    else
+        StandIns().erase(game);
 }
 
 }  // namespace app

@@ -16,8 +16,7 @@ class Texture2D;
 
 namespace app {
 
-// The engine services the scenes and the stage reach through their AppGame.
-// One place to look them up, so that tasks do not care who created them;
+// The engine services the scenes and the stage reach through their AppGame;
 // each is null when absent, and every caller copes with that.
 qor::content::ContentManager* GetContentManager(const AppGame* game);
 qor::graphics::SpriteBatch* GetSpriteBatch(const AppGame* game);
@@ -27,9 +26,8 @@ SoundManager* GetSoundManager(const AppGame* game);
 std::shared_ptr<qor::graphics::Texture2D> GetTexture(const AppGame* game, const std::string& name);
 std::shared_ptr<qor::graphics::SpriteFont> GetSpriteFont(const AppGame* game, const std::string& name);
 
-// Whoever creates the content manager or the sprite batch of a game makes
-// them known here (null to forget them).
+// A content manager that stands in for the game's own (null to stop), so
+// the front end runs on prepared content without a window.
 void SetContentManager(const AppGame* game, qor::content::ContentManager* content);
-void SetSpriteBatch(const AppGame* game, qor::graphics::SpriteBatch* batch);
 
 }  // namespace app

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <memory>
 
 #include "app/app_game_task.h"
@@ -8,25 +7,24 @@ namespace qor::graphics {
 class Texture2D;
 }
 
-// A full-screen fade of one colour at a draw key of its parent. A one-frame
-// fade-out is the scenes' opaque backdrop.
+// A full-screen fade of one colour over a number of frames: kind 0 fades the
+// colour away, kind 1 covers the picture with it. A one-frame fade-out is
+// the scenes' opaque backdrop.
 class FadeTask : public AppGameTask {
 public:
-    enum Kind : int { kFadeIn = 0, kFadeOut = 1 };
+    enum Kind { kFadeIn = 0, kFadeOut = 1 };
 
     FadeTask(AppGame* game, int drawKey, int kind, int frames, uint32_t color, bool running);
-    ~FadeTask() override;
-
     void Start() override;
-    void Update(qor::GameTime*) override;
-    void Draw(qor::GameTime*, int) override;
+    void Update(qor::GameTime* time) override;
+    void Draw(qor::GameTime* time, int key) override;
 
     bool IsFinished() const { return counter_ >= frames_; }
+    void SetRunning(bool running) { running_ = running; }
     bool IsRunning() const { return running_; }
-    void SetRunning(bool v) { running_ = v; }
     int GetCounter() const { return counter_; }
-    // The alpha byte drawn now (0 when nothing is drawn).
-    int GetAlpha() const;
+    // The alpha byte the fade draws with at its current counter.
+    uint32_t CurrentAlpha() const;
 
 private:
     int drawKey_;

@@ -4,6 +4,7 @@
 
 #include "engine/audio/cue.h"
 #include "engine/content/bin_data.h"
+#include "engine/content/content_type.h"
 
 class SoundManager;
 
@@ -64,4 +65,13 @@ public:
 private:
     SoundManager* manager_;
     int32_t category_ = qor::audio::kCategoryMusic;
+};
+
+template <>
+struct qor::content::ContentTypeOf<SEData> {
+    static constexpr int value = ContentType::kSEData;
+};
+template <>
+struct qor::content::ContentTypeOf<BGMData> {
+    static constexpr int value = ContentType::kBGMData;
 };

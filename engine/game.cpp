@@ -1,5 +1,7 @@
 #include "engine/game.h"
 
+#include "engine/audio/sound_device.h"
+#include "engine/input/direct_input_manager.h"
 #include "engine/system/util.h"
 #include "platform/app/sdl_backend.h"
 #include "platform/system/read_file.h"
@@ -63,12 +65,17 @@ private:
 };
 
 Game::Game(AppGame* owner)
-    : taskManager_(new GameTaskManager(owner)), targetElapsedTime_(TimeSpanFromSeconds(1.0f / 60.0f)) {}
+    : graphicsDevice_(std::make_unique<graphics::GraphicsDevice>()),
+      taskManager_(new GameTaskManager(owner)),
+      targetElapsedTime_(TimeSpanFromSeconds(1.0f / 60.0f)) {}
 
 Game::~Game() {
     framework_.reset();
     delete taskManager_;
     taskManager_ = nullptr;
+    graphicsDevice_->SetDevice(nullptr);
+    drawingDevice_.reset();
+    graphicsDevice_.reset();
 }
 
 void Game::Initialize() {
@@ -110,8 +117,10 @@ int Game::Run() {
     framework_->SetModeSizes(windowWidth_, windowHeight_, fullScreenWidth_, fullScreenHeight_);
     SetFixedTimeStep();
     SetTargetElapsedTime(TimeSpanFromSeconds(1.0f / 60.0f));
-    // The sound device and the input devices are created here for the
-    // window once their layers exist; play goes on without either.
+    // Play goes on without sound or input when either cannot start.
+    void* window = framework_->GetBackend() ? framework_->GetBackend()->GetNativeWindow() : nullptr;
+    audio::CreateSoundDevice(window);
+    input::DirectInputManager::Create(window);
 
     LoadContent();
     MainLoop();
@@ -120,7 +129,8 @@ int Game::Run() {
     framework_.reset();
     callbacks_.reset();
     Shutdown();
-    // The input devices and then the sound device are destroyed here.
+    input::DirectInputManager::Destroy();
+    audio::DestroySoundDevice();
     return 0;
 }
 
@@ -143,19 +153,32 @@ void Game::ApplyScreenMode() {
 }
 
 void Game::OnFrameMove(double totalSeconds, float elapsedSeconds) {
-    // The keyboard and the pads are polled here once the input devices exist.
+    if (auto* devices = input::DirectInputManager::GetInstance()) {
+        devices->PollKeyboard();
+        devices->PollJoysticks();
+    }
     UpdateGameTime(elapsedSeconds, totalSeconds);
     Update(&gameTime_);
 }
 
 void Game::OnFrameRender(double, float) { Draw(&gameTime_); }
 
-// The graphics device re-acquires or releases its surfaces and resources in
-// these once it exists.
-void Game::OnDeviceCreated() {}
-void Game::OnDeviceReset() {}
-void Game::OnDeviceLost() {}
-void Game::OnDeviceDestroyed() {}
+// The graphics device follows the context: its resources release their GL
+// objects on loss and make them again on reset; nothing of GL is touched
+// once the context is destroyed.
+void Game::OnDeviceCreated() {
+    if (framework_ && framework_->GetBackend()) drawingDevice_ = framework_->GetBackend()->CreateDrawingDevice();
+    graphicsDevice_->SetDevice(drawingDevice_.get());
+}
+
+void Game::OnDeviceReset() { graphicsDevice_->OnResetDevice(); }
+
+void Game::OnDeviceLost() { graphicsDevice_->OnLostDevice(); }
+
+void Game::OnDeviceDestroyed() {
+    graphicsDevice_->SetDevice(nullptr);
+    drawingDevice_.reset();
+}
 
 void Game::UpdateGameTime(float elapsedSeconds, double totalSeconds) {
     gameTime_.totalRealTime = TimeSpanFromSeconds(static_cast<float>(totalSeconds));

@@ -4,6 +4,7 @@
 
 #include "engine/game_task_manager.h"
 #include "engine/game_time.h"
+#include "engine/graphics/graphics_device.h"
 #include "engine/system/time_span.h"
 #include "platform/app/framework.h"
 
@@ -65,6 +66,7 @@ public:
     int GetFullScreenHeight() const { return fullScreenHeight_; }
 
     GameTaskManager* GetTaskManager() const { return taskManager_; }
+    graphics::GraphicsDevice* GetGraphicsDevice() const { return graphicsDevice_.get(); }
     bool ShowsCursorInFullScreen() const { return fullScreenCursor_; }
     // The window and device layer; null outside Run.
     platform::app::Framework* GetFramework() const { return framework_.get(); }
@@ -83,9 +85,7 @@ public:
 private:
     class Callbacks;
 
-    // The graphics device (qor::graphics::GraphicsDevice) comes with the
-    // drawing device and takes its place here, before the task manager; the
-    // device callbacks then pass resets and losses on to it.
+    std::unique_ptr<graphics::GraphicsDevice> graphicsDevice_;
     GameTaskManager* taskManager_;
     bool fullScreenCursor_ = false;  // nothing sets it: no cursor in full screen
     bool fixedTimeStep_ = false;
@@ -103,6 +103,8 @@ private:
     std::unique_ptr<platform::app::Backend> backend_;
     std::unique_ptr<platform::app::Framework> framework_;
     std::unique_ptr<Callbacks> callbacks_;
+    // The drawing device of the current context, behind the graphics device.
+    std::unique_ptr<platform::gfx::Device> drawingDevice_;
     platform::app::FrameObserver* observer_ = nullptr;
     std::string programFolder_;
 };

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/content/bin_data.h"
+#include "engine/content/content_type.h"
 
 namespace game {
 
@@ -193,3 +194,8 @@ public:
 };
 
 }  // namespace game
+
+template <>
+struct qor::content::ContentTypeOf<game::StageData> {
+    static constexpr int value = ContentType::kStageData;
+};

@@ -7,6 +7,43 @@
 
 namespace qor::audio {
 
+bool TakeCueRequests(CueControl* ctl, bool sounding, bool looping) {
+    if (ctl->state != kCueStopped && !ctl->paused && !sounding && !looping) {
+        ctl->state = kCueStopped;
+        ctl->paused = false;
+        ctl->fadeLength = ctl->fadeRemaining = 0;
+    }
+    const int32_t request = ctl->request;
+    const int32_t pauseRequest = ctl->pauseRequest;
+    ctl->request = kRequestNone;
+    ctl->pauseRequest = kPauseRequestNone;
+    bool requested = false;
+    if (request == kRequestStop) {
+        if (ctl->state == kCueStopped || ctl->paused) {
+            // A stopped voice stays stopped (a fade must not start it again:
+            // the title music may end before its fade-out is asked for), and
+            // a paused one has nothing left to fade.
+            ctl->state = kCueStopped;
+            ctl->fadeLength = ctl->fadeRemaining = 0;
+            requested = ctl->paused;
+            ctl->paused = false;
+        } else {
+            ctl->state = ctl->fadeLength > 0 ? kCueFadingOut : kCueStopped;
+            requested = true;
+        }
+    } else if (request == kRequestPlay) {
+        // A new play is never silent because of an old pause.
+        ctl->paused = false;
+        ctl->state = ctl->fadeLength > 0 ? kCueFadingIn : kCuePlaying;
+        requested = true;
+    }
+    if (pauseRequest == kPauseRequestPause)
+        ctl->paused = true;
+    else if (pauseRequest == kPauseRequestResume)
+        ctl->paused = false;
+    return requested;
+}
+
 float AdvanceFade(int32_t* state, uint64_t* length, uint64_t* remaining, uint64_t elapsed) {
     float fade = 1.0f;
     if (*length > 0) {
@@ -48,57 +85,26 @@ StaticBufferCue::~StaticBufferCue() {
 bool StaticBufferCue::Play(float volume, float pan, uint64_t fadeTicks) {
     pan_ = pan;
     volume_ = volume;
-    request_ = kRequestPlay;
-    pauseRequest_ = kPauseRequestNone;
-    fadeLength_ = fadeRemaining_ = fadeTicks;
+    ctl_.request = kRequestPlay;
+    ctl_.pauseRequest = kPauseRequestNone;
+    ctl_.fadeLength = ctl_.fadeRemaining = fadeTicks;
     return true;
 }
 
 bool StaticBufferCue::Stop(uint64_t fadeTicks) {
-    request_ = kRequestStop;
-    pauseRequest_ = kPauseRequestNone;
-    fadeLength_ = fadeRemaining_ = fadeTicks;
+    ctl_.request = kRequestStop;
+    ctl_.pauseRequest = kPauseRequestNone;
+    ctl_.fadeLength = ctl_.fadeRemaining = fadeTicks;
     return true;
 }
 
 bool StaticBufferCue::Update(uint64_t elapsed) {
     if (!buffer_) return false;
     const bool sounding = started_ && (buffer_->GetStatus() & platform::sound::kStatusPlaying);
-    if (state_ != kCueStopped && !paused_ && !sounding && !owner_->IsLooping()) {
-        state_ = kCueStopped;
-        paused_ = false;
-        fadeLength_ = fadeRemaining_ = 0;
-    }
-    const int32_t request = request_;
-    const int32_t pauseRequest = pauseRequest_;
-    request_ = kRequestNone;
-    pauseRequest_ = kPauseRequestNone;
-    bool requested = false;
-    if (request == kRequestStop) {
-        if (state_ == kCueStopped || paused_) {
-            // A stopped voice stays stopped (a fade must not start it again),
-            // and a paused one has nothing left to fade.
-            state_ = kCueStopped;
-            fadeLength_ = fadeRemaining_ = 0;
-            requested = paused_;
-            paused_ = false;
-        } else {
-            state_ = fadeLength_ > 0 ? kCueFadingOut : kCueStopped;
-            requested = true;
-        }
-    } else if (request == kRequestPlay) {
-        // A new play is never silent because of an old pause.
-        paused_ = false;
-        state_ = fadeLength_ > 0 ? kCueFadingIn : kCuePlaying;
-        requested = true;
-    }
-    if (pauseRequest == kPauseRequestPause)
-        paused_ = true;
-    else if (pauseRequest == kPauseRequestResume)
-        paused_ = false;
+    const bool requested = TakeCueRequests(&ctl_, sounding, owner_->IsLooping());
 
-    const float fade = AdvanceFade(&state_, &fadeLength_, &fadeRemaining_, elapsed);
-    const bool active = state_ != kCueStopped && !paused_;
+    const float fade = AdvanceFade(&ctl_.state, &ctl_.fadeLength, &ctl_.fadeRemaining, elapsed);
+    const bool active = ctl_.state != kCueStopped && !ctl_.paused;
     if (!sounding && active) {
         bool restored = false;
         if (!RestoreBuffer(owner_, &restored)) return false;

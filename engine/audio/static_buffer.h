@@ -13,6 +13,22 @@ enum CueState : int32_t { kCueStopped = 0, kCueFadingOut = 1, kCueFadingIn = 2, 
 enum { kRequestNone = 0, kRequestStop = 1, kRequestPlay = 2 };
 enum { kPauseRequestNone = 0, kPauseRequestPause = 1, kPauseRequestResume = 2 };
 
+// The play state of one voice and the requests posted to it, shared by
+// effects and music.
+struct CueControl {
+    int32_t state = kCueStopped;
+    bool paused = false;
+    int32_t request = kRequestNone;
+    int32_t pauseRequest = kPauseRequestNone;
+    uint64_t fadeLength = 0;
+    uint64_t fadeRemaining = 0;
+};
+
+// The first half of a voice's update: a voice that stopped sounding by
+// itself is stopped, then the posted requests are taken. True when a play
+// (or a stop that changes something) was asked for.
+bool TakeCueRequests(CueControl* ctl, bool sounding, bool looping);
+
 // Fade progress shared by effect voices and music streams. Returns the fade
 // factor and ends a fade whose time is over.
 float AdvanceFade(int32_t* state, uint64_t* length, uint64_t* remaining, uint64_t elapsed);
@@ -25,10 +41,10 @@ public:
     StaticBufferCue(StaticBuffer* owner, std::shared_ptr<platform::sound::Buffer> buffer);
     ~StaticBufferCue() override;
 
-    bool IsPlaying() override { return state_ != kCueStopped; }
-    bool IsStopping() override { return state_ == kCueFadingOut; }
+    bool IsPlaying() override { return ctl_.state != kCueStopped; }
+    bool IsStopping() override { return ctl_.state == kCueFadingOut; }
     bool IsStopped() override { return !IsPlaying(); }
-    bool IsPaused() override { return paused_; }
+    bool IsPaused() override { return ctl_.paused; }
     float GetVolume() override { return volume_; }
     void SetVolume(float v) override { volume_ = v; }
     float GetGain() override { return gain_; }
@@ -38,11 +54,11 @@ public:
     bool Play(float volume, float pan, uint64_t fadeTicks) override;
     bool Stop(uint64_t fadeTicks) override;
     bool Resume() override {
-        pauseRequest_ = kPauseRequestResume;
+        ctl_.pauseRequest = kPauseRequestResume;
         return true;
     }
     bool Pause() override {
-        pauseRequest_ = kPauseRequestPause;
+        ctl_.pauseRequest = kPauseRequestPause;
         return true;
     }
     bool Update(uint64_t elapsedTicks) override;
@@ -53,15 +69,10 @@ private:
     StaticBuffer* owner_;
     std::shared_ptr<platform::sound::Buffer> buffer_;
     bool started_ = false;
-    int32_t state_ = kCueStopped;
-    bool paused_ = false;
-    int32_t request_ = kRequestNone;
-    int32_t pauseRequest_ = kPauseRequestNone;
+    CueControl ctl_;
     float pan_ = 0.0f;
     float volume_ = 1.0f;
     float gain_ = 1.0f;
-    uint64_t fadeLength_ = 0;
-    uint64_t fadeRemaining_ = 0;
 };
 
 // The whole PCM of one effect with five voices over it.

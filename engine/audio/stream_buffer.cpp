@@ -62,21 +62,21 @@ void StreamBuffer::RequestPlay(float volume, float pan, uint64_t fadeTicks) {
     ScopedLock guard(&lock_);
     pan_ = pan;
     volume_ = volume;
-    request_ = kRequestPlay;
-    pauseRequest_ = kPauseRequestNone;
-    fadeLength_ = fadeRemaining_ = fadeTicks;
+    ctl_.request = kRequestPlay;
+    ctl_.pauseRequest = kPauseRequestNone;
+    ctl_.fadeLength = ctl_.fadeRemaining = fadeTicks;
 }
 
 void StreamBuffer::RequestStop(uint64_t fadeTicks) {
     ScopedLock guard(&lock_);
-    request_ = kRequestStop;
-    pauseRequest_ = kPauseRequestNone;
-    fadeLength_ = fadeRemaining_ = fadeTicks;
+    ctl_.request = kRequestStop;
+    ctl_.pauseRequest = kPauseRequestNone;
+    ctl_.fadeLength = ctl_.fadeRemaining = fadeTicks;
 }
 
 void StreamBuffer::RequestPause(int request) {
     ScopedLock guard(&lock_);
-    pauseRequest_ = request;
+    ctl_.pauseRequest = request;
 }
 
 void StreamBuffer::Run() {
@@ -153,9 +153,9 @@ bool StreamBuffer::Refill() {
     stream_.lastPlayPosition = play;
     if (stream_.ended && stream_.playedBytes >= data_->GetDataSize()) {
         StopAndRewind();
-        state_ = kCueStopped;
-        paused_ = false;
-        fadeLength_ = fadeRemaining_ = 0;
+        ctl_.state = kCueStopped;
+        ctl_.paused = false;
+        ctl_.fadeLength = ctl_.fadeRemaining = 0;
     } else {
         stream_.writePosition = (stream_.writePosition + quarter) % stream_.bufferSize;
     }
@@ -166,40 +166,10 @@ bool StreamBuffer::UpdateCue(uint64_t elapsed) {
     ScopedLock guard(&lock_);
     if (!buffer_) return false;
     const bool sounding = (buffer_->GetStatus() & platform::sound::kStatusPlaying) != 0;
-    if (state_ != kCueStopped && !paused_ && !sounding && !loop_) {
-        state_ = kCueStopped;
-        paused_ = false;
-        fadeLength_ = fadeRemaining_ = 0;
-    }
-    const int32_t request = request_;
-    const int32_t pauseRequest = pauseRequest_;
-    request_ = kRequestNone;
-    pauseRequest_ = kPauseRequestNone;
-    bool requested = false;
-    if (request == kRequestStop) {
-        if (state_ == kCueStopped || paused_) {
-            // The title music may have ended before its fade-out is asked
-            // for: a stopped stream stays stopped.
-            state_ = kCueStopped;
-            fadeLength_ = fadeRemaining_ = 0;
-            requested = paused_;
-            paused_ = false;
-        } else {
-            state_ = fadeLength_ > 0 ? kCueFadingOut : kCueStopped;
-            requested = true;
-        }
-    } else if (request == kRequestPlay) {
-        paused_ = false;
-        state_ = fadeLength_ > 0 ? kCueFadingIn : kCuePlaying;
-        requested = true;
-    }
-    if (pauseRequest == kPauseRequestPause)
-        paused_ = true;
-    else if (pauseRequest == kPauseRequestResume)
-        paused_ = false;
+    const bool requested = TakeCueRequests(&ctl_, sounding, loop_);
 
-    const float fade = AdvanceFade(&state_, &fadeLength_, &fadeRemaining_, elapsed);
-    const bool active = state_ != kCueStopped && !paused_;
+    const float fade = AdvanceFade(&ctl_.state, &ctl_.fadeLength, &ctl_.fadeRemaining, elapsed);
+    const bool active = ctl_.state != kCueStopped && !ctl_.paused;
     if (!sounding && active) {
         if (requested) {
             StopAndRewind();
@@ -210,9 +180,9 @@ bool StreamBuffer::UpdateCue(uint64_t elapsed) {
         buffer_->Stop();
         if (requested) {
             StopAndRewind();
-            state_ = kCueStopped;
-            paused_ = false;
-            fadeLength_ = fadeRemaining_ = 0;
+            ctl_.state = kCueStopped;
+            ctl_.paused = false;
+            ctl_.fadeLength = ctl_.fadeRemaining = 0;
         }
     }
     ApplyVolumeAndPan(buffer_.get(), gain_ * volume_ * fade, pan_);
@@ -223,15 +193,15 @@ StreamBufferCue::~StreamBufferCue() { owner_->RequestStop(0); }
 
 bool StreamBufferCue::IsPlaying() {
     ScopedLock guard(&owner_->lock_);
-    return owner_->state_ != kCueStopped;
+    return owner_->ctl_.state != kCueStopped;
 }
 bool StreamBufferCue::IsStopping() {
     ScopedLock guard(&owner_->lock_);
-    return owner_->state_ == kCueFadingOut;
+    return owner_->ctl_.state == kCueFadingOut;
 }
 bool StreamBufferCue::IsPaused() {
     ScopedLock guard(&owner_->lock_);
-    return owner_->paused_;
+    return owner_->ctl_.paused;
 }
 float StreamBufferCue::GetVolume() {
     ScopedLock guard(&owner_->lock_);

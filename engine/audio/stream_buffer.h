@@ -86,15 +86,10 @@ private:
     bool loop_;
     int32_t category_;
     std::shared_ptr<platform::sound::Buffer> buffer_;
-    int32_t state_ = kCueStopped;
-    bool paused_ = false;
-    int32_t request_ = kRequestNone;
-    int32_t pauseRequest_ = kPauseRequestNone;
+    CueControl ctl_;
     float pan_ = 0.0f;
     float volume_ = 1.0f;
     float gain_ = 1.0f;
-    uint64_t fadeLength_ = 0;
-    uint64_t fadeRemaining_ = 0;
     std::unique_ptr<StreamBufferCue> cue_;
     StreamRecord stream_;
     std::atomic<bool> quit_{false};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/content/bin_data.h"
+#include "engine/content/content_type.h"
 
 namespace qor::graphics {
 
@@ -38,3 +39,12 @@ private:
 };
 
 }  // namespace qor::graphics
+
+template <>
+struct qor::content::ContentTypeOf<qor::graphics::Texture2D> {
+    static constexpr int value = ContentType::kTexture2D;
+};
+template <>
+struct qor::content::ContentTypeOf<qor::graphics::SpriteFont> {
+    static constexpr int value = ContentType::kSpriteFont;
+};

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/gfx/device.h"
 
 namespace platform::app {
 
@@ -75,6 +78,13 @@ public:
     virtual bool PollEvent(Event* event) = 0;
     // Blocks until an event arrives or the time (milliseconds) runs out.
     virtual void WaitEvent(int milliseconds) = 0;
+
+    // The drawing device on the current context (null when there is none,
+    // as in tests without a window); made after CreateDevice, destroyed
+    // before DestroyDevice.
+    virtual std::unique_ptr<platform::gfx::Device> CreateDrawingDevice() { return nullptr; }
+    // The window as the sound and input layers take it (null without one).
+    virtual void* GetNativeWindow() const { return nullptr; }
 
     virtual void Clear(const ClearRequest& request) = 0;
     virtual void Present() = 0;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gfx/gl_device.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVANE_LSAN 1
 #elif defined(__has_feature)
@@ -165,6 +167,15 @@ public:
     }
 
     bool HasVsync() const override { return vsync_; }
+
+    std::unique_ptr<platform::gfx::Device> CreateDrawingDevice() override {
+        if (!context_) return nullptr;
+        auto device = std::make_unique<platform::gfx::GlDevice>(window_);
+        if (!device->IsValid()) return nullptr;
+        return device;
+    }
+
+    void* GetNativeWindow() const override { return window_; }
 
     bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) override {
         if (!context_) return false;

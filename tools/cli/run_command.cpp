@@ -18,9 +18,11 @@ int Run(const std::vector<std::string>& args) {
 }
 
 tools::cli::Registration reg({"run",
-                              "[--frames N] [--screenshot FRAME:PATH]... [--window] [--root DIR]\n"
+                              "[--frames N] [--screenshot FRAME:PATH]... [--playfield FRAME:PATH]... [--input SCRIPT]\n"
+                              "      [--window] [--root DIR]\n"
                               "      runs the game (headless unless --window) for N frames, writing the window\n"
-                              "      as PNG at each FRAME; --root replaces the program's folder (save/, content/)",
+                              "      as PNG at each FRAME (--playfield: the 480 x 640 playfield picture); --input plays an\n"
+                              "      input script instead of the devices; --root replaces the program's folder",
                               &Run});
 
 }  // namespace

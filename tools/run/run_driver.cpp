@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "app/app_game.h"
+#include "app/game_screen_task.h"
+#include "engine/graphics/texture2d.h"
+#include "tools/input_script.h"
 #include "tools/run/png_writer.h"
 
 namespace tools::run {
@@ -43,17 +46,19 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
                 *error = "--frames needs a positive number, not '" + v + "'";
                 return false;
             }
-        } else if (a == "--screenshot") {
+        } else if (a == "--screenshot" || a == "--playfield") {
             if (!value(&v)) return false;
             size_t colon = v.find(':');
             Screenshot s;
             if (colon == std::string::npos || !ParseCount(v.substr(0, colon), &s.frame) || s.frame == 0 ||
                 colon + 1 >= v.size()) {
-                *error = "--screenshot needs FRAME:PATH, not '" + v + "'";
+                *error = a + " needs FRAME:PATH, not '" + v + "'";
                 return false;
             }
             s.path = v.substr(colon + 1);
-            o.screenshots.push_back(s);
+            (a == "--screenshot" ? o.screenshots : o.playfieldShots).push_back(s);
+        } else if (a == "--input") {
+            if (!value(&o.inputScript)) return false;
         } else if (a == "--window") {
             o.window = true;
         } else if (a == "--root") {
@@ -63,7 +68,9 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
             return false;
         }
     }
-    for (const Screenshot& s : o.screenshots) {
+    std::vector<Screenshot> all = o.screenshots;
+    all.insert(all.end(), o.playfieldShots.begin(), o.playfieldShots.end());
+    for (const Screenshot& s : all) {
         if (o.frames != 0 && s.frame > o.frames) {
             *error = "screenshot frame " + std::to_string(s.frame) + " comes after the last frame";
             return false;
@@ -88,7 +95,33 @@ void RunDriver::AfterRender(uint64_t frame) {
             failed_ = true;
         }
     }
+    for (const Screenshot& s : options_.playfieldShots) {
+        if (s.frame != frame) continue;
+        std::vector<uint8_t> rgb;
+        if (!ReadPlayfield(&rgb) || !WritePngRgb(s.path, rgb, 480, 640)) {
+            std::fprintf(stderr, "run: could not write the playfield of frame %llu to %s\n",
+                         static_cast<unsigned long long>(frame), s.path.c_str());
+            failed_ = true;
+        }
+    }
     if (options_.frames != 0 && frame >= options_.frames) qor::Game::Exit();
+}
+
+bool RunDriver::ReadPlayfield(std::vector<uint8_t>* rgb) const {
+    std::shared_ptr<GameScreenTask> screen = game_->GetGameScreenTask();
+    platform::gfx::Device* device = game_->GetGraphicsDevice()->GetDevice();
+    if (!screen || !device || !screen->GetRenderTarget() || !screen->GetRenderTarget()->GetTexture()) return false;
+    platform::gfx::Texture* texture = screen->GetRenderTarget()->GetTexture()->GetBaseTexture();
+    platform::gfx::Surface* surface = texture ? texture->GetSurfaceLevel0() : nullptr;
+    std::vector<uint8_t> rgba;
+    if (!surface || !device->ReadPixels(surface, 0, 0, 480, 640, &rgba) || rgba.size() != 480u * 640u * 4u) return false;
+    rgb->resize(480u * 640u * 3u);
+    for (size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
+        (*rgb)[j] = rgba[i];
+        (*rgb)[j + 1] = rgba[i + 1];
+        (*rgb)[j + 2] = rgba[i + 2];
+    }
+    return true;
 }
 
 int RunGame(const RunOptions& given) {
@@ -96,6 +129,16 @@ int RunGame(const RunOptions& given) {
     // The game changes its working directory; paths given here stay as meant.
     std::error_code ec;
     for (Screenshot& s : options.screenshots) s.path = std::filesystem::absolute(s.path, ec).string();
+    for (Screenshot& s : options.playfieldShots) s.path = std::filesystem::absolute(s.path, ec).string();
+    if (!options.inputScript.empty()) {
+        std::string error;
+        auto script = tools::LoadInputScript(options.inputScript, &error);
+        if (!script) {
+            std::fprintf(stderr, "run: %s: %s\n", options.inputScript.c_str(), error.c_str());
+            return 2;
+        }
+        tools::InstallInputScript(script);
+    }
     if (!options.root.empty()) options.root = std::filesystem::absolute(options.root, ec).string();
     if (!options.window) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -17,6 +17,10 @@ struct Screenshot {
 struct RunOptions {
     uint64_t frames = 0;  // 0: until the window is closed
     std::vector<Screenshot> screenshots;
+    // The 480 x 640 playfield picture instead of the window.
+    std::vector<Screenshot> playfieldShots;
+    // An input script played instead of the keyboard and pads.
+    std::string inputScript;
     bool window = false;  // false: headless through SDL's offscreen driver
     // Stands in for the program's folder (the working directory, where
     // save/ and content/ are); empty: the program's folder.
@@ -37,6 +41,8 @@ public:
     void AfterRender(uint64_t frame) override;
 
     uint64_t GetFramesRun() const { return framesRun_; }
+    // The playfield picture of the frame just drawn, as RGB rows.
+    bool ReadPlayfield(std::vector<uint8_t>* rgb) const;
     bool Failed() const { return failed_; }
 
 private:

@@ -1,0 +1,413 @@
+#include "engine/models/sa_model.h"
+
+#include <cstring>
+
+#include "engine/math/deterministic.h"
+#include "engine/models/sa_colour.h"
+#include "engine/models/sa_rotation.h"
+#include "engine/models/sa_sampling.h"
+
+namespace qor::sa {
+
+namespace {
+
+float AsFloat(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+int32_t Low16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFFu)); }
+
+// Most user strings are empty; clearing costs less than copying "".
+void AssignText(std::string& to, const char* from) {
+    if (*from == 0)
+        to.clear();
+    else
+        to.assign(from);
+}
+
+// Play-once motions stop on their last frame; a motion of length 0 on frame 0.
+float LastFrame(uint32_t length) { return length == 0 ? 0.0f : static_cast<float>(static_cast<int64_t>(length) - 1); }
+
+void StoreChannel(SANodeState& s, int channel, const SAChannelValue& v) {
+    switch (channel) {
+        case kChannelVisible: s.visible = (v.bits & 0xFF) != 0; break;
+        case kChannelX: s.x = AsFloat(v.bits); break;
+        case kChannelY: s.y = AsFloat(v.bits); break;
+        case kChannelAngle: s.angle = v.bits; break;
+        case kChannelScaleX: s.scaleX = AsFloat(v.bits); break;
+        case kChannelScaleY: s.scaleY = AsFloat(v.bits); break;
+        case kChannelPivotX: s.pivotX = AsFloat(v.bits); break;
+        case kChannelPivotY: s.pivotY = AsFloat(v.bits); break;
+        case kChannelColour: s.colour = v.bits; break;
+        case kChannelAtlas: s.atlas = Low16(v.bits); break;
+        case kChannelCell: s.cell = Low16(v.bits); break;
+        case kChannelWidth: s.width = AsFloat(v.bits); break;
+        case kChannelHeight: s.height = AsFloat(v.bits); break;
+        case kChannelUOffset: s.uOffset = AsFloat(v.bits); break;
+        case kChannelVOffset: s.vOffset = AsFloat(v.bits); break;
+        case kChannelUserString1: AssignText(s.userString1, v.text); break;
+        case kChannelUserString2: AssignText(s.userString2, v.text); break;
+        case kChannelUserValue1: s.userValue1 = AsFloat(v.bits); break;
+        case kChannelUserValue2: s.userValue2 = AsFloat(v.bits); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void SANodeState::InitFromNode(const SabNode* record, const char* user1, const char* user2) {
+    node = record;
+    filter = static_cast<int32_t>(record->filter);
+    blend = static_cast<int32_t>(record->blend);
+    layer = record->layer;
+    inherit = record->inherit;
+    visible = record->visible != 0;
+    angle = record->angle;
+    x = record->x;
+    y = record->y;
+    scaleX = record->scaleX;
+    scaleY = record->scaleY;
+    pivotX = record->pivotX;
+    pivotY = record->pivotY;
+    colour = record->colour;
+    atlas = record->atlas;
+    cell = record->cell;
+    width = record->width;
+    height = record->height;
+    uOffset = record->uOffset;
+    vOffset = record->vOffset;
+    userString1.assign(user1);
+    userString2.assign(user2);
+    userValue1 = record->userValue1;
+    userValue2 = record->userValue2;
+    corners[0] = {0.0f, 0.0f};
+    corners[1] = {1.0f, 0.0f};
+    corners[2] = {0.0f, 1.0f};
+    corners[3] = {1.0f, 1.0f};
+}
+
+void SAMotionState::Advance(float dt) {
+    if (!active || !motion) return;
+    time = time + speed * dt;
+    const uint32_t length = motion->GetLength();
+    switch (motion->GetPlayMode()) {
+        case kPlayOnce:
+            if (time >= LastFrame(length)) time = LastFrame(length);
+            break;
+        case kPlayLoop:
+            time = WrapLoopTime(time, length);
+            break;
+        default:
+            break;  // plays on without bound
+    }
+}
+
+bool SAMotionState::IsFinished() const {
+    return motion && motion->HasTracks() && motion->GetPlayMode() == kPlayOnce && time >= LastFrame(motion->GetLength());
+}
+
+void SAModelInstance::Build(const SAModelImage* image) {
+    drawOrder_.clear();
+    nodes_.clear();
+    atlasNames_.clear();
+    textureNames_.clear();
+    motions_.clear();
+    walk_.clear();
+    nodeTracks_.clear();
+    trackStart_.clear();
+    image_ = image;
+    if (!image) return;
+    const uint32_t n = image->GetNodeCount();
+    drawOrder_.assign(image->GetDrawOrder(), image->GetDrawOrder() + n);
+    nodes_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const int32_t index = static_cast<int32_t>(i);
+        nodes_[i].InitFromNode(image->GetNode(index), image->GetNodeUserString1(index), image->GetNodeUserString2(index));
+    }
+    motions_.resize(image->GetMotionCount());
+    for (uint32_t k = 0; k < motions_.size(); ++k) motions_[k].motion = image->GetMotion(static_cast<int32_t>(k));
+    for (uint32_t j = 0; j < image->GetAtlasCount(); ++j) {
+        atlasNames_.emplace_back(image->GetAtlasName(static_cast<int32_t>(j)));
+        textureNames_.emplace_back(image->GetTextureFileName(static_cast<int32_t>(j)));
+    }
+    walk_.reserve(n);
+
+    // Index the tracks by node so evaluation finds a node's tracks directly.
+    std::vector<uint32_t> counts(n + 1, 0);
+    for (const auto& motion : image->GetMotions())
+        for (const auto& [node, track] : motion.GetTracks()) ++counts[node];
+    trackStart_.assign(n + 1, 0);
+    for (uint32_t i = 0; i < n; ++i) trackStart_[i + 1] = trackStart_[i] + counts[i];
+    nodeTracks_.assign(trackStart_[n], NodeTrack{0, nullptr});
+    std::vector<uint32_t> fill(trackStart_.begin(), trackStart_.end() - 1);
+    for (uint32_t k = 0; k < image->GetMotionCount(); ++k) {
+        for (const auto& [node, track] : image->GetMotions()[k].GetTracks())
+            nodeTracks_[fill[node]++] = NodeTrack{static_cast<int32_t>(k), track.get()};
+    }
+}
+
+SANodeState* SAModelInstance::GetNodeState(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < nodes_.size() ? &nodes_[index] : nullptr;
+}
+
+SAMotionState* SAModelInstance::GetMotionState(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < motions_.size() ? &motions_[index] : nullptr;
+}
+
+void SAModelInstance::Update(float dt) {
+    if (dt == 0.0f) return;
+    for (auto& m : motions_)
+        if (m.active) m.Advance(dt);
+}
+
+void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
+    SANodeState& s = nodes_[i];
+    const SabNode* r = image_->GetNode(i);
+
+    s.visible = r->visible != 0;
+    s.x = r->x;
+    s.y = r->y;
+    s.angle = r->angle;
+    s.scaleX = r->scaleX;
+    s.scaleY = r->scaleY;
+    s.pivotX = r->pivotX;
+    s.pivotY = r->pivotY;
+    s.colour = r->colour;
+    s.atlas = r->atlas;
+    s.cell = r->cell;
+    s.width = r->width;
+    s.height = r->height;
+    s.uOffset = r->uOffset;
+    s.vOffset = r->vOffset;
+    AssignText(s.userString1, image_->GetNodeUserString1(i));
+    AssignText(s.userString2, image_->GetNodeUserString2(i));
+    s.userValue1 = r->userValue1;
+    s.userValue2 = r->userValue2;
+
+    // Later motions overwrite what earlier ones stored.
+    for (uint32_t e = trackStart_[i]; e < trackStart_[i + 1]; ++e) {
+        const SAMotionState& m = motions_[nodeTracks_[e].motion];
+        if (!m.active) continue;
+        const SATrack* track = nodeTracks_[e].track;
+        for (int q = 0; q < track->GetKeyedCount(); ++q) {
+            const int c = track->GetKeyed(q);
+            StoreChannel(s, c, SampleChannel(*track->GetChannel(c), c, m.time, m.motion->GetLength(), m.motion->IsLoop()));
+        }
+    }
+
+    if (callback) callback->OnNode(this, i, &s);
+
+    if (const SabCell* cell = image_->GetCell(s.atlas, s.cell)) {
+        const float u0 = cell->u0 + s.uOffset, u1 = cell->u1 + s.uOffset;
+        const float v0 = cell->v0 + s.vOffset, v1 = cell->v1 + s.vOffset;
+        s.corners[0] = {u0, v0};
+        s.corners[1] = {u1, v0};
+        s.corners[2] = {u0, v1};
+        s.corners[3] = {u1, v1};
+    } else {
+        s.corners[0] = {0.0f, 0.0f};
+        s.corners[1] = {1.0f, 0.0f};
+        s.corners[2] = {0.0f, 1.0f};
+        s.corners[3] = {1.0f, 1.0f};
+    }
+
+    const int32_t parent = r->parent;
+    if (parent < 0 || parent >= GetNodeCount()) return;
+    const SANodeState& p = nodes_[parent];
+    const uint16_t flags = s.inherit;
+    if (flags & kInheritVisible) s.visible = s.visible && p.visible;
+    if (flags & kInheritAngle) {
+        if (p.angle != 0) {
+            const SASinCos rot = AngleSinCos(p.angle);
+            const float c = rot.cos, sn = rot.sin;
+            const float x = s.x * c + s.y * sn;
+            const float y = s.y * c - s.x * sn;
+            s.x = x;
+            s.y = y;
+        }
+        s.angle += p.angle;
+    }
+    if (flags & kInheritPosition) {
+        s.x += p.x;
+        s.y += p.y;
+    }
+    if (flags & kInheritScale) {
+        s.scaleX *= p.scaleX;
+        s.scaleY *= p.scaleY;
+    }
+    if (flags & kInheritColour) s.colour = MultiplyColour(s.colour, p.colour);
+}
+
+void SAModelInstance::Finish(int32_t i, const SATransform* transform, libsa::Callback* callback) {
+    SANodeState& s = nodes_[i];
+    // After the children: they inherit untransformed values, and every node
+    // is transformed exactly once.
+    if (transform) {
+        s.x += transform->x;
+        s.y += transform->y;
+        s.scaleX *= transform->scaleX;
+        s.scaleY *= transform->scaleY;
+        s.angle += transform->angle;
+        s.colour = MultiplyColour(s.colour, transform->colour);
+    }
+    if (callback) callback->OnNodeDone(this, i, &s);
+}
+
+void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback) {
+    if (!node || !image_) return;
+    const int32_t n = GetNodeCount();
+    const int32_t root = node->index;
+    if (root < 0 || root >= n) return;
+    // Depth first without recursion; the links were checked to form a forest
+    // when the image was parsed, so the walk ends.
+    const size_t base = walk_.size();
+    EvaluateSelf(root, callback);
+    walk_.emplace_back(root, image_->GetNode(root)->firstChild);
+    while (walk_.size() > base) {
+        const int32_t child = walk_.back().second;
+        if (child >= 0 && child < n) {
+            const SabNode* record = image_->GetNode(child);
+            walk_.back().second = record->nextSibling;
+            EvaluateSelf(child, callback);
+            walk_.emplace_back(child, record->firstChild);
+        } else {
+            const int32_t done = walk_.back().first;
+            walk_.pop_back();
+            Finish(done, transform, callback);
+        }
+    }
+}
+
+// Handles.
+
+SAMotionState* SAMotionHandle::GetState() const {
+    SAModelInstance* instance = model_ ? model_->GetInstance() : nullptr;
+    return instance ? instance->GetMotionState(index_) : nullptr;
+}
+
+void SAMotionHandle::SetFrame(float time) {
+    if (SAMotionState* s = GetState()) s->time = time;
+}
+
+void SAMotionHandle::SetActive(bool active) {
+    if (SAMotionState* s = GetState()) s->active = active;
+}
+
+void SAMotionHandle::SetSpeed(float speed) {
+    if (SAMotionState* s = GetState()) s->speed = speed;
+}
+
+int32_t SAMotionHandle::GetLength() const {
+    const SAMotionState* s = GetState();
+    return s && s->motion ? static_cast<int32_t>(s->motion->GetLength()) : 0;
+}
+
+const char* SAMotionHandle::GetName() const {
+    const SAMotionState* s = GetState();
+    return s && s->motion ? s->motion->GetName() : nullptr;
+}
+
+bool IsMotionFinished(const SAMotionHandle* handle) {
+    const SAMotionState* s = handle ? handle->GetState() : nullptr;
+    return s && s->IsFinished();
+}
+
+// Model.
+
+SAModel::~SAModel() { ReleaseInstance(); }
+
+void SAModel::ReleaseInstance() {
+    // The instance points into the data's image: it goes first.
+    instance_.reset();
+    data_.reset();
+    handles_.clear();
+    textures_.clear();
+    visible_ = true;
+}
+
+bool SAModel::SetData(ITextureAccessor* accessor, std::shared_ptr<SAModelData> data) {
+    ReleaseInstance();
+    if (!data || !data->GetImage()) return false;
+    data_ = std::move(data);
+    const SAModelImage* image = data_->GetImage();
+    instance_ = std::make_unique<SAModelInstance>();
+    instance_->Build(image);
+    handles_.reserve(image->GetMotionCount());
+    for (uint32_t k = 0; k < image->GetMotionCount(); ++k) handles_.emplace_back(this, static_cast<int32_t>(k));
+    textures_.resize(image->GetAtlasCount());
+    if (accessor) {
+        // Atlas 0 never has a texture.
+        for (size_t j = 1; j < textures_.size(); ++j)
+            textures_[j] = accessor->GetTexture(instance_->GetTextureFileNames()[j].c_str());
+    }
+    return true;
+}
+
+SAMotionHandle* SAModel::GetMotion(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < handles_.size() ? &handles_[index] : nullptr;
+}
+
+graphics::Texture2D* SAModel::GetTexture(int32_t atlas) const {
+    return atlas >= 0 && static_cast<size_t>(atlas) < textures_.size() ? textures_[atlas].get() : nullptr;
+}
+
+void SAModel::UpdateAnimation(float dt, const SATransform* transform, libsa::Callback* callback) {
+    if (!instance_ || !data_) return;
+    instance_->Update(dt);
+    instance_->EvaluateNode(data_->GetImage()->GetNode(0), transform, callback);
+}
+
+void SAModel::Draw(ISASpriteSink* batch, ISADrawCallback* callback) {
+    if (!callback) callback = SADrawCallback::GetDefault();
+    if (!visible_ || !instance_ || !callback->Begin()) return;
+    const int32_t n = instance_->GetNodeCount();
+    for (int32_t index : instance_->GetDrawOrder()) {
+        if (index < 0 || index >= n) continue;
+        SANodeState* s = instance_->GetNodeState(index);
+        if (!s->visible || s->node->kind != 0 || !callback->Filter(s)) continue;
+        callback->DrawNode(batch, this, s);
+    }
+    callback->End();
+}
+
+void SAModel::DrawIfVisible(ISASpriteSink* batch) {
+    if (visible_) Draw(batch, nullptr);
+}
+
+// Default drawing.
+
+SADrawCallback* SADrawCallback::GetDefault() {
+    static SADrawCallback instance;
+    return &instance;
+}
+
+void SADrawCallback::DrawNode(ISASpriteSink* batch, SAModel* model, SANodeState* s) {
+    if (!batch || !model || !s || !s->node) return;
+    if (s->node->kind == 1 || !s->visible || s->width == 0.0f || s->height == 0.0f) return;
+    graphics::Texture2D* texture = model->GetTexture(s->atlas);
+    if (!texture) return;
+    float w = 0.0f, h = 0.0f;
+    if (!batch->GetTextureSize(texture, &w, &h)) return;
+    SARect source;
+    source.x = w * s->corners[0].u;
+    source.y = h * s->corners[0].v;
+    source.width = w * (s->corners[3].u - s->corners[0].u);
+    source.height = h * (s->corners[3].v - s->corners[0].v);
+    // An empty cell has no size to scale to width x height.
+    if (source.width == 0.0f || source.height == 0.0f) return;
+    const SAVector2 position{s->x, -s->y};
+    const float rotation = math::AngleToRadians(static_cast<int32_t>(s->angle & 0xFFFFu));
+    const SAVector2 origin{s->pivotX * source.width, s->pivotY * source.height};
+    const SAVector2 scale{s->scaleX * s->width / source.width, s->scaleY * s->height / source.height};
+    DrawSprite(batch, texture, position, source, s->colour, rotation, origin, scale, s->blend + 1, s->filter);
+}
+
+void SADrawCallback::DrawSprite(ISASpriteSink* batch, graphics::Texture2D* texture, SAVector2 position,
+                                const SARect& source, uint32_t colour, float rotation, SAVector2 origin,
+                                SAVector2 scale, int32_t blend, int32_t filter) {
+    batch->Draw(texture, position, &source, colour, rotation, origin, scale, 0.0f, blend, filter);
+}
+
+}  // namespace qor::sa

@@ -1,0 +1,171 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/models/sa_draw.h"
+#include "engine/models/sa_model_data.h"
+
+namespace qor::sa {
+
+// A whole-model placement applied after inheritance, once per node.
+struct SATransform {
+    float x = 0.0f;
+    float y = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    uint32_t angle = 0;
+    uint32_t colour = 0xFFFFFFFFu;
+};
+
+struct SATexCoord {
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+// The evaluated state of one node for this frame.
+struct SANodeState {
+    const SabNode* node = nullptr;
+    int32_t filter = 0;
+    int32_t blend = 0;
+    int16_t layer = 0;
+    uint16_t inherit = 0;
+    bool visible = false;
+    uint32_t angle = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float pivotX = 0.5f;
+    float pivotY = 0.5f;
+    uint32_t colour = 0xFFFFFFFFu;
+    int32_t atlas = 0;
+    int32_t cell = 0;
+    float width = 0.0f;
+    float height = 0.0f;
+    float uOffset = 0.0f;
+    float vOffset = 0.0f;
+    std::string userString1;
+    std::string userString2;
+    float userValue1 = 0.0f;
+    float userValue2 = 0.0f;
+    // Top-left, top-right, bottom-left, bottom-right.
+    SATexCoord corners[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+
+    void InitFromNode(const SabNode* record, const char* user1, const char* user2);
+};
+
+struct SAMotionState {
+    const SAMotionData* motion = nullptr;
+    bool active = false;
+    float speed = 1.0f;
+    float time = 0.0f;
+
+    void Advance(float dt);
+    bool IsFinished() const;
+};
+
+// The per-model state: node states and motion clocks.
+class SAModelInstance {
+public:
+    SAModelInstance() = default;
+    SAModelInstance(const SAModelInstance&) = delete;
+    SAModelInstance& operator=(const SAModelInstance&) = delete;
+
+    void Build(const SAModelImage* image);
+    const SAModelImage* GetImage() const { return image_; }
+    SANodeState* GetNodeState(int32_t index);
+    SAMotionState* GetMotionState(int32_t index);
+    int32_t GetNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
+    const std::vector<int32_t>& GetDrawOrder() const { return drawOrder_; }
+    const std::vector<std::string>& GetAtlasNames() const { return atlasNames_; }
+    const std::vector<std::string>& GetTextureFileNames() const { return textureNames_; }
+
+    // Advances every active motion; dt 0 leaves them all where they are.
+    void Update(float dt);
+    // Evaluates `node` and its subtree for this frame.
+    void EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback);
+
+private:
+    void EvaluateSelf(int32_t i, libsa::Callback* callback);
+    void Finish(int32_t i, const SATransform* transform, libsa::Callback* callback);
+
+    const SAModelImage* image_ = nullptr;
+    std::vector<int32_t> drawOrder_;
+    std::vector<SANodeState> nodes_;
+    std::vector<std::string> atlasNames_;
+    std::vector<std::string> textureNames_;
+    std::vector<SAMotionState> motions_;
+    // Every node's tracks across the motions, in motion order: node i owns
+    // entries trackStart_[i] .. trackStart_[i + 1] - 1.
+    struct NodeTrack {
+        int32_t motion;
+        const SATrack* track;
+    };
+    std::vector<NodeTrack> nodeTracks_;
+    std::vector<uint32_t> trackStart_;
+    // The walk's pending nodes: (node, next child to visit). Kept so a frame
+    // allocates nothing and a deep tree cannot exhaust the call stack.
+    std::vector<std::pair<int32_t, int32_t>> walk_;
+};
+
+// Looks textures up by content name for a model's atlases.
+class ITextureAccessor {
+public:
+    virtual ~ITextureAccessor() = default;
+    virtual std::shared_ptr<graphics::Texture2D> GetTexture(const char* name) = 0;
+};
+
+class SAMotionHandle {
+public:
+    SAMotionHandle(SAModel* model, int32_t index) : model_(model), index_(index) {}
+    void SetFrame(float time);
+    void SetActive(bool active);
+    void SetSpeed(float speed);
+    int32_t GetLength() const;
+    const char* GetName() const;
+
+    SAModel* GetModel() const { return model_; }
+    int32_t GetIndex() const { return index_; }
+    SAMotionState* GetState() const;
+
+private:
+    SAModel* model_;
+    int32_t index_;
+};
+
+bool IsMotionFinished(const SAMotionHandle* handle);
+
+// One animated instance of a model. Handles point back at it, so it is
+// neither copied nor moved.
+class SAModel {
+public:
+    SAModel() = default;
+    virtual ~SAModel();
+    SAModel(const SAModel&) = delete;
+    SAModel& operator=(const SAModel&) = delete;
+
+    void ReleaseInstance();
+    bool SetData(ITextureAccessor* accessor, std::shared_ptr<SAModelData> data);
+    SAMotionHandle* GetMotion(int32_t index);
+    void UpdateAnimation(float dt, const SATransform* transform, libsa::Callback* callback);
+    void Draw(ISASpriteSink* batch, ISADrawCallback* callback);
+    void DrawIfVisible(ISASpriteSink* batch);
+
+    SAModelInstance* GetInstance() const { return instance_.get(); }
+    const std::shared_ptr<SAModelData>& GetData() const { return data_; }
+    graphics::Texture2D* GetTexture(int32_t atlas) const;
+    int32_t GetTextureSlotCount() const { return static_cast<int32_t>(textures_.size()); }
+    bool IsVisible() const { return visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
+
+private:
+    std::shared_ptr<SAModelData> data_;
+    std::unique_ptr<SAModelInstance> instance_;
+    std::vector<SAMotionHandle> handles_;
+    std::vector<std::shared_ptr<graphics::Texture2D>> textures_;
+    bool visible_ = true;
+};
+
+}  // namespace qor::sa

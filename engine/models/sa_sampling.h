@@ -1,0 +1,174 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/models/sa_colour.h"
+#include "engine/models/sa_motion_data.h"
+
+// Sampling keyed channels. Inline: evaluation samples every animated channel
+// of every node each frame.
+namespace qor::sa {
+
+// A sampled channel value: the 32 bits as the channel's kind reads them
+// (float bits for float channels) and the text of string channels.
+struct SAChannelValue {
+    uint32_t bits = 0;
+    const char* text = "";
+};
+
+namespace detail {
+
+inline constexpr float kTwo31 = 2147483648.0f;
+
+// t - L x (trunc(t) / L) with integer division. Times too large for an int
+// take the exact remainder instead, so no time makes the wrap misbehave.
+inline float LoopStep(float t, uint32_t length) {
+    if (length == 0) return 0.0f;
+    if (!(std::fabs(t) < kTwo31)) return std::isnan(t) ? t : std::fmod(t, static_cast<float>(length));
+    const int64_t ti = Trunc(t);
+    const int64_t l = length;
+    // Playback keeps times in range, where the quotient is 0: skip the division.
+    if (ti >= 0 && ti < l) return t;
+    return t - static_cast<float>(l * (ti / l));
+}
+
+inline float AsFloat(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+inline uint32_t FloatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+inline uint32_t LerpByKind(ChannelKind kind, uint32_t a, uint32_t b, float r) {
+    switch (kind) {
+        case ChannelKind::Float: {
+            const float v0 = AsFloat(a), v1 = AsFloat(b);
+            return FloatBits(v0 + r * (v1 - v0));
+        }
+        case ChannelKind::Int: {
+            const float v0 = static_cast<float>(static_cast<int16_t>(a & 0xFFFF));
+            const float v1 = static_cast<float>(static_cast<int16_t>(b & 0xFFFF));
+            return static_cast<uint32_t>(Trunc(v0 + r * (v1 - v0)));
+        }
+        case ChannelKind::Angle: {
+            const int32_t v0 = static_cast<int32_t>(a & 0xFFFF);
+            const int32_t d = math::AngleDelta16(v0, static_cast<int32_t>(b & 0xFFFF));
+            // From v0 + 65536 when turning backwards, so the truncated number
+            // is never negative.
+            const float base = static_cast<float>(d < 0 ? v0 + 65536 : v0);
+            return static_cast<uint32_t>(Trunc(base + r * static_cast<float>(d))) & 0xFFFFu;
+        }
+        case ChannelKind::Colour: {
+            const float* f = Fractions().value;
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const float c0 = f[(a >> shift) & 0xFF];
+                const float c1 = f[(b >> shift) & 0xFF];
+                const float c = c0 + r * (c1 - c0);
+                out |= (static_cast<uint32_t>(Trunc(255.0f * c)) & 0xFFu) << shift;
+            }
+            return out;
+        }
+        case ChannelKind::Bool:
+        case ChannelKind::String:
+            break;
+    }
+    return a;  // bool and string channels hold their key
+}
+
+inline float CatmullRom(float p0, float p1, float p2, float p3, float s) {
+    const float s2 = s * s;
+    const float s3 = s * s2;
+    return 0.5f * (p1 * (3.0f * s3 - 5.0f * s2 + 2.0f) + p0 * (2.0f * s2 - s3 - s) + p2 * (s + 4.0f * s2 - 3.0f * s3) +
+                   p3 * (s3 - s2));
+}
+
+}  // namespace detail
+
+inline float WrapLoopTime(float time, uint32_t length) {
+    using namespace detail;
+    if (length == 0) return 0.0f;
+    const float l = static_cast<float>(length);
+    // Each step lands below L; the bound only guards against a float that
+    // cannot get there.
+    for (int guard = 0; time >= l && guard < 4; ++guard) time = LoopStep(time, length);
+    if (time >= l) time = 0.0f;
+    return time;
+}
+
+inline SAChannelValue SampleChannel(const SAChannelKeys& channel, int index, float time, uint32_t length, bool loop) {
+    using namespace detail;
+    SAChannelValue out;
+    const auto& keys = channel.GetKeys();
+    const int32_t n = static_cast<int32_t>(keys.size());
+    if (n == 0 || index < 0 || index >= kChannelCount) return out;
+    // One key is picked at every time, and every mode holds it.
+    if (n == 1) {
+        out.bits = keys[0].value;
+        out.text = channel.GetString(0);
+        return out;
+    }
+    const ChannelKind kind = kChannelKinds[index];
+
+    float t = time;
+    if (loop) t = LoopStep(t, length);
+
+    const int32_t upper = channel.UpperBound(Trunc(t));
+    const int32_t i = upper <= 0 ? n - 1 : upper - 1;
+    const SabKey& key = keys[i];
+    out.bits = key.value;
+    out.text = channel.GetString(i);
+
+    // Bool and string channels have nothing between two keys: every mode steps.
+    if (kind == ChannelKind::Bool || kind == ChannelKind::String) return out;
+    const float l = static_cast<float>(length);
+
+    if (key.interpolation == kInterpLinear ||
+        (key.interpolation == kInterpCatmullRom && kind != ChannelKind::Float)) {
+        int32_t next = i + 1;
+        if (next >= n) {
+            if (!loop) return out;
+            next = 0;
+        }
+        if (next == i) return out;
+        const float f0 = key.frame;
+        float f1 = keys[next].frame;
+        if (f1 < f0) f1 += l;
+        // Two keys on one frame have no span to cross: hold the first.
+        if (f1 == f0) return out;
+        const float r = (t - f0) / (f1 - f0);
+        out.bits = LerpByKind(kind, key.value, keys[next].value, r);
+        return out;
+    }
+
+    if (key.interpolation == kInterpCatmullRom) {
+        int32_t b = i - 1, c = i + 1, e = i + 2;
+        if (loop) {
+            if (b < 0) b = n - 1;
+            if (c >= n) c -= n;
+            if (e >= n) e -= n;
+            if (e >= n) e -= n;
+        } else {
+            if (b < 0) b = 0;
+            if (c > n - 1) c = n - 1;
+            if (e > n - 1) e = n - 1;
+        }
+        const float f0 = key.frame;
+        float f1 = keys[c].frame;
+        if (f1 < f0) f1 += l;
+        if (f1 == f0) return out;  // the last key, or a single one: hold it
+        const float s = (t - f0) / (f1 - f0);
+        out.bits = FloatBits(CatmullRom(AsFloat(keys[b].value), AsFloat(key.value), AsFloat(keys[c].value),
+                                        AsFloat(keys[e].value), s));
+    }
+    return out;
+}
+
+
+}  // namespace qor::sa
