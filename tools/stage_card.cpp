@@ -66,7 +66,7 @@ private:
 std::vector<uint8_t> StageCardRgba(int stage) {
     if (stage < 1 || stage > 9) return {};
     Canvas c;
-    const int w = int(kStageCardWidth), h = int(kStageCardHeight);
+    const int w = 480, h = 640;
     // A field that darkens towards the bottom, tinted per stage.
     const uint32_t tints[9] = {0x3050A0, 0x307040, 0x804030, 0x604080, 0x707070,
                                0x406080, 0x806030, 0x305060, 0x603050};

@@ -43,6 +43,25 @@ void StartNewGame(::game::GameContext* context, int playKind, int mode, int play
     if (context) context->Start(startStage, playKind, mode, playerType, autoBomb, nullptr);
 }
 
+bool PushNewGame(AppGame* game, int playKind, int mode, int playerType, int startStage) {
+    if (!game) return false;
+    SceneStack* stack = game->GetSceneStack();
+    auto manager = game->GetSceneManager();
+    if (!stack || !manager) return false;
+    SceneTask* bottom = manager->GetScene(kAdvertiseScene);
+    GameSceneTask* scene = manager->GetGameScene();
+    if (stack->Top() != bottom || stack->Contains(scene)) return false;
+    StartNewGame(scene->GetGameContext(), playKind, mode, playerType, false, startStage);
+    stack->Push(scene);
+    return true;
+}
+
+bool IsGameSceneStacked(const AppGame* game) {
+    if (!game || !game->GetSceneStack()) return false;
+    auto manager = game->GetSceneManager();
+    return manager && game->GetSceneStack()->Contains(manager->GetGameScene());
+}
+
 bool IsReplaySavable(const ::game::GameContext* context) {
     return context && context->playKind == ::game::GameContext::kNormalPlay && context->player &&
            context->player->continueCount == 0;

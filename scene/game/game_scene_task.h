@@ -140,6 +140,11 @@ private:
 // Starts a new game in the context (no replay).
 void StartNewGame(::game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb,
                   int startStage);
+// Starts a new game and pushes the game scene over the bottom scene, once
+// start-up has handed over to the advertise scene; false until then (and
+// while a game scene is stacked). For tools and tests until the menus exist.
+bool PushNewGame(AppGame* game, int playKind, int mode, int playerType, int startStage);
+bool IsGameSceneStacked(const AppGame* game);
 // Stamps the end date (local time) into the context.
 void StampGameEnd(GameSceneTask* scene, ::game::GameContext* context);
 bool IsReplaySavable(const ::game::GameContext* context);

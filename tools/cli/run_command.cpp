@@ -19,10 +19,11 @@ int Run(const std::vector<std::string>& args) {
 
 tools::cli::Registration reg({"run",
                               "[--frames N] [--screenshot FRAME:PATH]... [--playfield FRAME:PATH]... [--input SCRIPT]\n"
-                              "      [--window] [--root DIR]\n"
+                              "      [--new-game MODE,SHOT,STAGE] [--window] [--root DIR]\n"
                               "      runs the game (headless unless --window) for N frames, writing the window\n"
                               "      as PNG at each FRAME (--playfield: the 480 x 640 playfield picture); --input plays an\n"
-                              "      input script instead of the devices; --root replaces the program's folder",
+                              "      input script instead of the devices; --new-game starts a game (mode 0/1, shot 0/1, stage 1..5)\n"
+                              "      in the game scene once start-up is done; --root replaces the program's folder",
                               &Run});
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/game_screen_task.h"
 #include "engine/graphics/texture2d.h"
 #include "tools/input_script.h"
+#include "scene/game/game_scene_task.h"
 #include "tools/run/png_writer.h"
 
 namespace tools::run {
@@ -59,6 +60,19 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
             (a == "--screenshot" ? o.screenshots : o.playfieldShots).push_back(s);
         } else if (a == "--input") {
             if (!value(&o.inputScript)) return false;
+        } else if (a == "--new-game") {
+            if (!value(&v)) return false;
+            int mode = -1, shot = -1, stage = -1;
+            char tail = 0;
+            if (std::sscanf(v.c_str(), "%d,%d,%d%c", &mode, &shot, &stage, &tail) != 3 || mode < 0 || mode > 1 ||
+                shot < 0 || shot > 1 || stage < 1 || stage > 5) {
+                *error = "--new-game needs MODE,SHOT,STAGE (mode 0..1, shot 0..1, stage 1..5), not '" + v + "'";
+                return false;
+            }
+            o.newGame = true;
+            o.newGameMode = mode;
+            o.newGameShot = shot;
+            o.newGameStage = stage;
         } else if (a == "--window") {
             o.window = true;
         } else if (a == "--root") {
@@ -80,7 +94,20 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
     return true;
 }
 
-void RunDriver::BeforeFrame(uint64_t) {}
+void RunDriver::BeforeFrame(uint64_t frame) {
+    if (!options_.newGame) return;
+    if (gameStartFrame_ == 0) {
+        // Normal play, as the mode-select screen starts it.
+        if (scene::game::PushNewGame(game_, 0, options_.newGameMode, options_.newGameShot, options_.newGameStage)) {
+            gameStartFrame_ = frame;
+            std::printf("run: new game in the game scene at frame %llu\n", static_cast<unsigned long long>(frame));
+        }
+    } else if (gameLeftFrame_ == 0 && !scene::game::IsGameSceneStacked(game_)) {
+        gameLeftFrame_ = frame;
+        std::printf("run: the game scene was left before frame %llu\n", static_cast<unsigned long long>(frame));
+    }
+    std::fflush(stdout);
+}
 
 void RunDriver::AfterRender(uint64_t frame) {
     framesRun_ = frame;

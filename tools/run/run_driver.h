@@ -21,6 +21,12 @@ struct RunOptions {
     std::vector<Screenshot> playfieldShots;
     // An input script played instead of the keyboard and pads.
     std::string inputScript;
+    // A game started directly in the game scene once start-up is done:
+    // mode (0 NORMAL, 1 RANKER), shot type (0, 1) and start stage (1..5).
+    bool newGame = false;
+    int newGameMode = 0;
+    int newGameShot = 0;
+    int newGameStage = 1;
     bool window = false;  // false: headless through SDL's offscreen driver
     // Stands in for the program's folder (the working directory, where
     // save/ and content/ are); empty: the program's folder.
@@ -41,6 +47,9 @@ public:
     void AfterRender(uint64_t frame) override;
 
     uint64_t GetFramesRun() const { return framesRun_; }
+    // Frames at which the --new-game game entered and left the game scene (0: not yet).
+    uint64_t GetGameStartFrame() const { return gameStartFrame_; }
+    uint64_t GetGameLeftFrame() const { return gameLeftFrame_; }
     // The playfield picture of the frame just drawn, as RGB rows.
     bool ReadPlayfield(std::vector<uint8_t>* rgb) const;
     bool Failed() const { return failed_; }
@@ -49,6 +58,8 @@ private:
     AppGame* game_;
     RunOptions options_;
     uint64_t framesRun_ = 0;
+    uint64_t gameStartFrame_ = 0;
+    uint64_t gameLeftFrame_ = 0;
     bool failed_ = false;
 };
 

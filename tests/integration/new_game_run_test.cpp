@@ -1,0 +1,102 @@
+// A game started directly in the game scene, through korvane-tool run, with
+// debug content: S ends each stage, every stage shows its title card.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = KORVANE_BINARY_DIR;
+
+class NewGameRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("krv_newgame_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "content");
+        for (const auto& e : fs::directory_iterator(kBin + "/content"))
+            if (e.path().extension() == ".pac") fs::copy_file(e.path(), root_ / "content" / e.path().filename());
+        // Debug content, and shorter cards and stage ends than the defaults
+        // so the five stages fit a short run.
+        const std::string unpacked = (root_ / "static").string();
+        ASSERT_EQ(Tool("pack extract " + (root_ / "content/static.pac").string() + " " + unpacked), 0);
+        std::ofstream(root_ / "static/__debug.txt").close();
+        std::ofstream(root_ / "params.txt") << "NAME\tVALUE\nPARAM_STAGE_DEMO_FRAMES\t90\n"
+                                               "PARAM_STAGE_END_WAIT_FRAMES\t10\n";
+        ASSERT_EQ(Tool("tsv " + (root_ / "params.txt").string() + " " + unpacked + "/params.tsv"), 0);
+        ASSERT_EQ(Tool("pack create " + (root_ / "content/static.pac").string() + " " + unpacked + " --packed"), 0);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    int Tool(const std::string& args, std::string* output = nullptr) {
+        const std::string log = (root_ / "tool.log").string();
+        std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBin +
+                          "/korvane-tool' " + args + " >'" + log + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        if (output) {
+            std::ifstream in(log);
+            output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // RGB of the playfield picture at (x, y).
+    static std::array<int, 3> Pixel(const fs::path& file, int x, int y) {
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, file.c_str())) return {-1, -1, -1};
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> px(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr) || image.width != 480) return {-1, -1, -1};
+        const uint8_t* p = &px[(size_t(y) * image.width + size_t(x)) * 3];
+        return {p[0], p[1], p[2]};
+    }
+
+    fs::path root_;
+};
+
+TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheGameScene) {
+    std::ofstream(root_ / "s.txt") << "180 S\n400 S\n620 S\n840 S\n1060 S\n";
+    std::string out;
+    const int rc = Tool("run --root . --new-game 0,0,1 --input s.txt --frames 1200 --playfield 140:card1.png "
+                        "--playfield 325:card2.png",
+                        &out);
+    ASSERT_EQ(rc, 0) << out;
+    unsigned long long started = 0, left = 0;
+    const size_t a = out.find("run: new game in the game scene at frame ");
+    const size_t b = out.find("run: the game scene was left before frame ");
+    ASSERT_NE(a, std::string::npos) << out;
+    ASSERT_NE(b, std::string::npos) << "the game did not leave the game scene:\n" << out;
+    std::sscanf(out.c_str() + a, "run: new game in the game scene at frame %llu", &started);
+    std::sscanf(out.c_str() + b, "run: the game scene was left before frame %llu", &left);
+    EXPECT_GT(started, 0u);
+    // The fifth stage ends with the last S (1060), 10 frames of waiting, a
+    // 60-frame fade and the chain of closing screens.
+    EXPECT_GT(left, 1060u + 70u);
+    EXPECT_LT(left, 1200u);
+
+    // Stage 1's card is blue, stage 2's green; the title text is white.
+    const auto blue = Pixel(root_ / "card1.png", 100, 100);
+    const auto green = Pixel(root_ / "card2.png", 100, 100);
+    EXPECT_GT(blue[2], blue[1] + 40) << blue[0] << "," << blue[1] << "," << blue[2];
+    EXPECT_GT(green[1], green[2] + 40) << green[0] << "," << green[1] << "," << green[2];
+    const auto frame = Pixel(root_ / "card1.png", 17, 300);  // the white frame line
+    EXPECT_GT(frame[0] + frame[1] + frame[2], 3 * 200);
+}
+
+TEST_F(NewGameRun, BadNewGameOptionsAreRefused) {
+    for (const char* bad : {"2,0,1", "0,2,1", "0,0,0", "0,0,6", "0,0", "0,0,1x", "a,b,c"})
+        EXPECT_EQ(Tool(std::string("run --root . --frames 5 --new-game ") + bad), 2) << bad;
+}
+
+}  // namespace
