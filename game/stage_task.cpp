@@ -20,6 +20,20 @@ uint8_t ReplayByteAt(const uint8_t* input, int32_t frameCount, int32_t frame) {
     return input[frame];
 }
 
+void ReplaceMusic(qor::audio::CueHandle* held, qor::audio::CueHandle next) {
+    if (*held) {
+        (*held)->Stop(0);
+        held->Release();
+    }
+    *held = std::move(next);
+}
+
+void FadeOutMusic(qor::audio::CueHandle* held) {
+    if (!*held) return;
+    (*held)->Stop(static_cast<uint64_t>(4 * qor::TimeSpan::kTicksPerSecond));
+    held->Release();
+}
+
 std::string StageFileName(int32_t stage, int32_t mode) {
     char name[32];
     std::snprintf(name, sizeof name, "stage%02d%c.bstg", stage, mode == 0 ? 'a' : 'b');
@@ -135,19 +149,10 @@ void StageTask::HandleDebugKeys() {
 void StageTask::PlayBgm(const char* name) {
     SoundManager* sound = app::GetSoundManager(GetAppGame());
     if (!sound) return;
-    // A cue only released would play on with no owner: stop it first.
-    if (music_) {
-        music_->Stop(0);
-        music_.Release();
-    }
-    music_ = sound->PlayBGM(name, 0);
+    ReplaceMusic(&music_, sound->PlayBGM(name, 0));
 }
 
-void StageTask::FadeOutBgm() {
-    if (!music_) return;
-    music_->Stop(static_cast<uint64_t>(4 * qor::TimeSpan::kTicksPerSecond));
-    music_.Release();
-}
+void StageTask::FadeOutBgm() { FadeOutMusic(&music_); }
 
 void StageTask::BeginStageEnd() {
     stageContext_->stageEnd = true;

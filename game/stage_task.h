@@ -18,6 +18,12 @@ class ForceDropManagerTask;
 // frame lies inside it, 0 (no input) before and after.
 uint8_t ReplayByteAt(const uint8_t* input, int32_t frameCount, int32_t frame);
 
+// The stage's music cue: a new piece stops the one held (a cue only
+// released would play on with no owner); a fade-out stops it over 4 s of
+// voice time and lets it go.
+void ReplaceMusic(qor::audio::CueHandle* held, qor::audio::CueHandle next);
+void FadeOutMusic(qor::audio::CueHandle* held);
+
 // File name of a stage: "stage%02d%c.bstg", 'a' for NORMAL, 'b' otherwise.
 std::string StageFileName(int32_t stage, int32_t mode);
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/app_game.h"
+#include "engine/audio/cue.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
 #include "game/stage_task.h"
@@ -57,6 +60,52 @@ TEST(StageTask, ContinueTakenResumesPlayAndStageEndStays) {
     EXPECT_FALSE(stage->HasMusic()) << "no sound manager, no cue";
     app.GetTaskManager()->Update(&t);
     EXPECT_TRUE(stage->GetStageContext()->stageEnd);
+}
+
+}  // namespace
+
+namespace {
+
+class FakeCue : public qor::audio::Cue {
+public:
+    bool IsPlaying() override { return stops.empty(); }
+    bool IsStopping() override { return false; }
+    bool IsStopped() override { return !stops.empty(); }
+    bool IsPaused() override { return false; }
+    float GetVolume() override { return 1; }
+    void SetVolume(float) override {}
+    float GetGain() override { return 1; }
+    void SetGain(float) override {}
+    float GetPan() override { return 0; }
+    void SetPan(float) override {}
+    bool Play(float, float, uint64_t) override { return true; }
+    bool Stop(uint64_t fade) override {
+        stops.push_back(fade);
+        return true;
+    }
+    bool Resume() override { return true; }
+    bool Pause() override { return true; }
+    bool Update(uint64_t) override { return true; }
+    std::vector<uint64_t> stops;
+};
+
+TEST(StageMusic, ASecondPieceStopsTheFirstAndAFadeOutLetsGo) {
+    FakeCue first, second;
+    qor::audio::CueHandle held;
+    game::ReplaceMusic(&held, qor::audio::CueHandle(&first, nullptr));
+    EXPECT_EQ(held.Get(), &first);
+    EXPECT_EQ(first.GetUseCount(), 1);
+    game::ReplaceMusic(&held, qor::audio::CueHandle(&second, nullptr));
+    EXPECT_EQ(first.stops, std::vector<uint64_t>{0}) << "the first piece must not play on unowned";
+    EXPECT_EQ(first.GetUseCount(), 0);
+    EXPECT_EQ(held.Get(), &second);
+
+    game::FadeOutMusic(&held);
+    EXPECT_EQ(second.stops, std::vector<uint64_t>{40000000u});
+    EXPECT_FALSE(held);
+    EXPECT_EQ(second.GetUseCount(), 0);
+    game::FadeOutMusic(&held);  // nothing held: nothing happens
+    EXPECT_EQ(second.stops.size(), 1u);
 }
 
 }  // namespace
