@@ -100,7 +100,6 @@ public:
     float GetGameParamReal(int mode, int row) const;
     void SetDebugInvincibility(bool on);
     void SetDebugLogEnemyDataNo(int n);
-    void SetDebugMode(bool on) { debugMode_ = on; }
 
     uint64_t GetTopScore(int32_t mode) const override;
     game::TrainingStock GetTrainingStock() const override;
