@@ -130,7 +130,9 @@ TEST_F(GameFlow, NormalPlayShowsEachTitleCardRunsFiveStagesAndLeaves) {
         // 360 frames of waiting, then a 60-frame fade.
         EXPECT_GE(endFrames, 360 + 60);
         EXPECT_LE(endFrames, 360 + 60 + 3);
-        if (stage < 5) EXPECT_EQ(Game()->GetGameContext()->currentStage, stage + 1);
+        if (stage < 5) {
+            EXPECT_EQ(Game()->GetGameContext()->currentStage, stage + 1);
+        }
     }
     EXPECT_EQ(Game()->GetGameContext()->progressIndex, 12);
     EXPECT_TRUE(Game()->GetGameContext()->IsGameCleared());
