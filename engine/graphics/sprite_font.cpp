@@ -1,5 +1,7 @@
 #include "engine/graphics/sprite_font.h"
 
+#include <cstdint>
+
 #include <cstring>
 #include <new>
 
@@ -18,10 +20,19 @@ const FontGlyph* SpriteFont::FindGlyph(uint32_t code) const {
     return it == glyphs_.end() ? nullptr : &it->second;
 }
 
+namespace {
+// Advances come from the file: a damaged one may be huge, so sums saturate
+// instead of overflowing.
+int32_t AddAdvance(int32_t sum, int32_t advance) {
+    const int64_t v = int64_t(sum) + advance;
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+}  // namespace
+
 int32_t SpriteFont::MeasureLine(const char16_t* text, size_t length) const {
     int32_t width = 0;
     for (size_t i = 0; i < length; ++i)
-        if (const FontGlyph* g = FindGlyph(text[i])) width += g->advance;
+        if (const FontGlyph* g = FindGlyph(text[i])) width = AddAdvance(width, g->advance);
     return width;
 }
 
@@ -32,10 +43,10 @@ void SpriteFont::MeasureString(const char16_t* text, IntRect* rect) const {
     int32_t width = 0, height = 0, running = 0;
     bool lineStart = true;
     for (const char16_t* c = text;; ++c) {
-        if (lineStart) height += lineHeight_;
+        if (lineStart) height = AddAdvance(height, lineHeight_);
         if (*c != u'\n' && *c != u'\0') {
             lineStart = false;
-            if (const FontGlyph* g = FindGlyph(*c)) running += g->advance;
+            if (const FontGlyph* g = FindGlyph(*c)) running = AddAdvance(running, g->advance);
         } else {
             if (running > width) width = running;
             running = 0;

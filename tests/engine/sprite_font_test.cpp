@@ -131,6 +131,16 @@ TEST_F(SpriteFontTest, MeasureStringCountsLinesAndWidestLine) {
     font->MeasureString(u"A", nullptr);  // nothing to write into
 }
 
+TEST_F(SpriteFontTest, HugeAdvancesFromADamagedFileSaturate) {
+    std::unique_ptr<SpriteFont> f(LoadSpriteFont(
+        &graphics, fixtures::MakeBinData(TestFontBytes({{u'W', INT32_MAX - 5, 0, 0, 1, 1}, {u'N', INT32_MIN, 0, 0, 1, 1}}))));
+    ASSERT_TRUE(f);
+    IntRect r{};
+    f->MeasureString(u"WWW", &r);
+    EXPECT_EQ(r.width, INT32_MAX);
+    EXPECT_EQ(f->MeasureLine(u"NN", 2), INT32_MIN);
+}
+
 TEST_F(SpriteFontTest, DrawStringBreaksLinesAtNewline) {
     batch.DrawString(font.get(), u"A\nB?A", {10, 20}, 0xff00ff00);
     const auto& vs = batch.GetVertices();
