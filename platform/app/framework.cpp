@@ -74,8 +74,19 @@ bool Framework::CreateDevice(bool windowed, int width, int height) {
         backend_->ShowErrorBox(title_, "The graphics device could not be created: " + error);
         return false;
     }
-    settings_ = s;
     hasDevice_ = true;
+    Adopt(s);
+    ResetViewport();
+    if (callbacks_) {
+        callbacks_->OnDeviceCreated();
+        callbacks_->OnDeviceReset(settings_);
+    }
+    return true;
+}
+
+void Framework::Adopt(const DeviceSettings& s) {
+    // The size a later switch back to this mode goes to.
+    settings_ = s;
     if (s.windowed) {
         windowWidth_ = s.width;
         windowHeight_ = s.height;
@@ -83,12 +94,6 @@ bool Framework::CreateDevice(bool windowed, int width, int height) {
         fullScreenWidth_ = s.width;
         fullScreenHeight_ = s.height;
     }
-    ResetViewport();
-    if (callbacks_) {
-        callbacks_->OnDeviceCreated();
-        callbacks_->OnDeviceReset(settings_);
-    }
-    return true;
 }
 
 void Framework::SetModeSizes(int windowWidth, int windowHeight, int fullScreenWidth, int fullScreenHeight) {
@@ -105,14 +110,7 @@ bool Framework::ChangeDevice(bool windowed, int width, int height) {
     DeviceSettings s{windowed, width, height};
     bool ok = backend_->ChangeDevice(&s);
     if (ok) {
-        settings_ = s;
-        if (s.windowed) {
-            windowWidth_ = s.width;
-            windowHeight_ = s.height;
-        } else {
-            fullScreenWidth_ = s.width;
-            fullScreenHeight_ = s.height;
-        }
+        Adopt(s);
     } else {
         // Back to what worked; the device carries on as it was.
         DeviceSettings old = settings_;

@@ -96,6 +96,8 @@ public:
     static constexpr int64_t kFrameTicks = 10'000'000 / 60;
 
 private:
+    // The device now runs with these settings.
+    void Adopt(const DeviceSettings& s);
     void HandleEvent(const Event& event);
     void RunFrame();
     void Pace();
