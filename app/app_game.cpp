@@ -132,6 +132,10 @@ void AppGame::LoadContent() {
     scene::InstallScenes(this);
 }
 
+void AppGame::AdoptContentManager(std::unique_ptr<qor::content::ContentManager> content) {
+    contentManager_ = std::move(content);
+}
+
 void AppGame::StepInput() {
     if (auto* input = qor::input::InputManager::GetInstance()) input->StepInput(settings_->keyConfig);
 }

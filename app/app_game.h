@@ -69,6 +69,9 @@ public:
 
     AppSettings* GetSettings() const { return settings_.get(); }
     qor::content::ContentManager* GetContentManager() const { return contentManager_.get(); }
+    // Takes a content manager made elsewhere, for runs without Initialize
+    // (the front end's tests on prepared content).
+    void AdoptContentManager(std::unique_ptr<qor::content::ContentManager> content);
     qor::graphics::SpriteBatch* GetSpriteBatch() const { return spriteBatch_.get(); }
     // Where SA models draw: the sprite batch.
     qor::sa::SpriteBatchSink* GetModelSink() const { return modelSink_.get(); }

@@ -26,8 +26,4 @@ SoundManager* GetSoundManager(const AppGame* game);
 std::shared_ptr<qor::graphics::Texture2D> GetTexture(const AppGame* game, const std::string& name);
 std::shared_ptr<qor::graphics::SpriteFont> GetSpriteFont(const AppGame* game, const std::string& name);
 
-// A content manager that stands in for the game's own (null to stop), so
-// the front end runs on prepared content without a window.
-void SetContentManager(const AppGame* game, qor::content::ContentManager* content);
-
 }  // namespace app

@@ -42,8 +42,10 @@ class GameFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         app_.BindParams(nullptr, nullptr, nullptr);
-        ASSERT_TRUE(content_.Start());
-        app::SetContentManager(&app_, &content_);
+        auto content = std::make_unique<qor::content::ContentManager>(nullptr);
+        ASSERT_TRUE(content->Start());
+        content_ = content.get();
+        app_.AdoptContentManager(std::move(content));
         scene::InstallScenes(&app_);
         manager_ = app_.GetSceneManager();
         base_ = app_.GetTaskManager()->GetRootTask()->AddChild(new BaseScene(&app_));
@@ -52,7 +54,6 @@ protected:
     void TearDown() override {
         stack_.Clear();
         app_.GetTaskManager()->ResetRoot(&app_);
-        app::SetContentManager(&app_, nullptr);
     }
 
     void AddStage(int stage, char letter) {
@@ -60,7 +61,7 @@ protected:
         std::snprintf(name, sizeof name, "stage%02d%c.bstg", stage, letter);
         auto data = game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail(kStageSource)));
         ASSERT_TRUE(data);
-        content_.AddContent(nullptr, qor::content::ContentType::kStageData, name, data);
+        content_->AddContent(nullptr, qor::content::ContentType::kStageData, name, data);
     }
     void AddAllStages() {
         for (int s = 1; s <= 5; ++s) AddStage(s, 'a');
@@ -74,7 +75,7 @@ protected:
 
     void Step() {
         scene::RunSceneChangeLoop(&stack_);
-        content_.Update(qor::content::kContentStepBudget);
+        content_->Update(qor::content::kContentStepBudget);
         app_.GetTaskManager()->Update(&time_);
         ++frame_;
     }
@@ -84,7 +85,7 @@ protected:
             if (done()) return n;
             Step();
             // The loader thread answers the stage archive request on its own time.
-            if (content_.IsLoading()) std::this_thread::yield();
+            if (content_->IsLoading()) std::this_thread::yield();
         }
         return done() ? bound : -1;
     }
@@ -94,7 +95,7 @@ protected:
     }
 
     AppGame app_;
-    qor::content::ContentManager content_{nullptr};
+    qor::content::ContentManager* content_ = nullptr;  // owned by app_
     std::shared_ptr<scene::SceneManagerTask> manager_;
     std::shared_ptr<scene::SceneTask> base_;
     scene::SceneStack stack_;
@@ -164,7 +165,7 @@ TEST_F(GameFlow, AMissingStageFileEndsTheGameCleanly) {
 
 TEST_F(GameFlow, ARejectedStageFileEndsTheGameCleanly) {
     // The content reader files an empty object for a damaged file.
-    content_.AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg",
+    content_->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg",
                         std::make_shared<game::StageData>());
     StartGame(game::GameContext::kNormalPlay, 1);
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }), 0);
@@ -230,9 +231,10 @@ TEST(StageDemoTask, FadesInOverSixtyFramesAndOutAgain) {
 
 TEST(StageDemoTask, FindsAPictureThatArrivesAfterItStarted) {
     AppGame app;
-    qor::content::ContentManager content(nullptr);
-    ASSERT_TRUE(content.Start());
-    app::SetContentManager(&app, &content);
+    auto owned = std::make_unique<qor::content::ContentManager>(nullptr);
+    ASSERT_TRUE(owned->Start());
+    qor::content::ContentManager& content = *owned;
+    app.AdoptContentManager(std::move(owned));
     auto card = app.GetTaskManager()->GetRootTask()->AddChild(new game::StageDemoTask(&app, 4));
     qor::GameTime t;
     card->Update(&t);
@@ -242,7 +244,6 @@ TEST(StageDemoTask, FindsAPictureThatArrivesAfterItStarted) {
     card->Update(&t);
     EXPECT_TRUE(card->HasPicture());
     app.GetTaskManager()->ResetRoot(&app);
-    app::SetContentManager(&app, nullptr);
 }
 
 }  // namespace
