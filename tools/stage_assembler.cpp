@@ -159,7 +159,7 @@ bool IsName(const std::string& s) {
 // ---------------------------------------------------------------- model
 
 enum class Table { kBullets, kPatterns, kEnemies, kSpawns, kGroups, kCount };
-const char* const kTableNames[] = {"bullet specification", "bullet pattern", "enemy type", "spawn record", "group"};
+const char* const kTableNames[] = {"bullet definition", "bullet pattern", "enemy type", "spawn record", "group"};
 
 // A word whose value is known only after parsing.
 struct Fixup {

@@ -228,7 +228,7 @@ const Refusal kRefusals[] = {
     {"patternIndex", "[code]\nBullet 0 0\n", "bullet pattern index 0 is out of range"},
     {"spawnIndex", "[enemies]\ne\n[spawns]\ns type=e main=0 death=0\n[code]\nCreateEnemy 1 0\n", "spawn record index 1"},
     {"enemyTypeIndex", "[spawns]\ns type=0 main=0 death=0\n[code]\nEnd\n", "enemy type index 0"},
-    {"specName", "[patterns]\np spec=nothing\n", "unknown bullet specification 'nothing'"},
+    {"specName", "[patterns]\np spec=nothing\n", "unknown bullet definition 'nothing'"},
     {"codeAddress", "[code]\nJump 2\n", "code address 2 is outside the code"},
     {"labelAtEnd", "[code]\nJump there\nthere:\n", "at the end of the code"},
     {"unknownLabel", "[code]\nCall nowhere\n", "unknown label"},
