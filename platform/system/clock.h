@@ -3,8 +3,8 @@
 
 namespace platform::system {
 
-// Steady, monotonic counter in 100-ns ticks. Stands in for the Windows
-// performance counter, whose frequency the engine reads once.
+// Steady, monotonic counter in 100-ns ticks; the engine reads its
+// frequency once.
 int64_t QueryCounter();
 constexpr int64_t kCounterFrequency = 10'000'000;
 
