@@ -125,6 +125,7 @@ TEST(GlobalNew, RoutesEveryFormThroughTheCurrentAllocator) {
     auto* wide = Keep(new Wide);
     auto* quiet = Keep(new (std::nothrow) char[5]);
     // Read before any assertion: a failing one allocates its message.
+    const bool wideAligned = reinterpret_cast<uintptr_t>(wide) % 64 == 0;
     const int64_t blocksDuring = pool->GetBlockCount();
     const int64_t bytesDuring = pool->GetBytesInUse();
     delete Keep(one);
@@ -136,7 +137,7 @@ TEST(GlobalNew, RoutesEveryFormThroughTheCurrentAllocator) {
     delete nothing;
     const int64_t blocksAfter = pool->GetBlockCount();
     const int64_t bytesAfter = pool->GetBytesInUse();
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 64, 0u);
+    EXPECT_TRUE(wideAligned);
     EXPECT_EQ(blocksDuring, before + 4);
     EXPECT_EQ(bytesDuring, bytesBefore + (4 + 16) + (40 + 16) + (64 + 64 + 16 + 16) + (5 + 16));
     EXPECT_EQ(blocksAfter, before);

@@ -72,8 +72,9 @@ TEST(GameSound, EffectAndMusicReachTheAudioDevice) {
     };
     EXPECT_GT(loudSamples(0, bytes.size() / 2), 1000u) << "of " << bytes.size() / 2 << " samples";
     const size_t afterEffect = 44100 * 4 * 7 / 10;  // 0.7 s of 16-bit stereo
-    if (bytes.size() > afterEffect + 44100)
+    if (bytes.size() > afterEffect + 44100) {
         EXPECT_GT(loudSamples(afterEffect, bytes.size()), 1000u) << "no music after the effect";
+    }
 }
 
 }  // namespace
