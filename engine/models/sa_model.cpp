@@ -1,5 +1,6 @@
 #include "engine/models/sa_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/math/deterministic.h"
@@ -117,6 +118,9 @@ void SAModelInstance::Build(const SAModelImage* image) {
     walk_.clear();
     nodeTracks_.clear();
     trackStart_.clear();
+    samples_.clear();
+    clocks_.clear();
+    userStrings_.clear();
     image_ = image;
     if (!image) return;
     const uint32_t n = image->GetNodeCount();
@@ -140,11 +144,33 @@ void SAModelInstance::Build(const SAModelImage* image) {
         for (const auto& [node, track] : motion.GetTracks()) ++counts[node];
     trackStart_.assign(n + 1, 0);
     for (uint32_t i = 0; i < n; ++i) trackStart_[i + 1] = trackStart_[i] + counts[i];
-    nodeTracks_.assign(trackStart_[n], NodeTrack{0, nullptr});
+    nodeTracks_.assign(trackStart_[n], NodeTrack{0, 0, 0});
     std::vector<uint32_t> fill(trackStart_.begin(), trackStart_.end() - 1);
     for (uint32_t k = 0; k < image->GetMotionCount(); ++k) {
         for (const auto& [node, track] : image->GetMotions()[k].GetTracks())
-            nodeTracks_[fill[node]++] = NodeTrack{static_cast<int32_t>(k), track.get()};
+            nodeTracks_[fill[node]++] = NodeTrack{static_cast<int32_t>(k), 0, 0};
+    }
+    // The channels of each track, in node order so a frame reads them front
+    // to back.
+    std::vector<const SATrack*> byEntry(nodeTracks_.size(), nullptr);
+    std::copy(trackStart_.begin(), trackStart_.end() - 1, fill.begin());
+    for (uint32_t k = 0; k < image->GetMotionCount(); ++k)
+        for (const auto& [node, track] : image->GetMotions()[k].GetTracks()) byEntry[fill[node]++] = track.get();
+    for (size_t e = 0; e < nodeTracks_.size(); ++e) {
+        const SATrack* track = byEntry[e];
+        nodeTracks_[e].first = static_cast<uint32_t>(samples_.size());
+        for (int q = 0; q < track->GetKeyedCount(); ++q) {
+            const int c = track->GetKeyed(q);
+            if (const SAChannelKeys* keys = track->GetChannel(c))
+                samples_.push_back(ChannelSample{keys, 0, static_cast<uint8_t>(c), kChannelKinds[c]});
+        }
+        nodeTracks_[e].end = static_cast<uint32_t>(samples_.size());
+    }
+    clocks_.assign(motions_.size(), ClockEntry{});
+    userStrings_.resize(2 * static_cast<size_t>(n));
+    for (uint32_t i = 0; i < n; ++i) {
+        userStrings_[2 * i] = image->GetNodeUserString1(static_cast<int32_t>(i));
+        userStrings_[2 * i + 1] = image->GetNodeUserString2(static_cast<int32_t>(i));
     }
 }
 
@@ -181,19 +207,35 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     s.height = r->height;
     s.uOffset = r->uOffset;
     s.vOffset = r->vOffset;
-    AssignText(s.userString1, image_->GetNodeUserString1(i));
-    AssignText(s.userString2, image_->GetNodeUserString2(i));
+    AssignText(s.userString1, userStrings_[2 * static_cast<size_t>(i)]);
+    AssignText(s.userString2, userStrings_[2 * static_cast<size_t>(i) + 1]);
     s.userValue1 = r->userValue1;
     s.userValue2 = r->userValue2;
 
     // Later motions overwrite what earlier ones stored.
     for (uint32_t e = trackStart_[i]; e < trackStart_[i + 1]; ++e) {
-        const SAMotionState& m = motions_[nodeTracks_[e].motion];
+        const NodeTrack& nt = nodeTracks_[e];
+        const SAMotionState& m = motions_[nt.motion];
         if (!m.active) continue;
-        const SATrack* track = nodeTracks_[e].track;
-        for (int q = 0; q < track->GetKeyedCount(); ++q) {
-            const int c = track->GetKeyed(q);
-            StoreChannel(s, c, SampleChannel(*track->GetChannel(c), c, m.time, m.motion->GetLength(), m.motion->IsLoop()));
+        // A callback may move a motion in the middle of the walk: the clock
+        // is reworked whenever the time differs from the one it came from.
+        ClockEntry& entry = clocks_[nt.motion];
+        uint32_t timeBits;
+        std::memcpy(&timeBits, &m.time, 4);
+        if (entry.motion != m.motion || entry.timeBits != timeBits) {
+            entry.motion = m.motion;
+            entry.timeBits = timeBits;
+            entry.clock = MakeMotionClock(m.time, m.motion->GetLength(), m.motion->IsLoop());
+        }
+        const SAMotionClock& clock = entry.clock;
+        for (uint32_t q = nt.first; q < nt.end; ++q) {
+            ChannelSample& sample = samples_[q];
+            int32_t picked;
+            SAChannelValue v;
+            v.bits = SampleBits(*sample.keys, sample.kind, clock, &sample.hint, &picked);
+            // Only string channels need the text of the picked key.
+            if (sample.kind == ChannelKind::String && picked >= 0) v.text = sample.keys->GetString(static_cast<size_t>(picked));
+            StoreChannel(s, sample.channel, v);
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include "engine/models/sa_draw.h"
 #include "engine/models/sa_model_data.h"
+#include "engine/models/sa_sampling.h"
 
 namespace qor::sa {
 
@@ -97,14 +98,34 @@ private:
     std::vector<std::string> atlasNames_;
     std::vector<std::string> textureNames_;
     std::vector<SAMotionState> motions_;
+    // One keyed channel of a track, laid out flat so evaluation walks one
+    // array instead of chasing each track's channel pointers.
+    struct ChannelSample {
+        const SAChannelKeys* keys;
+        uint32_t hint;  // the key search position the last frame found
+        uint8_t channel;
+        ChannelKind kind;
+    };
     // Every node's tracks across the motions, in motion order: node i owns
-    // entries trackStart_[i] .. trackStart_[i + 1] - 1.
+    // entries trackStart_[i] .. trackStart_[i + 1] - 1, and a track owns
+    // samples_[first] .. samples_[end - 1].
     struct NodeTrack {
         int32_t motion;
-        const SATrack* track;
+        uint32_t first;
+        uint32_t end;
     };
     std::vector<NodeTrack> nodeTracks_;
     std::vector<uint32_t> trackStart_;
+    std::vector<ChannelSample> samples_;
+    // Each motion's clock, kept for the time it was worked out from.
+    struct ClockEntry {
+        const SAMotionData* motion = nullptr;
+        uint32_t timeBits = 0;
+        SAMotionClock clock;
+    };
+    std::vector<ClockEntry> clocks_;
+    // The user strings of node i at 2i and 2i + 1, resolved once.
+    std::vector<const char*> userStrings_;
     // The walk's pending nodes: (node, next child to visit). Kept so a frame
     // allocates nothing and a deep tree cannot exhaust the call stack.
     std::vector<std::pair<int32_t, int32_t>> walk_;

@@ -36,6 +36,28 @@ public:
         }
         return lo < frames_.size() ? indices_[lo] : -1;
     }
+    // UpperBound, starting from `*hint`: the search position an earlier call
+    // for this channel found. Playback moves a frame at a time across keys
+    // many frames apart, so the last position nearly always still holds.
+    int32_t UpperBound(int32_t frame, uint32_t* hint) const {
+        const size_t size = frames_.size();
+        size_t lo = *hint;
+        if (lo > size || (lo > 0 && frames_[lo - 1] > frame) || (lo < size && frames_[lo] <= frame)) {
+            lo = 0;
+            size_t count = size;
+            while (count > 0) {
+                const size_t half = count / 2;
+                if (frames_[lo + half] <= frame) {
+                    lo += half + 1;
+                    count -= half + 1;
+                } else {
+                    count = half;
+                }
+            }
+            *hint = static_cast<uint32_t>(lo);
+        }
+        return lo < size ? indices_[lo] : -1;
+    }
 
 private:
     std::vector<int32_t> frames_;   // distinct frames, ascending

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/math/deterministic.h"
 #include "engine/models/sa_colour.h"
 #include "engine/models/sa_motion_data.h"
 
@@ -102,54 +103,70 @@ inline float WrapLoopTime(float time, uint32_t length) {
     return time;
 }
 
-inline SAChannelValue SampleChannel(const SAChannelKeys& channel, int index, float time, uint32_t length, bool loop) {
+// Where a motion stands this frame: the same for every track it keys, so it
+// is worked out once per motion rather than once per channel.
+struct SAMotionClock {
+    float t = 0.0f;      // the time, wrapped when the motion loops
+    int32_t frame = 0;   // the frame keys are searched by
+    uint32_t length = 0;
+    bool loop = false;
+};
+
+inline SAMotionClock MakeMotionClock(float time, uint32_t length, bool loop) {
+    SAMotionClock clock;
+    clock.t = loop ? detail::LoopStep(time, length) : time;
+    clock.frame = Trunc(clock.t);
+    clock.length = length;
+    clock.loop = loop;
+    return clock;
+}
+
+// The value bits of `channel`, of kind `kind`, at `clock`. `*hint` carries
+// the channel's key search position from one call to the next. `*picked`
+// gets the key whose text a string channel shows (-1 for none).
+inline uint32_t SampleBits(const SAChannelKeys& channel, ChannelKind kind, const SAMotionClock& clock,
+                           uint32_t* hint, int32_t* picked) {
     using namespace detail;
-    SAChannelValue out;
     const auto& keys = channel.GetKeys();
     const int32_t n = static_cast<int32_t>(keys.size());
-    if (n == 0 || index < 0 || index >= kChannelCount) return out;
+    *picked = -1;
+    if (n == 0) return 0;
     // One key is picked at every time, and every mode holds it.
     if (n == 1) {
-        out.bits = keys[0].value;
-        out.text = channel.GetString(0);
-        return out;
+        *picked = 0;
+        return keys[0].value;
     }
-    const ChannelKind kind = kChannelKinds[index];
 
-    float t = time;
-    if (loop) t = LoopStep(t, length);
-
-    const int32_t upper = channel.UpperBound(Trunc(t));
+    const int32_t upper = channel.UpperBound(clock.frame, hint);
     const int32_t i = upper <= 0 ? n - 1 : upper - 1;
     const SabKey& key = keys[i];
-    out.bits = key.value;
-    out.text = channel.GetString(i);
+    *picked = i;
 
     // Bool and string channels have nothing between two keys: every mode steps.
-    if (kind == ChannelKind::Bool || kind == ChannelKind::String) return out;
-    const float l = static_cast<float>(length);
+    if (kind == ChannelKind::Bool || kind == ChannelKind::String) return key.value;
+    const float t = clock.t;
+    const float l = static_cast<float>(clock.length);
 
     if (key.interpolation == kInterpLinear ||
         (key.interpolation == kInterpCatmullRom && kind != ChannelKind::Float)) {
         int32_t next = i + 1;
         if (next >= n) {
-            if (!loop) return out;
+            if (!clock.loop) return key.value;
             next = 0;
         }
-        if (next == i) return out;
+        if (next == i) return key.value;
         const float f0 = key.frame;
         float f1 = keys[next].frame;
         if (f1 < f0) f1 += l;
         // Two keys on one frame have no span to cross: hold the first.
-        if (f1 == f0) return out;
+        if (f1 == f0) return key.value;
         const float r = (t - f0) / (f1 - f0);
-        out.bits = LerpByKind(kind, key.value, keys[next].value, r);
-        return out;
+        return LerpByKind(kind, key.value, keys[next].value, r);
     }
 
     if (key.interpolation == kInterpCatmullRom) {
         int32_t b = i - 1, c = i + 1, e = i + 2;
-        if (loop) {
+        if (clock.loop) {
             if (b < 0) b = n - 1;
             if (c >= n) c -= n;
             if (e >= n) e -= n;
@@ -162,13 +179,22 @@ inline SAChannelValue SampleChannel(const SAChannelKeys& channel, int index, flo
         const float f0 = key.frame;
         float f1 = keys[c].frame;
         if (f1 < f0) f1 += l;
-        if (f1 == f0) return out;  // the last key, or a single one: hold it
+        if (f1 == f0) return key.value;  // the last key, or a single one: hold it
         const float s = (t - f0) / (f1 - f0);
-        out.bits = FloatBits(CatmullRom(AsFloat(keys[b].value), AsFloat(key.value), AsFloat(keys[c].value),
-                                        AsFloat(keys[e].value), s));
+        return FloatBits(CatmullRom(AsFloat(keys[b].value), AsFloat(key.value), AsFloat(keys[c].value),
+                                    AsFloat(keys[e].value), s));
     }
-    return out;
+    return key.value;
 }
 
+inline SAChannelValue SampleChannel(const SAChannelKeys& channel, int index, float time, uint32_t length, bool loop) {
+    SAChannelValue out;
+    if (index < 0 || index >= kChannelCount) return out;
+    uint32_t hint = 0;
+    int32_t picked = -1;
+    out.bits = SampleBits(channel, kChannelKinds[index], MakeMotionClock(time, length, loop), &hint, &picked);
+    if (picked >= 0) out.text = channel.GetString(static_cast<size_t>(picked));
+    return out;
+}
 
 }  // namespace qor::sa
