@@ -162,7 +162,7 @@ void SAModelInstance::Build(const SAModelImage* image) {
         for (int q = 0; q < track->GetKeyedCount(); ++q) {
             const int c = track->GetKeyed(q);
             if (const SAChannelKeys* keys = track->GetChannel(c))
-                samples_.push_back(ChannelSample{keys, 0, static_cast<uint8_t>(c), kChannelKinds[c]});
+                samples_.push_back(ChannelSample{keys, static_cast<uint8_t>(c), kChannelKinds[c], SAChannelSegment{}});
         }
         nodeTracks_[e].end = static_cast<uint32_t>(samples_.size());
     }
@@ -230,11 +230,12 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
         const SAMotionClock& clock = entry.clock;
         for (uint32_t q = nt.first; q < nt.end; ++q) {
             ChannelSample& sample = samples_[q];
-            int32_t picked;
+            if (!sample.segment.Holds(clock)) sample.segment = MakeSegment(*sample.keys, sample.kind, clock);
             SAChannelValue v;
-            v.bits = SampleBits(*sample.keys, sample.kind, clock, &sample.hint, &picked);
+            v.bits = SampleSegment(sample.segment, sample.kind, clock.t);
             // Only string channels need the text of the picked key.
-            if (sample.kind == ChannelKind::String && picked >= 0) v.text = sample.keys->GetString(static_cast<size_t>(picked));
+            if (sample.kind == ChannelKind::String && sample.segment.picked >= 0)
+                v.text = sample.keys->GetString(static_cast<size_t>(sample.segment.picked));
             StoreChannel(s, sample.channel, v);
         }
     }

@@ -102,9 +102,9 @@ private:
     // array instead of chasing each track's channel pointers.
     struct ChannelSample {
         const SAChannelKeys* keys;
-        uint32_t hint;  // the key search position the last frame found
         uint8_t channel;
         ChannelKind kind;
+        SAChannelSegment segment;  // kept from frame to frame
     };
     // Every node's tracks across the motions, in motion order: node i owns
     // entries trackStart_[i] .. trackStart_[i + 1] - 1, and a track owns

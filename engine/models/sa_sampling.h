@@ -121,47 +121,70 @@ inline SAMotionClock MakeMotionClock(float time, uint32_t length, bool loop) {
     return clock;
 }
 
-// The value bits of `channel`, of kind `kind`, at `clock`. `*hint` carries
-// the channel's key search position from one call to the next. `*picked`
-// gets the key whose text a string channel shows (-1 for none).
-inline uint32_t SampleBits(const SAChannelKeys& channel, ChannelKind kind, const SAMotionClock& clock,
-                           uint32_t* hint, int32_t* picked) {
-    using namespace detail;
+// What sampling a channel needs while the frame stays between two of its
+// keys. Worked out when the frame crosses a key and reused on the frames in
+// between, where only the position within the span changes.
+struct SAChannelSegment {
+    enum How : uint8_t { kHold, kLerp, kCatmullRom };
+    int64_t from = 1;  // frames [from, to) it stands for; none until built
+    int64_t to = 0;
+    uint32_t length = 0;  // the motion it was built for
+    bool loop = false;
+    How how = kHold;
+    int32_t picked = -1;  // the key whose text a string channel shows
+    float f0 = 0.0f;      // frame of the key the span starts at
+    float span = 0.0f;    // frames to the next key
+    uint32_t values[4] = {};  // held: [0]; linear: [0] to [1]; Catmull-Rom: p0 to p3
+
+    bool Holds(const SAMotionClock& clock) const {
+        return clock.frame >= from && clock.frame < to && clock.length == length && clock.loop == loop;
+    }
+};
+
+inline SAChannelSegment MakeSegment(const SAChannelKeys& channel, ChannelKind kind, const SAMotionClock& clock) {
+    SAChannelSegment seg;
+    seg.length = clock.length;
+    seg.loop = clock.loop;
+    seg.from = INT64_MIN;
+    seg.to = INT64_MAX;
     const auto& keys = channel.GetKeys();
     const int32_t n = static_cast<int32_t>(keys.size());
-    *picked = -1;
-    if (n == 0) return 0;
+    if (n == 0) return seg;
     // One key is picked at every time, and every mode holds it.
     if (n == 1) {
-        *picked = 0;
-        return keys[0].value;
+        seg.picked = 0;
+        seg.values[0] = keys[0].value;
+        return seg;
     }
 
-    const int32_t upper = channel.UpperBound(clock.frame, hint);
+    const int32_t upper = channel.UpperBound(clock.frame, &seg.from, &seg.to);
     const int32_t i = upper <= 0 ? n - 1 : upper - 1;
     const SabKey& key = keys[i];
-    *picked = i;
+    seg.picked = i;
+    seg.values[0] = key.value;
 
     // Bool and string channels have nothing between two keys: every mode steps.
-    if (kind == ChannelKind::Bool || kind == ChannelKind::String) return key.value;
-    const float t = clock.t;
+    if (kind == ChannelKind::Bool || kind == ChannelKind::String) return seg;
     const float l = static_cast<float>(clock.length);
 
     if (key.interpolation == kInterpLinear ||
         (key.interpolation == kInterpCatmullRom && kind != ChannelKind::Float)) {
         int32_t next = i + 1;
         if (next >= n) {
-            if (!clock.loop) return key.value;
+            if (!clock.loop) return seg;
             next = 0;
         }
-        if (next == i) return key.value;
+        if (next == i) return seg;
         const float f0 = key.frame;
         float f1 = keys[next].frame;
         if (f1 < f0) f1 += l;
         // Two keys on one frame have no span to cross: hold the first.
-        if (f1 == f0) return key.value;
-        const float r = (t - f0) / (f1 - f0);
-        return LerpByKind(kind, key.value, keys[next].value, r);
+        if (f1 == f0) return seg;
+        seg.how = SAChannelSegment::kLerp;
+        seg.f0 = f0;
+        seg.span = f1 - f0;
+        seg.values[1] = keys[next].value;
+        return seg;
     }
 
     if (key.interpolation == kInterpCatmullRom) {
@@ -179,21 +202,41 @@ inline uint32_t SampleBits(const SAChannelKeys& channel, ChannelKind kind, const
         const float f0 = key.frame;
         float f1 = keys[c].frame;
         if (f1 < f0) f1 += l;
-        if (f1 == f0) return key.value;  // the last key, or a single one: hold it
-        const float s = (t - f0) / (f1 - f0);
-        return FloatBits(CatmullRom(AsFloat(keys[b].value), AsFloat(key.value), AsFloat(keys[c].value),
-                                    AsFloat(keys[e].value), s));
+        if (f1 == f0) return seg;  // the last key, or a single one: hold it
+        seg.how = SAChannelSegment::kCatmullRom;
+        seg.f0 = f0;
+        seg.span = f1 - f0;
+        seg.values[0] = keys[b].value;
+        seg.values[1] = key.value;
+        seg.values[2] = keys[c].value;
+        seg.values[3] = keys[e].value;
     }
-    return key.value;
+    return seg;
+}
+
+// The value bits of a channel of kind `kind` at time `t` within `seg`.
+inline uint32_t SampleSegment(const SAChannelSegment& seg, ChannelKind kind, float t) {
+    using namespace detail;
+    switch (seg.how) {
+        case SAChannelSegment::kLerp:
+            return LerpByKind(kind, seg.values[0], seg.values[1], (t - seg.f0) / seg.span);
+        case SAChannelSegment::kCatmullRom:
+            return FloatBits(CatmullRom(AsFloat(seg.values[0]), AsFloat(seg.values[1]), AsFloat(seg.values[2]),
+                                        AsFloat(seg.values[3]), (t - seg.f0) / seg.span));
+        case SAChannelSegment::kHold:
+            break;
+    }
+    return seg.values[0];
 }
 
 inline SAChannelValue SampleChannel(const SAChannelKeys& channel, int index, float time, uint32_t length, bool loop) {
     SAChannelValue out;
     if (index < 0 || index >= kChannelCount) return out;
-    uint32_t hint = 0;
-    int32_t picked = -1;
-    out.bits = SampleBits(channel, kChannelKinds[index], MakeMotionClock(time, length, loop), &hint, &picked);
-    if (picked >= 0) out.text = channel.GetString(static_cast<size_t>(picked));
+    const ChannelKind kind = kChannelKinds[index];
+    const SAMotionClock clock = MakeMotionClock(time, length, loop);
+    const SAChannelSegment seg = MakeSegment(channel, kind, clock);
+    out.bits = SampleSegment(seg, kind, clock.t);
+    if (seg.picked >= 0) out.text = channel.GetString(static_cast<size_t>(seg.picked));
     return out;
 }
 
