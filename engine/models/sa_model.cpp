@@ -121,9 +121,20 @@ void SAModelInstance::Build(const SAModelImage* image) {
     samples_.clear();
     clocks_.clear();
     userStrings_.clear();
+    records_.clear();
+    atlasCells_.clear();
+    nodeCount_ = 0;
     image_ = image;
     if (!image) return;
     const uint32_t n = image->GetNodeCount();
+    nodeCount_ = static_cast<int32_t>(n);
+    for (uint32_t i = 0; i < n; ++i) records_.push_back(image->GetNode(static_cast<int32_t>(i)));
+    for (uint32_t j = 0; j < image->GetAtlasCount(); ++j) {
+        const int32_t atlas = static_cast<int32_t>(j);
+        const SabAtlas* a = image->GetAtlas(atlas);
+        const SabCell* first = image->GetCell(atlas, 0);
+        atlasCells_.push_back(AtlasCells{first, first && a ? a->cellCount : 0});
+    }
     drawOrder_.assign(image->GetDrawOrder(), image->GetDrawOrder() + n);
     nodes_.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
@@ -190,7 +201,7 @@ void SAModelInstance::Update(float dt) {
 
 void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     SANodeState& s = nodes_[i];
-    const SabNode* r = image_->GetNode(i);
+    const SabNode* r = records_[i];
 
     s.visible = r->visible != 0;
     s.x = r->x;
@@ -242,7 +253,12 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
 
     if (callback) callback->OnNode(this, i, &s);
 
-    if (const SabCell* cell = image_->GetCell(s.atlas, s.cell)) {
+    const SabCell* cell = nullptr;
+    if (s.atlas >= 0 && static_cast<size_t>(s.atlas) < atlasCells_.size()) {
+        const AtlasCells& cells = atlasCells_[s.atlas];
+        if (s.cell >= 0 && s.cell < cells.count) cell = cells.first + s.cell;
+    }
+    if (cell) {
         const float u0 = cell->u0 + s.uOffset, u1 = cell->u1 + s.uOffset;
         const float v0 = cell->v0 + s.vOffset, v1 = cell->v1 + s.vOffset;
         s.corners[0] = {u0, v0};
@@ -307,11 +323,11 @@ void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* trans
     // when the image was parsed, so the walk ends.
     const size_t base = walk_.size();
     EvaluateSelf(root, callback);
-    walk_.emplace_back(root, image_->GetNode(root)->firstChild);
+    walk_.emplace_back(root, records_[root]->firstChild);
     while (walk_.size() > base) {
         const int32_t child = walk_.back().second;
         if (child >= 0 && child < n) {
-            const SabNode* record = image_->GetNode(child);
+            const SabNode* record = records_[child];
             walk_.back().second = record->nextSibling;
             EvaluateSelf(child, callback);
             walk_.emplace_back(child, record->firstChild);

@@ -78,7 +78,7 @@ public:
     const SAModelImage* GetImage() const { return image_; }
     SANodeState* GetNodeState(int32_t index);
     SAMotionState* GetMotionState(int32_t index);
-    int32_t GetNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
+    int32_t GetNodeCount() const { return nodeCount_; }
     const std::vector<int32_t>& GetDrawOrder() const { return drawOrder_; }
     const std::vector<std::string>& GetAtlasNames() const { return atlasNames_; }
     const std::vector<std::string>& GetTextureFileNames() const { return textureNames_; }
@@ -93,6 +93,14 @@ private:
     void Finish(int32_t i, const SATransform* transform, libsa::Callback* callback);
 
     const SAModelImage* image_ = nullptr;
+    int32_t nodeCount_ = 0;
+    std::vector<const SabNode*> records_;  // node records by index
+    // Each atlas's cells, so a node finds its cell without the image's checks.
+    struct AtlasCells {
+        const SabCell* first;
+        int32_t count;
+    };
+    std::vector<AtlasCells> atlasCells_;
     std::vector<int32_t> drawOrder_;
     std::vector<SANodeState> nodes_;
     std::vector<std::string> atlasNames_;
