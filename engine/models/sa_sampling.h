@@ -66,15 +66,10 @@ inline uint32_t LerpByKind(ChannelKind kind, uint32_t a, uint32_t b, float r) {
             return static_cast<uint32_t>(Trunc(base + r * static_cast<float>(d))) & 0xFFFFu;
         }
         case ChannelKind::Colour: {
-            const float* f = Fractions().value;
-            uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const float c0 = f[(a >> shift) & 0xFF];
-                const float c1 = f[(b >> shift) & 0xFF];
-                const float c = c0 + r * (c1 - c0);
-                out |= (static_cast<uint32_t>(Trunc(255.0f * c)) & 0xFFu) << shift;
-            }
-            return out;
+            // Per channel: trunc(255 x (c0 + r x (c1 - c0))).
+            const __m128 c0 = ByteFractions4(a), c1 = ByteFractions4(b);
+            const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_set1_ps(r), _mm_sub_ps(c1, c0)));
+            return PackTruncatedBytes(_mm_mul_ps(_mm_set1_ps(255.0f), c));
         }
         case ChannelKind::Bool:
         case ChannelKind::String:
