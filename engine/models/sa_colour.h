@@ -7,24 +7,24 @@
 namespace qor::sa {
 
 // byte / 255 for every byte, computed once with the same division the
-// arithmetic below would do each time.
+// arithmetic below would do each time. Built at compile time, so reading it
+// costs no check that it is ready.
 struct ByteFractions {
-    float value[256];
+    float value[256] = {};
     // trunc(255 x (byte / 255)): a byte multiplied by full intensity.
-    uint8_t byWhite[256];
+    uint8_t byWhite[256] = {};
     bool whiteKeeps = true;  // byWhite is the identity
-    ByteFractions() {
+    constexpr ByteFractions() {
         for (int i = 0; i < 256; ++i) {
             value[i] = static_cast<float>(i) / 255.0f;
-            byWhite[i] = static_cast<uint8_t>(_mm_cvtt_ss2si(_mm_set_ss(255.0f * value[i] * 1.0f)));
+            // In range, where converting truncates as the hardware does.
+            byWhite[i] = static_cast<uint8_t>(static_cast<int32_t>(255.0f * value[i] * 1.0f));
             whiteKeeps = whiteKeeps && byWhite[i] == i;
         }
     }
 };
-inline const ByteFractions& Fractions() {
-    static const ByteFractions table;
-    return table;
-}
+inline constexpr ByteFractions kByteFractions{};
+inline const ByteFractions& Fractions() { return kByteFractions; }
 
 // Truncating float to int as the hardware does it (out of range: INT_MIN).
 inline int32_t Trunc(float v) { return _mm_cvtt_ss2si(_mm_set_ss(v)); }
