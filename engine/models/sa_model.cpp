@@ -1,5 +1,6 @@
 #include "engine/models/sa_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/math/deterministic.h"
@@ -117,9 +118,23 @@ void SAModelInstance::Build(const SAModelImage* image) {
     walk_.clear();
     nodeTracks_.clear();
     trackStart_.clear();
+    samples_.clear();
+    clocks_.clear();
+    userStrings_.clear();
+    records_.clear();
+    atlasCells_.clear();
+    nodeCount_ = 0;
     image_ = image;
     if (!image) return;
     const uint32_t n = image->GetNodeCount();
+    nodeCount_ = static_cast<int32_t>(n);
+    for (uint32_t i = 0; i < n; ++i) records_.push_back(image->GetNode(static_cast<int32_t>(i)));
+    for (uint32_t j = 0; j < image->GetAtlasCount(); ++j) {
+        const int32_t atlas = static_cast<int32_t>(j);
+        const SabAtlas* a = image->GetAtlas(atlas);
+        const SabCell* first = image->GetCell(atlas, 0);
+        atlasCells_.push_back(AtlasCells{first, first && a ? a->cellCount : 0});
+    }
     drawOrder_.assign(image->GetDrawOrder(), image->GetDrawOrder() + n);
     nodes_.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
@@ -140,11 +155,33 @@ void SAModelInstance::Build(const SAModelImage* image) {
         for (const auto& [node, track] : motion.GetTracks()) ++counts[node];
     trackStart_.assign(n + 1, 0);
     for (uint32_t i = 0; i < n; ++i) trackStart_[i + 1] = trackStart_[i] + counts[i];
-    nodeTracks_.assign(trackStart_[n], NodeTrack{0, nullptr});
+    nodeTracks_.assign(trackStart_[n], NodeTrack{0, 0, 0});
     std::vector<uint32_t> fill(trackStart_.begin(), trackStart_.end() - 1);
     for (uint32_t k = 0; k < image->GetMotionCount(); ++k) {
         for (const auto& [node, track] : image->GetMotions()[k].GetTracks())
-            nodeTracks_[fill[node]++] = NodeTrack{static_cast<int32_t>(k), track.get()};
+            nodeTracks_[fill[node]++] = NodeTrack{static_cast<int32_t>(k), 0, 0};
+    }
+    // The channels of each track, in node order so a frame reads them front
+    // to back.
+    std::vector<const SATrack*> byEntry(nodeTracks_.size(), nullptr);
+    std::copy(trackStart_.begin(), trackStart_.end() - 1, fill.begin());
+    for (uint32_t k = 0; k < image->GetMotionCount(); ++k)
+        for (const auto& [node, track] : image->GetMotions()[k].GetTracks()) byEntry[fill[node]++] = track.get();
+    for (size_t e = 0; e < nodeTracks_.size(); ++e) {
+        const SATrack* track = byEntry[e];
+        nodeTracks_[e].first = static_cast<uint32_t>(samples_.size());
+        for (int q = 0; q < track->GetKeyedCount(); ++q) {
+            const int c = track->GetKeyed(q);
+            if (const SAChannelKeys* keys = track->GetChannel(c))
+                samples_.push_back(ChannelSample{keys, static_cast<uint8_t>(c), kChannelKinds[c], SAChannelSegment{}});
+        }
+        nodeTracks_[e].end = static_cast<uint32_t>(samples_.size());
+    }
+    clocks_.assign(motions_.size(), ClockEntry{});
+    userStrings_.resize(2 * static_cast<size_t>(n));
+    for (uint32_t i = 0; i < n; ++i) {
+        userStrings_[2 * i] = image->GetNodeUserString1(static_cast<int32_t>(i));
+        userStrings_[2 * i + 1] = image->GetNodeUserString2(static_cast<int32_t>(i));
     }
 }
 
@@ -164,7 +201,7 @@ void SAModelInstance::Update(float dt) {
 
 void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     SANodeState& s = nodes_[i];
-    const SabNode* r = image_->GetNode(i);
+    const SabNode* r = records_[i];
 
     s.visible = r->visible != 0;
     s.x = r->x;
@@ -181,25 +218,47 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     s.height = r->height;
     s.uOffset = r->uOffset;
     s.vOffset = r->vOffset;
-    AssignText(s.userString1, image_->GetNodeUserString1(i));
-    AssignText(s.userString2, image_->GetNodeUserString2(i));
+    AssignText(s.userString1, userStrings_[2 * static_cast<size_t>(i)]);
+    AssignText(s.userString2, userStrings_[2 * static_cast<size_t>(i) + 1]);
     s.userValue1 = r->userValue1;
     s.userValue2 = r->userValue2;
 
     // Later motions overwrite what earlier ones stored.
     for (uint32_t e = trackStart_[i]; e < trackStart_[i + 1]; ++e) {
-        const SAMotionState& m = motions_[nodeTracks_[e].motion];
+        const NodeTrack& nt = nodeTracks_[e];
+        const SAMotionState& m = motions_[nt.motion];
         if (!m.active) continue;
-        const SATrack* track = nodeTracks_[e].track;
-        for (int q = 0; q < track->GetKeyedCount(); ++q) {
-            const int c = track->GetKeyed(q);
-            StoreChannel(s, c, SampleChannel(*track->GetChannel(c), c, m.time, m.motion->GetLength(), m.motion->IsLoop()));
+        // A callback may move a motion in the middle of the walk: the clock
+        // is reworked whenever the time differs from the one it came from.
+        ClockEntry& entry = clocks_[nt.motion];
+        uint32_t timeBits;
+        std::memcpy(&timeBits, &m.time, 4);
+        if (entry.motion != m.motion || entry.timeBits != timeBits) {
+            entry.motion = m.motion;
+            entry.timeBits = timeBits;
+            entry.clock = MakeMotionClock(m.time, m.motion->GetLength(), m.motion->IsLoop());
+        }
+        const SAMotionClock& clock = entry.clock;
+        for (uint32_t q = nt.first; q < nt.end; ++q) {
+            ChannelSample& sample = samples_[q];
+            if (!sample.segment.Holds(clock)) sample.segment = MakeSegment(*sample.keys, sample.kind, clock);
+            SAChannelValue v;
+            v.bits = SampleSegment(sample.segment, sample.kind, clock.t);
+            // Only string channels need the text of the picked key.
+            if (sample.kind == ChannelKind::String && sample.segment.picked >= 0)
+                v.text = sample.keys->GetString(static_cast<size_t>(sample.segment.picked));
+            StoreChannel(s, sample.channel, v);
         }
     }
 
     if (callback) callback->OnNode(this, i, &s);
 
-    if (const SabCell* cell = image_->GetCell(s.atlas, s.cell)) {
+    const SabCell* cell = nullptr;
+    if (s.atlas >= 0 && static_cast<size_t>(s.atlas) < atlasCells_.size()) {
+        const AtlasCells& cells = atlasCells_[s.atlas];
+        if (s.cell >= 0 && s.cell < cells.count) cell = cells.first + s.cell;
+    }
+    if (cell) {
         const float u0 = cell->u0 + s.uOffset, u1 = cell->u1 + s.uOffset;
         const float v0 = cell->v0 + s.vOffset, v1 = cell->v1 + s.vOffset;
         s.corners[0] = {u0, v0};
@@ -264,11 +323,11 @@ void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* trans
     // when the image was parsed, so the walk ends.
     const size_t base = walk_.size();
     EvaluateSelf(root, callback);
-    walk_.emplace_back(root, image_->GetNode(root)->firstChild);
+    walk_.emplace_back(root, records_[root]->firstChild);
     while (walk_.size() > base) {
         const int32_t child = walk_.back().second;
         if (child >= 0 && child < n) {
-            const SabNode* record = image_->GetNode(child);
+            const SabNode* record = records_[child];
             walk_.back().second = record->nextSibling;
             EvaluateSelf(child, callback);
             walk_.emplace_back(child, record->firstChild);

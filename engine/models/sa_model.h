@@ -6,6 +6,7 @@
 
 #include "engine/models/sa_draw.h"
 #include "engine/models/sa_model_data.h"
+#include "engine/models/sa_sampling.h"
 
 namespace qor::sa {
 
@@ -77,7 +78,7 @@ public:
     const SAModelImage* GetImage() const { return image_; }
     SANodeState* GetNodeState(int32_t index);
     SAMotionState* GetMotionState(int32_t index);
-    int32_t GetNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
+    int32_t GetNodeCount() const { return nodeCount_; }
     const std::vector<int32_t>& GetDrawOrder() const { return drawOrder_; }
     const std::vector<std::string>& GetAtlasNames() const { return atlasNames_; }
     const std::vector<std::string>& GetTextureFileNames() const { return textureNames_; }
@@ -92,19 +93,47 @@ private:
     void Finish(int32_t i, const SATransform* transform, libsa::Callback* callback);
 
     const SAModelImage* image_ = nullptr;
+    int32_t nodeCount_ = 0;
+    std::vector<const SabNode*> records_;  // node records by index
+    // Each atlas's cells, so a node finds its cell without the image's checks.
+    struct AtlasCells {
+        const SabCell* first;
+        int32_t count;
+    };
+    std::vector<AtlasCells> atlasCells_;
     std::vector<int32_t> drawOrder_;
     std::vector<SANodeState> nodes_;
     std::vector<std::string> atlasNames_;
     std::vector<std::string> textureNames_;
     std::vector<SAMotionState> motions_;
+    // One keyed channel of a track, laid out flat so evaluation walks one
+    // array instead of chasing each track's channel pointers.
+    struct ChannelSample {
+        const SAChannelKeys* keys;
+        uint8_t channel;
+        ChannelKind kind;
+        SAChannelSegment segment;  // kept from frame to frame
+    };
     // Every node's tracks across the motions, in motion order: node i owns
-    // entries trackStart_[i] .. trackStart_[i + 1] - 1.
+    // entries trackStart_[i] .. trackStart_[i + 1] - 1, and a track owns
+    // samples_[first] .. samples_[end - 1].
     struct NodeTrack {
         int32_t motion;
-        const SATrack* track;
+        uint32_t first;
+        uint32_t end;
     };
     std::vector<NodeTrack> nodeTracks_;
     std::vector<uint32_t> trackStart_;
+    std::vector<ChannelSample> samples_;
+    // Each motion's clock, kept for the time it was worked out from.
+    struct ClockEntry {
+        const SAMotionData* motion = nullptr;
+        uint32_t timeBits = 0;
+        SAMotionClock clock;
+    };
+    std::vector<ClockEntry> clocks_;
+    // The user strings of node i at 2i and 2i + 1, resolved once.
+    std::vector<const char*> userStrings_;
     // The walk's pending nodes: (node, next child to visit). Kept so a frame
     // allocates nothing and a deep tree cannot exhaust the call stack.
     std::vector<std::pair<int32_t, int32_t>> walk_;

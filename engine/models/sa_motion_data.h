@@ -23,8 +23,15 @@ public:
     // `frame`, or -1 when there is none. When frames repeat the later key
     // stands for them.
     int32_t UpperBound(int32_t frame) const {
+        int64_t from, to;
+        return UpperBound(frame, &from, &to);
+    }
+    // UpperBound, also giving the frames [*from, *to) over which the answer
+    // stays the same, so a caller can keep it until the frame leaves them.
+    int32_t UpperBound(int32_t frame, int64_t* from, int64_t* to) const {
         // Binary search over the ascending frames.
-        size_t lo = 0, count = frames_.size();
+        const size_t size = frames_.size();
+        size_t lo = 0, count = size;
         while (count > 0) {
             const size_t half = count / 2;
             if (frames_[lo + half] <= frame) {
@@ -34,7 +41,9 @@ public:
                 count = half;
             }
         }
-        return lo < frames_.size() ? indices_[lo] : -1;
+        *from = lo > 0 ? frames_[lo - 1] : INT64_MIN;
+        *to = lo < size ? frames_[lo] : INT64_MAX;
+        return lo < size ? indices_[lo] : -1;
     }
 
 private:

@@ -1,25 +1,23 @@
 #include "engine/models/sa_rotation.h"
 
-#include <cmath>
-#include <memory>
-
 #include "engine/math/deterministic.h"
 
 namespace qor::sa {
 
-SASinCos AngleSinCos(uint32_t angle) {
-    // NaN marks an angle not yet computed; sin of a finite angle never is.
-    static const std::unique_ptr<SASinCos[]> table = [] {
-        auto t = std::make_unique<SASinCos[]>(65536);
-        for (int i = 0; i < 65536; ++i) t[i] = SASinCos{NAN, NAN};
-        return t;
-    }();
-    SASinCos& entry = table[angle & 0xFFFFu];
-    if (std::isnan(entry.sin)) {
-        const float a = math::AngleToRadians(static_cast<int32_t>(angle & 0xFFFFu));
-        entry = SASinCos{math::Sin(a), math::Cos(a)};
-    }
-    return entry;
+static_assert(sizeof(SASinCos) == sizeof(uint64_t));
+
+namespace detail {
+
+std::atomic<uint64_t> g_sinCos[65536];
+
+SASinCos ComputeSinCos(uint32_t index) {
+    const float a = math::AngleToRadians(static_cast<int32_t>(index & 0xFFFFu));
+    const SASinCos out{math::Sin(a), math::Cos(a)};
+    uint64_t bits;
+    std::memcpy(&bits, &out, sizeof bits);
+    g_sinCos[index & 0xFFFFu].store(bits, std::memory_order_relaxed);
+    return out;
 }
 
+}  // namespace detail
 }  // namespace qor::sa

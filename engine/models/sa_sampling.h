@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/math/deterministic.h"
 #include "engine/models/sa_colour.h"
 #include "engine/models/sa_motion_data.h"
 
@@ -65,15 +66,10 @@ inline uint32_t LerpByKind(ChannelKind kind, uint32_t a, uint32_t b, float r) {
             return static_cast<uint32_t>(Trunc(base + r * static_cast<float>(d))) & 0xFFFFu;
         }
         case ChannelKind::Colour: {
-            const float* f = Fractions().value;
-            uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const float c0 = f[(a >> shift) & 0xFF];
-                const float c1 = f[(b >> shift) & 0xFF];
-                const float c = c0 + r * (c1 - c0);
-                out |= (static_cast<uint32_t>(Trunc(255.0f * c)) & 0xFFu) << shift;
-            }
-            return out;
+            // Per channel: trunc(255 x (c0 + r x (c1 - c0))).
+            const __m128 c0 = ByteFractions4(a), c1 = ByteFractions4(b);
+            const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_set1_ps(r), _mm_sub_ps(c1, c0)));
+            return PackTruncatedBytes(_mm_mul_ps(_mm_set1_ps(255.0f), c));
         }
         case ChannelKind::Bool:
         case ChannelKind::String:
@@ -102,54 +98,93 @@ inline float WrapLoopTime(float time, uint32_t length) {
     return time;
 }
 
-inline SAChannelValue SampleChannel(const SAChannelKeys& channel, int index, float time, uint32_t length, bool loop) {
-    using namespace detail;
-    SAChannelValue out;
+// Where a motion stands this frame: the same for every track it keys, so it
+// is worked out once per motion rather than once per channel.
+struct SAMotionClock {
+    float t = 0.0f;      // the time, wrapped when the motion loops
+    int32_t frame = 0;   // the frame keys are searched by
+    uint32_t length = 0;
+    bool loop = false;
+};
+
+inline SAMotionClock MakeMotionClock(float time, uint32_t length, bool loop) {
+    SAMotionClock clock;
+    clock.t = loop ? detail::LoopStep(time, length) : time;
+    clock.frame = Trunc(clock.t);
+    clock.length = length;
+    clock.loop = loop;
+    return clock;
+}
+
+// What sampling a channel needs while the frame stays between two of its
+// keys. Worked out when the frame crosses a key and reused on the frames in
+// between, where only the position within the span changes.
+struct SAChannelSegment {
+    enum How : uint8_t { kHold, kLerp, kCatmullRom };
+    int64_t from = 1;  // frames [from, to) it stands for; none until built
+    int64_t to = 0;
+    uint32_t length = 0;  // the motion it was built for
+    bool loop = false;
+    How how = kHold;
+    int32_t picked = -1;  // the key whose text a string channel shows
+    float f0 = 0.0f;      // frame of the key the span starts at
+    float span = 0.0f;    // frames to the next key
+    uint32_t values[4] = {};  // held: [0]; linear: [0] to [1]; Catmull-Rom: p0 to p3
+
+    bool Holds(const SAMotionClock& clock) const {
+        return clock.frame >= from && clock.frame < to && clock.length == length && clock.loop == loop;
+    }
+};
+
+inline SAChannelSegment MakeSegment(const SAChannelKeys& channel, ChannelKind kind, const SAMotionClock& clock) {
+    SAChannelSegment seg;
+    seg.length = clock.length;
+    seg.loop = clock.loop;
+    seg.from = INT64_MIN;
+    seg.to = INT64_MAX;
     const auto& keys = channel.GetKeys();
     const int32_t n = static_cast<int32_t>(keys.size());
-    if (n == 0 || index < 0 || index >= kChannelCount) return out;
+    if (n == 0) return seg;
     // One key is picked at every time, and every mode holds it.
     if (n == 1) {
-        out.bits = keys[0].value;
-        out.text = channel.GetString(0);
-        return out;
+        seg.picked = 0;
+        seg.values[0] = keys[0].value;
+        return seg;
     }
-    const ChannelKind kind = kChannelKinds[index];
 
-    float t = time;
-    if (loop) t = LoopStep(t, length);
-
-    const int32_t upper = channel.UpperBound(Trunc(t));
+    const int32_t upper = channel.UpperBound(clock.frame, &seg.from, &seg.to);
     const int32_t i = upper <= 0 ? n - 1 : upper - 1;
     const SabKey& key = keys[i];
-    out.bits = key.value;
-    out.text = channel.GetString(i);
+    seg.picked = i;
+    seg.values[0] = key.value;
 
     // Bool and string channels have nothing between two keys: every mode steps.
-    if (kind == ChannelKind::Bool || kind == ChannelKind::String) return out;
-    const float l = static_cast<float>(length);
+    if (kind == ChannelKind::Bool || kind == ChannelKind::String) return seg;
+    const float l = static_cast<float>(clock.length);
 
     if (key.interpolation == kInterpLinear ||
         (key.interpolation == kInterpCatmullRom && kind != ChannelKind::Float)) {
         int32_t next = i + 1;
         if (next >= n) {
-            if (!loop) return out;
+            if (!clock.loop) return seg;
             next = 0;
         }
-        if (next == i) return out;
+        if (next == i) return seg;
         const float f0 = key.frame;
         float f1 = keys[next].frame;
         if (f1 < f0) f1 += l;
         // Two keys on one frame have no span to cross: hold the first.
-        if (f1 == f0) return out;
-        const float r = (t - f0) / (f1 - f0);
-        out.bits = LerpByKind(kind, key.value, keys[next].value, r);
-        return out;
+        if (f1 == f0) return seg;
+        seg.how = SAChannelSegment::kLerp;
+        seg.f0 = f0;
+        seg.span = f1 - f0;
+        seg.values[1] = keys[next].value;
+        return seg;
     }
 
     if (key.interpolation == kInterpCatmullRom) {
         int32_t b = i - 1, c = i + 1, e = i + 2;
-        if (loop) {
+        if (clock.loop) {
             if (b < 0) b = n - 1;
             if (c >= n) c -= n;
             if (e >= n) e -= n;
@@ -162,13 +197,42 @@ inline SAChannelValue SampleChannel(const SAChannelKeys& channel, int index, flo
         const float f0 = key.frame;
         float f1 = keys[c].frame;
         if (f1 < f0) f1 += l;
-        if (f1 == f0) return out;  // the last key, or a single one: hold it
-        const float s = (t - f0) / (f1 - f0);
-        out.bits = FloatBits(CatmullRom(AsFloat(keys[b].value), AsFloat(key.value), AsFloat(keys[c].value),
-                                        AsFloat(keys[e].value), s));
+        if (f1 == f0) return seg;  // the last key, or a single one: hold it
+        seg.how = SAChannelSegment::kCatmullRom;
+        seg.f0 = f0;
+        seg.span = f1 - f0;
+        seg.values[0] = keys[b].value;
+        seg.values[1] = key.value;
+        seg.values[2] = keys[c].value;
+        seg.values[3] = keys[e].value;
     }
-    return out;
+    return seg;
 }
 
+// The value bits of a channel of kind `kind` at time `t` within `seg`.
+inline uint32_t SampleSegment(const SAChannelSegment& seg, ChannelKind kind, float t) {
+    using namespace detail;
+    switch (seg.how) {
+        case SAChannelSegment::kLerp:
+            return LerpByKind(kind, seg.values[0], seg.values[1], (t - seg.f0) / seg.span);
+        case SAChannelSegment::kCatmullRom:
+            return FloatBits(CatmullRom(AsFloat(seg.values[0]), AsFloat(seg.values[1]), AsFloat(seg.values[2]),
+                                        AsFloat(seg.values[3]), (t - seg.f0) / seg.span));
+        case SAChannelSegment::kHold:
+            break;
+    }
+    return seg.values[0];
+}
+
+inline SAChannelValue SampleChannel(const SAChannelKeys& channel, int index, float time, uint32_t length, bool loop) {
+    SAChannelValue out;
+    if (index < 0 || index >= kChannelCount) return out;
+    const ChannelKind kind = kChannelKinds[index];
+    const SAMotionClock clock = MakeMotionClock(time, length, loop);
+    const SAChannelSegment seg = MakeSegment(channel, kind, clock);
+    out.bits = SampleSegment(seg, kind, clock.t);
+    if (seg.picked >= 0) out.text = channel.GetString(static_cast<size_t>(seg.picked));
+    return out;
+}
 
 }  // namespace qor::sa
