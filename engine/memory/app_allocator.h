@@ -39,7 +39,7 @@ private:
 // pool recorded in the block's header.
 class MainAllocator : public nolt::IAllocator {
 public:
-    explicit MainAllocator(AppAllocator* target) : target_(target) {}
+    explicit MainAllocator(AppAllocator* target);
     void* AllocateTagged(size_t size, uint32_t tag, uint32_t line) override;
     void* Allocate(size_t size) override;
     void Free(void* pointer) override;
@@ -47,6 +47,9 @@ public:
 
 private:
     AppAllocator* target_;
+    // The target is a plain AppAllocator, so forwarding can skip the
+    // virtual calls; a derived pool always gets them.
+    bool plainTarget_;
 };
 
 constexpr int kPoolCount = 16;
