@@ -29,7 +29,7 @@ bool IsPlainPool(const AppAllocator* pool) { return &typeid(*pool) == &typeid(Ap
 
 }  // namespace
 
-void* AppAllocator::AllocateTagged(size_t size, uint32_t tag, uint32_t line) {
+[[gnu::always_inline]] inline void* AppAllocator::AllocateCounted(size_t size, uint32_t tag, uint32_t line) {
     if (!Fits(size)) return nullptr;
     void* raw = std::malloc(size + kHeader);
     if (!raw) return nullptr;
@@ -46,14 +46,15 @@ void* AppAllocator::AllocateTagged(size_t size, uint32_t tag, uint32_t line) {
     return static_cast<char*>(raw) + kHeader;
 }
 
+void* AppAllocator::AllocateTagged(size_t size, uint32_t tag, uint32_t line) { return AllocateCounted(size, tag, line); }
+
 void* AppAllocator::Allocate(size_t size) {
     // A derived pool may replace AllocateTagged; it must see every request.
-    if (IsPlainPool(this)) return AppAllocator::AllocateTagged(size, 0, 0);
+    if (IsPlainPool(this)) return AllocateCounted(size, 0, 0);
     return AllocateTagged(size, 0, 0);
 }
 
-void AppAllocator::Free(void* pointer) {
-    if (!pointer) return;
+[[gnu::always_inline]] inline void AppAllocator::FreeCounted(void* pointer) {
     nolt::BlockHeader* h = HeaderOf(pointer);
     const uint32_t total = h->size;
     {
@@ -63,6 +64,12 @@ void AppAllocator::Free(void* pointer) {
     }
     std::free(h);
 }
+
+void AppAllocator::Free(void* pointer) {
+    if (pointer) FreeCounted(pointer);
+}
+
+[[gnu::always_inline]] inline void ReleaseToPool(AppAllocator* pool, void* pointer) { pool->FreeCounted(pointer); }
 
 bool AppAllocator::SetBudget(int64_t bytes) {
     int64_t none = 0;
@@ -86,7 +93,7 @@ inline void ReleaseBlock(void* pointer) {
     if (owner < static_cast<uint32_t>(kPoolCount)) {
         // The table holds only pools built by CreateAppAllocator, which are
         // exactly AppAllocators.
-        if (AppAllocator* pool = g_pools[owner].load(std::memory_order_acquire)) pool->AppAllocator::Free(pointer);
+        if (AppAllocator* pool = g_pools[owner].load(std::memory_order_acquire)) ReleaseToPool(pool, pointer);
         return;
     }
     if (owner == nolt::kOwnerSystem) std::free(h);
@@ -97,12 +104,12 @@ inline void ReleaseBlock(void* pointer) {
 MainAllocator::MainAllocator(AppAllocator* target) : target_(target), plainTarget_(target && IsPlainPool(target)) {}
 
 void* MainAllocator::AllocateTagged(size_t size, uint32_t tag, uint32_t line) {
-    if (plainTarget_) return target_->AppAllocator::AllocateTagged(size, tag, line);
+    if (plainTarget_) return target_->AllocateCounted(size, tag, line);
     return target_ ? target_->AllocateTagged(size, tag, line) : nullptr;
 }
 
 void* MainAllocator::Allocate(size_t size) {
-    if (plainTarget_) return target_->AppAllocator::AllocateTagged(size, 0, 0);
+    if (plainTarget_) return target_->AllocateCounted(size, 0, 0);
     return target_ ? target_->Allocate(size) : nullptr;
 }
 

@@ -27,6 +27,13 @@ public:
     int64_t GetBudget() const { return budget_.load(std::memory_order_relaxed); }
 
 private:
+    friend class MainAllocator;
+    friend void ReleaseToPool(AppAllocator* pool, void* pointer);
+    // The bodies of AllocateTagged and Free, inlined where the pool is known
+    // to be exactly an AppAllocator.
+    void* AllocateCounted(size_t size, uint32_t tag, uint32_t line);
+    void FreeCounted(void* pointer);
+
     platform::system::SpinLock lock_;
     const uint32_t index_;
     std::atomic<int64_t> blocks_{0};
