@@ -21,27 +21,29 @@ const std::vector<size_t>& Sizes() {
     return sizes;
 }
 
+// Both sides run this same loop; only the allocate and free calls differ.
+template <class Allocate, class Free>
+void AllocateThenFree(benchmark::State& state, Allocate allocate, Free free) {
+    const std::vector<size_t>& sizes = Sizes();
+    std::vector<void*> blocks(sizes.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = allocate(sizes[i]);
+        benchmark::DoNotOptimize(blocks.data());
+        for (void* b : blocks) free(b);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(blocks.size()));
+}
+
 void BM_PoolAllocateFree(benchmark::State& state) {
     CreateAppAllocator(1, 32ll << 20);
     MainAllocator main(GetAppAllocator(1));
-    std::vector<void*> blocks(Sizes().size());
-    for (auto _ : state) {
-        for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = main.Allocate(Sizes()[i]);
-        benchmark::DoNotOptimize(blocks.data());
-        for (void* b : blocks) main.Free(b);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(blocks.size()));
+    AllocateThenFree(state, [&main](size_t size) { return main.Allocate(size); }, [&main](void* p) { main.Free(p); });
 }
 BENCHMARK(BM_PoolAllocateFree);
 
 void BM_MallocFree(benchmark::State& state) {
-    std::vector<void*> blocks(Sizes().size());
-    for (auto _ : state) {
-        for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = std::malloc(Sizes()[i]);
-        benchmark::DoNotOptimize(blocks.data());
-        for (void* b : blocks) std::free(b);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(blocks.size()));
+    AllocateThenFree(state, [](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
 }
 BENCHMARK(BM_MallocFree);
 

@@ -27,6 +27,13 @@ public:
     int64_t GetBudget() const { return budget_.load(std::memory_order_relaxed); }
 
 private:
+    friend class MainAllocator;
+    friend void ReleaseToPool(AppAllocator* pool, void* pointer);
+    // The bodies of AllocateTagged and Free, inlined where the pool is known
+    // to be exactly an AppAllocator.
+    void* AllocateCounted(size_t size, uint32_t tag, uint32_t line);
+    void FreeCounted(void* pointer);
+
     platform::system::SpinLock lock_;
     const uint32_t index_;
     std::atomic<int64_t> blocks_{0};
@@ -39,7 +46,7 @@ private:
 // pool recorded in the block's header.
 class MainAllocator : public nolt::IAllocator {
 public:
-    explicit MainAllocator(AppAllocator* target) : target_(target) {}
+    explicit MainAllocator(AppAllocator* target);
     void* AllocateTagged(size_t size, uint32_t tag, uint32_t line) override;
     void* Allocate(size_t size) override;
     void Free(void* pointer) override;
@@ -47,6 +54,9 @@ public:
 
 private:
     AppAllocator* target_;
+    // The target is a plain AppAllocator, so forwarding can skip the
+    // virtual calls; a derived pool always gets them.
+    bool plainTarget_;
 };
 
 constexpr int kPoolCount = 16;
