@@ -8,8 +8,8 @@ class GraphicsDevice;
 }
 class SoundManager;
 
-// Registers every content reader of the game with the manager, by type id
-// in order: raw bytes, tsv tables, textures, fonts, models, effects, music,
-// stage files.
+// Registers the readers of the engine's formats with the manager, by type
+// id in order: raw bytes, tsv tables, textures, fonts, models, effects and
+// music. The game's own formats follow through the installer.
 void RegisterContentReaders(qor::content::ContentManager& content, qor::graphics::GraphicsDevice* device,
                             SoundManager* sound);

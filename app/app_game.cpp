@@ -4,27 +4,22 @@
 
 #include "app/app_content.h"
 #include "app/game_screen_task.h"
+#include "app/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
+#include "engine/graphics/content_readers.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/input/input_manager.h"
-#include "platform/input/key_codes.h"
 #include "engine/memory/app_allocator.h"
+#include "engine/memory/standard_pools.h"
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
-#include "engine/graphics/content_readers.h"
 #include "engine/system/file.h"
-#include "scene/scene_install.h"
-#include "scene/scene_stack.h"
+#include "platform/input/key_codes.h"
 #include "platform/system/read_file.h"
 #include "platform/system/save_file.h"
-
-// Services not wired in yet, each at the step named here; until they come
-// the step does without them.
-//  LoadContent           DebugManagerTask before GameScreenTask.
-//  Update / Draw         profiler frame, sections and bars.
 
 ScreenRect GetGameScreenRect() { return {0, 0, 480, 640}; }
 ScreenRect GetDefaultDisplayRect() { return {0, 0, 1280, 720}; }
@@ -70,7 +65,7 @@ bool CreateSaveDirectories() {
     return DirectoryExists("save/") && DirectoryExists("save/replay151/");
 }
 
-AppGame::AppGame() : qor::Game(this) {}
+AppGame::AppGame() = default;
 
 AppGame::~AppGame() {
     sceneStack_.reset();
@@ -112,8 +107,9 @@ void AppGame::Initialize() {
     audioEngine_->Initialize();
     soundManager_ = std::make_unique<SoundManager>(this, audioEngine_.get());
     soundManager_->Reset();
-    contentManager_ = qor::content::CreateContentManager(GetAppAllocator(2));
+    contentManager_ = qor::content::CreateContentManager(GetAppAllocator(kContentPool));
     RegisterContentReaders(*contentManager_, GetGraphicsDevice(), soundManager_.get());
+    if (installer_) installer_->RegisterContentReaders(this, contentManager_.get());
     qor::content::ContentManager* content = contentManager_.get();
     texAccessor_ = std::make_unique<qor::sa::SATexAccessor>(
         [content](const char* name) { return content->Get<qor::graphics::Texture2D>(name); });
@@ -128,8 +124,16 @@ void AppGame::LoadContent() {
     modeMaps_[1] = statics.modeRanker;
     textTable_ = statics.text;
     BindParams(paramMap_.get(), modeMaps_[0].get(), modeMaps_[1].get());
-    gameScreen_ = GetTaskManager()->GetRootTask()->AddChild(new GameScreenTask(this));
-    scene::InstallScenes(this);
+    if (installer_)
+        installer_->InstallTasks(this);
+    else
+        AddGameScreenTask();
+}
+
+std::shared_ptr<GameScreenTask> AppGame::AddGameScreenTask() {
+    auto screen = GetTaskManager()->GetRootTask()->AddChild(new GameScreenTask(this));
+    gameScreen_ = screen;
+    return screen;
 }
 
 void AppGame::AdoptContentManager(std::unique_ptr<qor::content::ContentManager> content) {

@@ -2,17 +2,19 @@
 #include <memory>
 
 #include "app/app_settings.h"
+#include "app/game_host.h"
+#include "app/param_table.h"
 #include "app/score_data.h"
 #include "engine/content/param_map.h"
 #include "engine/game.h"
-#include "game/game_host.h"
-#include "game/param_table.h"
 #include "platform/app/backend.h"
 
 namespace scene {
 class SceneStack;
-class SceneManagerTask;
-}  // namespace scene
+}
+namespace qor {
+class GameTask;
+}
 namespace qor::audio {
 class AudioEngine;
 }
@@ -26,6 +28,7 @@ namespace qor::sa {
 class SATexAccessor;
 class SpriteBatchSink;
 }
+class AppGame;
 class SoundManager;
 class GameScreenTask;
 
@@ -49,8 +52,22 @@ int FollowScreenMode(int screenMode, bool haveDeviceSettings, bool windowed);
 // Creates "save/" and "save/replay151/" when missing; true when both exist.
 bool CreateSaveDirectories();
 
-// The one application object: owns the settings, the rankings and (as their
-// issues land) every engine service and long-lived game object.
+// What the layers above the application add to it: the readers of their
+// file formats and the long-lived tasks under the root (the debug manager,
+// the scenes). The composition root installs one before Run; without one the
+// application runs with the engine's readers and the game screen only.
+class AppGameInstaller {
+public:
+    virtual ~AppGameInstaller() = default;
+    // After the engine's readers, which are registered in type order first.
+    virtual void RegisterContentReaders(AppGame* game, qor::content::ContentManager* content) = 0;
+    // At the end of LoadContent, once the tables are bound: the tasks under
+    // the root in their order (AddGameScreenTask among them) and the first scene.
+    virtual void InstallTasks(AppGame* game) = 0;
+};
+
+// The one application object: owns the settings, the rankings, every engine
+// service and the long-lived objects of the game.
 class AppGame : public qor::Game, public game::GameHost {
 public:
     AppGame();
@@ -88,10 +105,16 @@ public:
     int GetFastForwardSteps() const { return fastForwardSteps_; }
     const platform::app::Viewport& GetViewport() const { return viewport_; }
 
-    // Scenes.
+    // Before Run (or before Initialize in tests).
+    void SetInstaller(std::unique_ptr<AppGameInstaller> installer) { installer_ = std::move(installer); }
+    // Adds the task that owns the playfield picture under the root.
+    std::shared_ptr<GameScreenTask> AddGameScreenTask();
+
+    // Scenes. The scene manager is kept as a plain task here: its type lives
+    // with the scenes, which cast it back (scene::GetSceneManager).
     scene::SceneStack* GetSceneStack() const { return sceneStack_.get(); }
-    std::shared_ptr<scene::SceneManagerTask> GetSceneManager() const { return sceneManager_.lock(); }
-    void SetSceneManager(std::weak_ptr<scene::SceneManagerTask> manager) { sceneManager_ = std::move(manager); }
+    std::shared_ptr<qor::GameTask> GetSceneManagerTask() const { return sceneManager_.lock(); }
+    void SetSceneManagerTask(std::weak_ptr<qor::GameTask> manager) { sceneManager_ = std::move(manager); }
 
     // Parameter tables (absent tables read as 0).
     void BindParams(const game::ParamMap* params, const game::ParamMap* modeDefault, const game::ParamMap* modeRanker);
@@ -118,7 +141,7 @@ private:
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<ScoreData> scoreData_;
     std::unique_ptr<scene::SceneStack> sceneStack_;
-    std::weak_ptr<scene::SceneManagerTask> sceneManager_;
+    std::weak_ptr<qor::GameTask> sceneManager_;
     std::unique_ptr<game::ParamVector> params_;
     std::unique_ptr<game::ParamVector> gameParams_[2];
     std::shared_ptr<qor::BasicParamMap<char16_t>> paramMap_;
@@ -131,6 +154,7 @@ private:
     std::unique_ptr<qor::sa::SATexAccessor> texAccessor_;
     std::unique_ptr<qor::sa::SpriteBatchSink> modelSink_;
     std::weak_ptr<GameScreenTask> gameScreen_;
+    std::unique_ptr<AppGameInstaller> installer_;
 
     // Deletes the services Initialize made, in the reverse order.
     void ReleaseServices();

@@ -2,6 +2,10 @@
 
 #include "app/app_game.h"
 
+AppGameTask::AppGameTask(const char* name, AppGame* game) : qor::GameTask(game, name) {}
+
+AppGame* AppGameTask::GetAppGame() const { return static_cast<AppGame*>(GetGame()); }
+
 bool AppGameTask::IsAutoBombSelectable(int mode) const {
     AppGame* game = GetAppGame();
     if (!game) return false;

@@ -1,14 +1,11 @@
 // Entry point: the memory pools come first, then the game runs.
-#include "app/app_game.h"
-#include "engine/memory/app_allocator.h"
+#include "app/root/korvane_installer.h"
+#include "engine/memory/standard_pools.h"
 
 int main() {
-    CreateAppAllocator(0, 128ll << 20);
-    CreateAppAllocator(1, 32ll << 20);
-    CreateAppAllocator(2, 32ll << 20);
-    InstallMainAllocator(GetAppAllocator(1));
-    AppGame* game = new AppGame();
+    CreateStandardPools();
+    std::unique_ptr<AppGame> game = app_root::CreateKorvane();
     game->Run();
-    delete game;
+    game.reset();
     return 0;
 }

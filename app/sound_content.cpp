@@ -28,7 +28,11 @@ BGMData::~BGMData() {
     if (manager_ && registered_) manager_->UnregisterByName(name_.c_str(), registered_);
 }
 
-std::shared_ptr<SEData> ContentReaderSEData::Read(const char* name, std::shared_ptr<qor::BinData> bytes) {
+std::shared_ptr<void> ContentReaderSEData::Read(const char* name, std::shared_ptr<qor::BinData> bytes) {
+    return ReadEffect(name, std::move(bytes));
+}
+
+std::shared_ptr<SEData> ContentReaderSEData::ReadEffect(const char* name, std::shared_ptr<qor::BinData> bytes) {
     const char* base = BaseName(name);
     auto result = std::make_shared<SEData>(manager_, qor::audio::ParseSEName(base));
     if (result->GetNumber() < 0 || !bytes) return result;
@@ -41,7 +45,11 @@ std::shared_ptr<SEData> ContentReaderSEData::Read(const char* name, std::shared_
     return result;
 }
 
-std::shared_ptr<BGMData> ContentReaderBGMData::Read(const char* name, std::shared_ptr<qor::BinData> bytes) {
+std::shared_ptr<void> ContentReaderBGMData::Read(const char* name, std::shared_ptr<qor::BinData> bytes) {
+    return ReadMusic(name, std::move(bytes));
+}
+
+std::shared_ptr<BGMData> ContentReaderBGMData::ReadMusic(const char* name, std::shared_ptr<qor::BinData> bytes) {
     const char* base = BaseName(name);
     auto result = std::make_shared<BGMData>(manager_, base);
     if (!bytes) return result;

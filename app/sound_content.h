@@ -4,6 +4,7 @@
 
 #include "engine/audio/cue.h"
 #include "engine/content/bin_data.h"
+#include "engine/content/content_reader.h"
 #include "engine/content/content_type.h"
 
 class SoundManager;
@@ -44,11 +45,13 @@ private:
 };
 
 // Reader of ".wav" entries (content type 5).
-class ContentReaderSEData {
+class ContentReaderSEData : public qor::content::IContentReader {
 public:
-    static constexpr int kType = 5;
+    static constexpr int kTypeId = qor::content::ContentType::kSEData;
+    static constexpr const char* kExtensions[] = {".wav"};
     explicit ContentReaderSEData(SoundManager* manager) : manager_(manager) {}
-    std::shared_ptr<SEData> Read(const char* name, std::shared_ptr<qor::BinData> bytes);
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<qor::BinData> bytes) override;
+    std::shared_ptr<SEData> ReadEffect(const char* name, std::shared_ptr<qor::BinData> bytes);
 
 private:
     SoundManager* manager_;
@@ -56,11 +59,13 @@ private:
 };
 
 // Reader of ".ogg" entries (content type 6).
-class ContentReaderBGMData {
+class ContentReaderBGMData : public qor::content::IContentReader {
 public:
-    static constexpr int kType = 6;
+    static constexpr int kTypeId = qor::content::ContentType::kBGMData;
+    static constexpr const char* kExtensions[] = {".ogg"};
     explicit ContentReaderBGMData(SoundManager* manager) : manager_(manager) {}
-    std::shared_ptr<BGMData> Read(const char* name, std::shared_ptr<qor::BinData> bytes);
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<qor::BinData> bytes) override;
+    std::shared_ptr<BGMData> ReadMusic(const char* name, std::shared_ptr<qor::BinData> bytes);
 
 private:
     SoundManager* manager_;

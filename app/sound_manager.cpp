@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_game.h"
 #include "engine/game_task.h"
 
 namespace {
@@ -110,6 +111,6 @@ void SoundManager::SoundUpdate(int seVolume, int bgmVolume, qor::TimeSpan elapse
 namespace qor::audio {
 void PlaySEForTask(int id, qor::GameTask* task) {
     if (!task) return;
-    if (SoundManager* manager = SoundManager::ForGame(task->GetGame())) manager->PlaySE(id, 0);
+    if (SoundManager* manager = SoundManager::ForGame(static_cast<const AppGame*>(task->GetGame()))) manager->PlaySE(id, 0);
 }
 }  // namespace qor::audio

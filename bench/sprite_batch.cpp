@@ -42,7 +42,7 @@ void BM_SpriteBatchRotated2048(benchmark::State& state) {
     platform::gfx::RecordingDevice device;
     GraphicsDevice graphics;
     graphics.SetDevice(&device);
-    auto texture = TextureReader(&graphics).Read("white.png", WhitePng());
+    auto texture = qor::content::ContentReaderTexture2D(&graphics).ReadTexture(WhitePng());
     graphics.SetDevice(nullptr);
     SpriteBatch batch(&graphics);
     for (auto _ : state) {
@@ -91,7 +91,7 @@ void BM_Frame40PassesOf2048(benchmark::State& state) {
     graphics.SetDevice(&device);
     graphics.OnResetDevice();
     {
-        auto texture = TextureReader(&graphics).Read("white.png", WhitePng());
+        auto texture = qor::content::ContentReaderTexture2D(&graphics).ReadTexture(WhitePng());
         RenderTarget2D* target = new RenderTarget2D(&graphics);
         graphics.SetRenderTarget(target);
         graphics.SetViewport({0, 0, 480, 640, 0.0f, 1.0f});

@@ -1,20 +1,26 @@
-# One static library per layer. The application, gameplay, front end and
-# debug layers call one another (tasks reach AppGame, AppGame owns the
-# scenes), so they form one cycle of static libraries, which CMake allows.
+# One static library per layer. Layers point one way:
+#   platform <- engine <- app core <- debug, replay <- game <- scene, menu
+#   <- composition root (app/main and the run driver).
+# A layer includes only from those to its left, CMake links them without
+# cycles, and a test program links only its own layer and those below.
+# tests/layering checks the includes.
 
 korvane_layer(korvane_platform DIRS platform
-  DEPS PkgConfig::SDL2 OpenGL::GL PNG::PNG ZLIB::ZLIB Threads::Threads)
+  DEPS PkgConfig::SDL2 OpenGL::GL PNG::PNG ZLIB::ZLIB PkgConfig::VORBIS Threads::Threads)
 
 korvane_layer(korvane_engine DIRS engine
   EXCLUDE "engine/memory/global_new\\.cpp$"
   DEPS korvane_platform ZLIB::ZLIB PkgConfig::VORBIS Threads::Threads)
 
-korvane_layer(korvane_app DIRS app EXCLUDE "app/main\\.cpp$"
-  DEPS korvane_engine)
-korvane_layer(korvane_game DIRS game DEPS korvane_engine korvane_app)
-korvane_layer(korvane_frontend DIRS scene menu replay DEPS korvane_engine korvane_game korvane_app)
-korvane_layer(korvane_debug DIRS debug DEPS korvane_engine korvane_app)
-target_link_libraries(korvane_app PUBLIC korvane_game korvane_frontend korvane_debug)
+# The application as tasks see it: AppGame, its settings, rankings, sounds,
+# parameter tables, scene stack and screen tasks.
+korvane_layer(korvane_app DIRS app EXCLUDE "app/main\\.cpp$|app/root/" DEPS korvane_engine)
+korvane_layer(korvane_debug DIRS debug DEPS korvane_app)
+korvane_layer(korvane_replay DIRS replay DEPS korvane_app)
+korvane_layer(korvane_game DIRS game DEPS korvane_app korvane_debug korvane_replay)
+korvane_layer(korvane_frontend DIRS scene menu DEPS korvane_game)
+# The composition root: what builds the whole game.
+korvane_layer(korvane_root DIRS app/root DEPS korvane_frontend)
 
 # Global operator new/delete go to the pools. Linked into every program as an
 # object library so the definitions always win over the runtime's.
@@ -26,17 +32,22 @@ else()
   add_library(korvane_newdelete INTERFACE)
 endif()
 
-# Writers of every file format, shared by the tools and the test fixtures.
-korvane_layer(korvane_tools DIRS tools EXCLUDE "tools/cli/"
-  DEPS korvane_app PkgConfig::VORBISENC PkgConfig::FREETYPE)
+# Writers of every file format, shared by the tools and the test fixtures,
+# each beside the layer whose format it writes: the engine's formats, the
+# stage files, and the run driver over the whole game.
+set(korvane_stage_tools "tools/stage_assembler[^/]*$|tools/stage/")
+korvane_layer(korvane_tools DIRS tools EXCLUDE "tools/cli/|tools/run/|${korvane_stage_tools}"
+  DEPS korvane_engine PkgConfig::VORBISENC PkgConfig::FREETYPE PNG::PNG ZLIB::ZLIB)
+korvane_layer(korvane_tools_stage DIRS tools ONLY "${korvane_stage_tools}" DEPS korvane_game korvane_tools)
+korvane_layer(korvane_run DIRS tools/run DEPS korvane_root korvane_tools)
 
 if(NOT KORVANE_FUZZ)
   add_executable(korvane app/main.cpp)
-  target_link_libraries(korvane PRIVATE korvane_app korvane_newdelete)
+  target_link_libraries(korvane PRIVATE korvane_root korvane_newdelete)
 
   file(GLOB_RECURSE tool_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/cli/*.cpp)
   add_executable(korvane-tool ${tool_srcs})
-  target_link_libraries(korvane-tool PRIVATE korvane_tools korvane_app korvane_newdelete)
+  target_link_libraries(korvane-tool PRIVATE korvane_run korvane_tools_stage korvane_tools korvane_newdelete)
 
   include(cmake/Content.cmake)
 endif()

@@ -64,9 +64,9 @@ private:
     Game* game_;
 };
 
-Game::Game(AppGame* owner)
+Game::Game()
     : graphicsDevice_(std::make_unique<graphics::GraphicsDevice>()),
-      taskManager_(new GameTaskManager(owner)),
+      taskManager_(new GameTaskManager(this)),
       targetElapsedTime_(TimeSpanFromSeconds(1.0f / 60.0f)) {}
 
 Game::~Game() {

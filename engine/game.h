@@ -8,8 +8,6 @@
 #include "engine/system/time_span.h"
 #include "platform/app/framework.h"
 
-class AppGame;
-
 namespace qor {
 
 // The sizes a windowed/full-screen switch goes to, and the switch request of
@@ -25,7 +23,7 @@ bool IsScreenModeChangePending();
 // tree. The game derives from it.
 class Game {
 public:
-    explicit Game(AppGame* owner);
+    Game();
     virtual ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

@@ -6,7 +6,7 @@
 
 namespace qor {
 
-GameTask::GameTask(AppGame* game, const char* name) : game_(game), name_(name) {}
+GameTask::GameTask(Game* game, const char* name) : game_(game), name_(name) {}
 
 GameTask::~GameTask() { RemoveAllChildren(); }
 

@@ -4,10 +4,9 @@
 
 #include "engine/game_time.h"
 
-class AppGame;
-
 namespace qor {
 
+class Game;
 class GameTaskManager;
 
 // A node of the task tree. Parents own their children; the update walk
@@ -15,7 +14,7 @@ class GameTaskManager;
 // Tasks are created with new and put into a shared_ptr at once.
 class GameTask : public std::enable_shared_from_this<GameTask> {
 public:
-    GameTask(AppGame* game, const char* name);
+    GameTask(Game* game, const char* name);
     virtual ~GameTask();
     GameTask(const GameTask&) = delete;
     GameTask& operator=(const GameTask&) = delete;
@@ -41,7 +40,7 @@ public:
 
     std::weak_ptr<GameTask> GetParent() const { return parent_; }
     GameTaskManager* GetManager() const { return manager_; }
-    AppGame* GetGame() const { return game_; }
+    Game* GetGame() const { return game_; }
     const char* GetName() const { return name_; }
     // Children currently linked (removed ones waiting for the walk excluded).
     int GetChildCount() const { return liveChildren_; }
@@ -75,7 +74,7 @@ private:
     void Unlink(size_t i);
     void Compact();
 
-    AppGame* game_;
+    Game* game_;
     GameTaskManager* manager_ = nullptr;
     std::weak_ptr<GameTask> parent_;
     std::vector<ChildNode> children_;
@@ -94,7 +93,7 @@ private:
 // The root of the tree: a task with no behaviour of its own.
 class RootTask : public GameTask {
 public:
-    explicit RootTask(AppGame* game) : GameTask(game, "Root Task") {}
+    explicit RootTask(Game* game) : GameTask(game, "Root Task") {}
 };
 
 }  // namespace qor

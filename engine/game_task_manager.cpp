@@ -2,11 +2,11 @@
 
 namespace qor {
 
-GameTaskManager::GameTaskManager(AppGame* game) { ResetRoot(game); }
+GameTaskManager::GameTaskManager(Game* game) { ResetRoot(game); }
 
 GameTaskManager::~GameTaskManager() { root_.reset(); }
 
-void GameTaskManager::ResetRoot(AppGame* game) {
+void GameTaskManager::ResetRoot(Game* game) {
     std::shared_ptr<GameTask> fresh(new RootTask(game));
     fresh->manager_ = this;
     std::shared_ptr<GameTask> old = std::move(root_);

@@ -10,10 +10,10 @@ namespace qor {
 // so a task that dies drops out of the draw order by itself.
 class GameTaskManager {
 public:
-    explicit GameTaskManager(AppGame* game);
+    explicit GameTaskManager(Game* game);
     virtual ~GameTaskManager();
 
-    void ResetRoot(AppGame* game);
+    void ResetRoot(Game* game);
     std::shared_ptr<GameTask> GetRootTask() const { return root_; }
     bool AddDrawEntry(int absoluteKey, const std::shared_ptr<GameTask>& task);
     void Update(GameTime* time);

@@ -1,8 +1,8 @@
 #include "game/game_base_task.h"
 
 #include "app/app_game.h"
+#include "app/param_table.h"
 #include "game/game_context.h"
-#include "game/param_table.h"
 #include "game/stage_context.h"
 #include "game/stage_task.h"
 

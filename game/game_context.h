@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/game_host.h"
+#include "app/game_host.h"
 #include "game/player_context.h"
 
 namespace replay {

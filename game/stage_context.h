@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <random>
 
-#include "game/game_host.h"
+#include "app/game_host.h"
 
 namespace game {
 

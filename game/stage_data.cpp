@@ -246,7 +246,7 @@ std::shared_ptr<StageData> LoadStageData(std::shared_ptr<qor::BinData> bytes) {
     return data;
 }
 
-std::shared_ptr<StageData> ContentReaderStageData::Read(const char*, std::shared_ptr<qor::BinData> bytes) {
+std::shared_ptr<void> ContentReaderStageData::Read(const char*, std::shared_ptr<qor::BinData> bytes) {
     return LoadStageData(std::move(bytes));
 }
 

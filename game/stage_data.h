@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/content/bin_data.h"
+#include "engine/content/content_reader.h"
 #include "engine/content/content_type.h"
 
 namespace game {
@@ -185,12 +186,11 @@ std::shared_ptr<StageData> LoadStageData(std::shared_ptr<qor::BinData> bytes);
 
 // Turns a ".bstg" archive entry into StageData (content type 7); empty when
 // the file is rejected.
-class ContentReaderStageData {
+class ContentReaderStageData : public qor::content::IContentReader {
 public:
-    static constexpr int kTypeId = 7;
+    static constexpr int kTypeId = qor::content::ContentType::kStageData;
     static constexpr const char* kExtensions[] = {".bstg"};
-    virtual ~ContentReaderStageData() = default;
-    virtual std::shared_ptr<StageData> Read(const char* name, std::shared_ptr<qor::BinData> bytes);
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<qor::BinData> bytes) override;
 };
 
 }  // namespace game

@@ -4,12 +4,12 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
+#include "app/param_table.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
-#include "game/param_table.h"
 #include "game/stage_context.h"
 #include "game/stage_data.h"
 

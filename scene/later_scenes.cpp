@@ -1,6 +1,6 @@
 #include "scene/later_scenes.h"
 
-#include "scene/scene_stack.h"
+#include "app/scene_stack.h"
 
 namespace scene {
 

@@ -1,11 +1,10 @@
 #include "scene/scene_manager_task.h"
 
 #include "app/app_game.h"
+#include "app/scene_stack.h"
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
-#include "scene/scene_install.h"
-#include "scene/scene_stack.h"
 #include "scene/setup/setup_scene_task.h"
 
 namespace scene {
@@ -79,12 +78,17 @@ replay_save::ReplayNameSceneTask* SceneManagerTask::GetReplayNameScene() const {
     return As<replay_save::ReplayNameSceneTask>(scenes_[kReplayNameScene]);
 }
 
+std::shared_ptr<SceneManagerTask> GetSceneManager(const AppGame* game) {
+    // Only InstallScenes sets the task, and it sets a SceneManagerTask.
+    return game ? std::static_pointer_cast<SceneManagerTask>(game->GetSceneManagerTask()) : nullptr;
+}
+
 void InstallScenes(AppGame* game) {
     if (!game || !game->GetTaskManager()) return;
     auto root = game->GetTaskManager()->GetRootTask();
     if (!root) return;
     auto manager = root->AddChild(new SceneManagerTask(game));
-    game->SetSceneManager(manager);
+    game->SetSceneManagerTask(manager);
     if (game->GetSceneStack()) game->GetSceneStack()->Push(manager->GetScene(kSetupScene));
 }
 

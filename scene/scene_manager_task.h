@@ -81,4 +81,11 @@ private:
     std::shared_ptr<SceneTask> scenes_[kSceneCount];
 };
 
+// The application's scene manager (empty before start-up added it).
+std::shared_ptr<SceneManagerTask> GetSceneManager(const AppGame* game);
+
+// Start-up of the front end: the scene manager under the root task (its
+// Start creates the seventeen scenes) and the set-up scene pushed first.
+void InstallScenes(AppGame* game);
+
 }  // namespace scene

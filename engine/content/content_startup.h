@@ -13,7 +13,7 @@ constexpr TimeSpan kContentStepBudget{10 * TimeSpan::kTicksPerMillisecond};
 // The application's use of the content system, in this order:
 //
 // Initialize:
-//   content = CreateContentManager(GetAppAllocator(2));  // new + Start at once
+//   content = CreateContentManager(GetAppAllocator(kContentPool));  // new + Start at once
 //   RegisterCoreReaders(*content);                       // types 0 and 1
 //   ... then the other readers in type order 2..7 (RegisterReader<...>).
 // LoadContent:

@@ -1,44 +1,48 @@
 #pragma once
 #include <memory>
-#include <string>
 
 #include "engine/content/bin_data.h"
+#include "engine/content/content_reader.h"
 #include "engine/content/content_type.h"
 
 namespace qor::graphics {
-
 class GraphicsDevice;
 class Texture2D;
 class SpriteFont;
-
-// Content of type 2: ".png" and ".dds" entries become textures. A texture
-// the device could not create is still handed out (0 x 0, drawing skips it).
-class TextureReader {
-public:
-    static constexpr int kType = 2;
-    static constexpr const char* kExtensions[2] = {".png", ".dds"};
-
-    explicit TextureReader(GraphicsDevice* device) : device_(device) {}
-    std::shared_ptr<Texture2D> Read(const std::string& name, std::shared_ptr<BinData> data) const;
-
-private:
-    GraphicsDevice* device_;
-};
-
-// Content of type 3: ".font" entries become sprite fonts; empty for damaged data.
-class FontReader {
-public:
-    static constexpr int kType = 3;
-    static constexpr const char* kExtensions[1] = {".font"};
-
-    explicit FontReader(GraphicsDevice* device) : device_(device) {}
-    std::shared_ptr<SpriteFont> Read(const std::string& name, std::shared_ptr<BinData> data) const;
-
-private:
-    GraphicsDevice* device_;
-};
-
 }  // namespace qor::graphics
+
+namespace qor::content {
+
+// Type 2: ".png" and ".dds" entries become textures. A texture the device
+// could not create is still handed out (0 x 0, drawing skips it).
+class ContentReaderTexture2D : public IContentReader {
+public:
+    static constexpr int kTypeId = ContentType::kTexture2D;
+    static constexpr const char* kExtensions[] = {".png", ".dds"};
+
+    explicit ContentReaderTexture2D(graphics::GraphicsDevice* device) : device_(device) {}
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<BinData> bytes) override;
+    std::shared_ptr<graphics::Texture2D> ReadTexture(std::shared_ptr<BinData> bytes) const;
+
+private:
+    graphics::GraphicsDevice* device_;
+};
+
+// Type 3: ".font" entries become sprite fonts; empty for damaged data.
+class ContentReaderSpriteFont : public IContentReader {
+public:
+    static constexpr int kTypeId = ContentType::kSpriteFont;
+    static constexpr const char* kExtensions[] = {".font"};
+
+    explicit ContentReaderSpriteFont(graphics::GraphicsDevice* device) : device_(device) {}
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<BinData> bytes) override;
+    std::shared_ptr<graphics::SpriteFont> ReadFont(std::shared_ptr<BinData> bytes) const;
+
+private:
+    graphics::GraphicsDevice* device_;
+};
+
+}  // namespace qor::content
 
 template <>
 struct qor::content::ContentTypeOf<qor::graphics::Texture2D> {

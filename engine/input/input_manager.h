@@ -7,10 +7,10 @@
 // Wiring into the frame:
 //   frame move, before the game clock:
 //       if (auto* d = DirectInputManager::GetInstance()) { d->PollKeyboard(); d->PollJoysticks(); }
-//   AppGame::Update, at the start of every update step (also while paused):
+//   the application's Update, at the start of every update step (also while paused):
 //       InputManager::GetInstance()->StepInput(<the settings' four key blocks>);
 //   start-up: DirectInputManager::Create(window) after the window exists,
-//       InputManager::Create() in AppGame::Initialize; shutdown: the Destroys.
+//       InputManager::Create() when the application initialises; shutdown: the Destroys.
 namespace qor::input {
 
 // One step's input word from a key table (256 entries, 1 = down), a pad

@@ -4,10 +4,14 @@
 
 namespace qor::content {
 
-std::shared_ptr<sa::SAModelData> ContentReaderSAModelData::Read(const std::string&, std::shared_ptr<BinData> data) {
+std::shared_ptr<sa::SAModelData> ContentReaderSAModelData::ReadModel(std::shared_ptr<BinData> bytes) const {
     auto model = std::make_shared<sa::SAModelData>();
-    if (!model->Load(std::move(data))) return nullptr;
+    if (!model->Load(std::move(bytes))) return nullptr;
     return model;
+}
+
+std::shared_ptr<void> ContentReaderSAModelData::Read(const char*, std::shared_ptr<BinData> bytes) {
+    return ReadModel(std::move(bytes));
 }
 
 }  // namespace qor::content

@@ -1,25 +1,21 @@
 #pragma once
-#include "engine/content/content_type.h"
 #include <memory>
-#include <string>
 
+#include "engine/content/content_reader.h"
+#include "engine/content/content_type.h"
 #include "engine/models/sa_model_data.h"
-
-namespace qor {
-class BinData;
-}
 
 namespace qor::content {
 
-// Turns a loaded ".sab" entry into model data; content type 4.
-class ContentReaderSAModelData {
+// Type 4: ".sab" entries become model data; empty when the image does not
+// parse, so the entry yields no content.
+class ContentReaderSAModelData : public IContentReader {
 public:
-    static constexpr int kContentType = 4;
-    static constexpr const char* kExtension = ".sab";
+    static constexpr int kTypeId = ContentType::kSAModelData;
+    static constexpr const char* kExtensions[] = {".sab"};
 
-    virtual ~ContentReaderSAModelData() = default;
-    // Empty when the image does not parse: the entry then yields no content.
-    virtual std::shared_ptr<sa::SAModelData> Read(const std::string& name, std::shared_ptr<BinData> data);
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<BinData> bytes) override;
+    std::shared_ptr<sa::SAModelData> ReadModel(std::shared_ptr<BinData> bytes) const;
 };
 
 }  // namespace qor::content

@@ -9,18 +9,18 @@
 #include "app/app_game.h"
 #include "app/app_services.h"
 #include "app/fade_task.h"
+#include "app/param_table.h"
+#include "app/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
 #include "game/game_context.h"
-#include "game/param_table.h"
 #include "game/stage_context.h"
 #include "game/stage_demo_task.h"
 #include "game/stage_task.h"
 #include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/scene_manager_task.h"
-#include "scene/scene_stack.h"
 
 namespace scene::game {
 
@@ -46,7 +46,7 @@ void StartNewGame(::game::GameContext* context, int playKind, int mode, int play
 bool PushNewGame(AppGame* game, int playKind, int mode, int playerType, int startStage) {
     if (!game) return false;
     SceneStack* stack = game->GetSceneStack();
-    auto manager = game->GetSceneManager();
+    auto manager = GetSceneManager(game);
     if (!stack || !manager) return false;
     SceneTask* bottom = manager->GetScene(kAdvertiseScene);
     GameSceneTask* scene = manager->GetGameScene();
@@ -58,7 +58,7 @@ bool PushNewGame(AppGame* game, int playKind, int mode, int playerType, int star
 
 bool IsGameSceneStacked(const AppGame* game) {
     if (!game || !game->GetSceneStack()) return false;
-    auto manager = game->GetSceneManager();
+    auto manager = GetSceneManager(game);
     return manager && game->GetSceneStack()->Contains(manager->GetGameScene());
 }
 
@@ -116,7 +116,7 @@ void GameRootTask::Update(qor::GameTime*) {
     switch (state_.current) {
         case kLoading: {
             if (stageDemoCountdown_ > 0) --stageDemoCountdown_;
-            auto manager = game ? game->GetSceneManager() : nullptr;
+            auto manager = GetSceneManager(game);
             const bool loading = manager && IsLoading(manager->GetNowLoadingScene());
             if (!loading && stageDemoCountdown_ <= 0) {
                 if (auto demo = demo_.lock()) demo->SetState(3);
@@ -235,7 +235,7 @@ GameSceneTask::~GameSceneTask() {
 }
 
 SceneTask* GameSceneTask::Scene(int id) const {
-    auto manager = GetSceneManager();
+    auto manager = GetSceneManager(GetAppGame());
     return manager ? manager->GetScene(id) : nullptr;
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
+#include "app/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/sprite_batch.h"
-#include "scene/scene_stack.h"
 
 namespace scene::now_loading {
 

@@ -2,11 +2,11 @@
 
 #include "app/app_services.h"
 #include "app/fade_task.h"
+#include "app/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/scene_manager_task.h"
-#include "scene/scene_stack.h"
 
 namespace scene::setup {
 
@@ -27,7 +27,7 @@ void SetupSceneTask::OnPush(SceneStack*) {
 }
 
 void SetupSceneTask::CheckSceneChange(SceneStack* stack) {
-    auto manager = GetSceneManager();
+    auto manager = GetSceneManager(GetAppGame());
     if (!manager) return;
     if (state_ == 1) {
         if (!stack->Contains(manager->GetNowLoadingScene()))
@@ -41,7 +41,7 @@ void SetupSceneTask::CheckSceneChange(SceneStack* stack) {
 
 void SetupSceneTask::Update(qor::GameTime*) {
     if (state_ != 2) return;
-    auto manager = GetSceneManager();
+    auto manager = GetSceneManager(GetAppGame());
     if (manager && !IsLoading(manager->GetNowLoadingScene())) state_ = 3;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "scene/scene_task.h"
+#include "app/scene_task.h"
 
 namespace qor::content {
 class ContentGroup;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/app_game.h"
 #include "app/sound_content.h"
 #include "app/sound_manager.h"
 #include "engine/audio/sound_device.h"
@@ -54,7 +55,7 @@ TEST_F(SoundManagerTest, MusicNamesGetIdsFrom64UpTo32Names) {
 }
 
 TEST_F(SoundManagerTest, PlaySEOfALoadedEffect) {
-    auto se = seReader.Read("se001.wav", Wav(4410));
+    auto se = seReader.ReadEffect("se001.wav", Wav(4410));
     ASSERT_EQ(se->GetNumber(), 1);
     ASSERT_TRUE(se->GetRegistered());
     CueHandle cue = manager.PlaySE(1, 0);
@@ -84,7 +85,7 @@ TEST_F(SoundManagerTest, CategoryVolumesComeFromTheSettings) {
         int seVolume;
         int32_t hundredthsDb;
     } cases[] = {{100, -249}, {50, -851}, {0, -10000}, {140, 0}, {1000, 0}};
-    auto se = seReader.Read("se000_.wav", Wav(100));
+    auto se = seReader.ReadEffect("se000_.wav", Wav(100));
     for (const Case& c : cases) {
         CueHandle cue = manager.PlaySE(0, 0);
         ASSERT_TRUE(cue);
@@ -99,7 +100,7 @@ TEST_F(SoundManagerTest, CategoryVolumesComeFromTheSettings) {
 // Every voice is updated twice a step, so a fade of 4 s runs out after 2 s
 // of steps.
 TEST_F(SoundManagerTest, StopOfFourSecondsEndsAfterTwoSecondsOfSteps) {
-    auto se = seReader.Read("se003_.wav", Wav(4410));
+    auto se = seReader.ReadEffect("se003_.wav", Wav(4410));
     CueHandle cue = manager.PlaySE(3, 0);
     manager.SoundUpdate(100, 100, kStep);
     cue->Stop(40'000'000);
@@ -113,7 +114,7 @@ TEST_F(SoundManagerTest, StopOfFourSecondsEndsAfterTwoSecondsOfSteps) {
 }
 
 TEST_F(SoundManagerTest, UnloadingAnEffectUnregistersIt) {
-    auto se = seReader.Read("folder/se012_.wav", Wav(100));
+    auto se = seReader.ReadEffect("folder/se012_.wav", Wav(100));
     ASSERT_EQ(se->GetNumber(), 12);
     EXPECT_TRUE(engine.GetBuffer(12)->IsLooping());
     EXPECT_EQ(engine.GetCategory(0)->GetBuffers().size(), 1u);
@@ -123,9 +124,9 @@ TEST_F(SoundManagerTest, UnloadingAnEffectUnregistersIt) {
 }
 
 TEST_F(SoundManagerTest, AnOccupiedIdIsRefusedAndKeepsItsOwner) {
-    auto first = seReader.Read("se005.wav", Wav(100));
+    auto first = seReader.ReadEffect("se005.wav", Wav(100));
     const ISoundBuffer* owner = engine.GetBuffer(5).get();
-    auto second = seReader.Read("se005_.wav", Wav(200));
+    auto second = seReader.ReadEffect("se005_.wav", Wav(200));
     EXPECT_FALSE(second->GetRegistered());
     EXPECT_EQ(engine.GetBuffer(5).get(), owner);
     EXPECT_EQ(engine.GetCategory(0)->GetBuffers().size(), 1u);
@@ -147,12 +148,12 @@ TEST_F(SoundManagerTest, EntriesThatAreNotSoundsRegisterNothing) {
         {"se021.wav", nullptr, 21},
     };
     for (const Case& c : cases) {
-        auto se = seReader.Read(c.name, c.bytes);
+        auto se = seReader.ReadEffect(c.name, c.bytes);
         ASSERT_TRUE(se) << c.name;
         EXPECT_EQ(se->GetNumber(), c.number) << c.name;
         EXPECT_FALSE(se->GetRegistered()) << c.name;
     }
-    auto bgm = bgmReader.Read("broken_.ogg", Wav(100));
+    auto bgm = bgmReader.ReadMusic("broken_.ogg", Wav(100));
     EXPECT_EQ(bgm->GetName(), "broken_.ogg");
     EXPECT_FALSE(bgm->GetRegistered());
     EXPECT_TRUE(engine.GetBuffers().empty());
@@ -161,7 +162,7 @@ TEST_F(SoundManagerTest, EntriesThatAreNotSoundsRegisterNothing) {
 
 TEST_F(SoundManagerTest, PlayBGMStreamsLoadedMusic) {
     std::vector<int16_t> pcm(44100 * 2, 1000);
-    auto bgm = bgmReader.Read("title_.ogg", fixtures::ToBinData(tools::sound::WriteOgg(2, 44100, pcm)));
+    auto bgm = bgmReader.ReadMusic("title_.ogg", fixtures::ToBinData(tools::sound::WriteOgg(2, 44100, pcm)));
     ASSERT_TRUE(bgm->GetRegistered());
     EXPECT_EQ(engine.GetBuffer(64)->GetCategory(), 1);
     EXPECT_TRUE(engine.GetBuffer(64)->IsLooping());

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(GameTime, FixedStepAddsExactly166666TicksPerFrameWhateverRealTimeDoes) {
-    qor::Game game(nullptr);
+    qor::Game game;
     game.SetFixedTimeStep();
     EXPECT_EQ(game.GetTargetElapsedTime().ticks, 166666);
     const float elapsed[] = {0.0f, 0.001f, 1.0f / 60.0f, 0.5f, 0.0166f};
@@ -36,7 +36,7 @@ TEST(GameTime, RunningSlowlyWhenTheRealStepExceedsTheFixedStep) {
         {0.01f, false},
     };
     for (const SlowCase& c : cases) {
-        qor::Game game(nullptr);
+        qor::Game game;
         game.SetFixedTimeStep();
         game.UpdateGameTime(c.elapsed, 10.0);
         EXPECT_EQ(game.GetGameTime()->isRunningSlowly, c.slow) << c.elapsed;
@@ -44,7 +44,7 @@ TEST(GameTime, RunningSlowlyWhenTheRealStepExceedsTheFixedStep) {
 }
 
 TEST(GameTime, WithoutFixedStepGameTimeIsRealTime) {
-    qor::Game game(nullptr);
+    qor::Game game;
     game.UpdateGameTime(0.5f, 3.25);
     const qor::GameTime* t = game.GetGameTime();
     EXPECT_EQ(t->elapsedGameTime.ticks, 5'000'000);
@@ -53,7 +53,7 @@ TEST(GameTime, WithoutFixedStepGameTimeIsRealTime) {
 }
 
 TEST(GameTime, TotalRealTimeIsRoundedToSinglePrecisionFirst) {
-    qor::Game game(nullptr);
+    qor::Game game;
     game.SetFixedTimeStep();
     const double total = 1000.123456789;
     game.UpdateGameTime(0.0f, total);

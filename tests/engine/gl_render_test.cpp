@@ -19,7 +19,7 @@ using namespace qor::graphics;
 namespace gfx = platform::gfx;
 
 std::shared_ptr<Texture2D> MakeTexture(GraphicsDevice& g, const std::vector<uint8_t>& png) {
-    return TextureReader(&g).Read("t.png", fixtures::MakeBinData(png));
+    return qor::content::ContentReaderTexture2D(&g).ReadTexture(fixtures::MakeBinData(png));
 }
 
 std::shared_ptr<SpriteFont> MakeFont(GraphicsDevice& g, uint32_t pixels) {
@@ -28,7 +28,7 @@ std::shared_ptr<SpriteFont> MakeFont(GraphicsDevice& g, uint32_t pixels) {
     if (!tools::WriteFontFromTtf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", pixels,
                                  tools::DefaultFontCharacters(), &bytes, &error))
         return nullptr;
-    return FontReader(&g).Read("font.font", fixtures::MakeBinData(bytes));
+    return qor::content::ContentReaderSpriteFont(&g).ReadFont(fixtures::MakeBinData(bytes));
 }
 
 std::vector<uint8_t> At(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t x, uint32_t y) {

@@ -260,13 +260,13 @@ TEST(SabFormat, ImageIsReadFromTheBufferReadPositionAndMustBeAligned) {
 TEST(SabFormat, ReaderYieldsDataOnlyForAGoodImage) {
     qor::content::ContentReaderSAModelData reader;
     const std::vector<uint8_t> bytes = fx::WriteModel(fx::FlatModel(1));
-    auto good = reader.Read("ship.sab", fx::ToBinData(bytes));
+    auto good = reader.ReadModel(fx::ToBinData(bytes));
     ASSERT_NE(good, nullptr);
     EXPECT_STREQ(good->GetImage()->GetNodeName(1), "node1");
     std::vector<uint8_t> bad = bytes;
     Put32(bad, 36, 7);
-    EXPECT_EQ(reader.Read("ship.sab", fx::ToBinData(bad)), nullptr);
-    EXPECT_EQ(reader.Read("ship.sab", fx::ToBinData({})), nullptr);
+    EXPECT_EQ(reader.ReadModel(fx::ToBinData(bad)), nullptr);
+    EXPECT_EQ(reader.ReadModel(fx::ToBinData({})), nullptr);
 }
 
 TEST(SabFormat, LoadFileReadsAWholeFile) {

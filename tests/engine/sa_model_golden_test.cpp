@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/app_content.h"
 #include "engine/content/content_startup.h"
 #include "engine/graphics/content_readers.h"
 #include "engine/graphics/sprite_batch.h"
@@ -99,8 +98,9 @@ TEST_F(SaModelGolden, ExampleShipLoadedFromAnArchiveAnimatesAndDrawsItsPicture) 
 
     auto content = qor::content::CreateContentManager(GetAppAllocator(2));
     ASSERT_TRUE(content->IsStarted());
-    // No sound entries in this archive: the sound readers go without a manager.
-    RegisterContentReaders(*content, &scene->Graphics(), nullptr);
+    qor::content::RegisterCoreReaders(*content);
+    content->RegisterReader<qor::content::ContentReaderTexture2D>(&scene->Graphics());
+    content->RegisterReader<qor::content::ContentReaderSAModelData>();
     ASSERT_TRUE(qor::content::LoadArchiveAndWait(*content, path));
 
     auto data = content->Get<SAModelData>("example.sab");

@@ -96,8 +96,8 @@ TEST_F(SpriteFontTest, DamagedDataGivesNoFont) {
         EXPECT_EQ(LoadSpriteFont(&graphics, fixtures::MakeBinData(bytes)), nullptr) << what;
     }
     EXPECT_EQ(LoadSpriteFont(&graphics, nullptr), nullptr);
-    FontReader reader(&graphics);
-    EXPECT_FALSE(reader.Read("x.font", fixtures::MakeBinData(withCount(5000))));
+    qor::content::ContentReaderSpriteFont reader(&graphics);
+    EXPECT_FALSE(reader.ReadFont(fixtures::MakeBinData(withCount(5000))));
 }
 
 TEST_F(SpriteFontTest, BrokenImageGivesFontThatDrawsUntextured) {
@@ -216,8 +216,8 @@ TEST_F(SpriteFontTest, FontFromTheWriterRoundTrips) {
     ASSERT_TRUE(tools::WriteFontFromTtf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14, u"AZ az09 ",
                                         &bytes, &error))
         << error;
-    FontReader reader(&graphics);
-    auto f = reader.Read("font0p.font", fixtures::MakeBinData(bytes));
+    qor::content::ContentReaderSpriteFont reader(&graphics);
+    auto f = reader.ReadFont(fixtures::MakeBinData(bytes));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->GetGlyphCount(), 7);  // the space once
     EXPECT_EQ(f->GetTexture()->GetWidth(), f->GetTextureWidth());

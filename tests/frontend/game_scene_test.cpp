@@ -6,11 +6,12 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
+#include "app/param_table.h"
+#include "app/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
 #include "engine/graphics/texture2d.h"
 #include "game/game_context.h"
-#include "game/param_table.h"
 #include "game/stage_context.h"
 #include "game/stage_data.h"
 #include "game/stage_demo_task.h"
@@ -18,9 +19,7 @@
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
-#include "scene/scene_install.h"
 #include "scene/scene_manager_task.h"
-#include "scene/scene_stack.h"
 #include "tests/fixtures/stage_fixtures.h"
 
 namespace {
@@ -47,7 +46,7 @@ protected:
         content_ = content.get();
         app_.AdoptContentManager(std::move(content));
         scene::InstallScenes(&app_);
-        manager_ = app_.GetSceneManager();
+        manager_ = scene::GetSceneManager(&app_);
         base_ = app_.GetTaskManager()->GetRootTask()->AddChild(new BaseScene(&app_));
         stack_.Push(base_.get());
     }

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "app/app_game.h"
+#include "app/scene_stack.h"
+#include "app/scene_task.h"
+#include "app/task_state.h"
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
-#include "scene/scene_install.h"
 #include "scene/scene_manager_task.h"
-#include "scene/scene_stack.h"
-#include "scene/scene_task.h"
-#include "scene/task_state.h"
 
 namespace {
 
@@ -171,7 +170,7 @@ TEST(TaskState, ARequestTakesEffectAtTheNextAdvanceAndFramesSaturate) {
 TEST(SceneManager, CreatesTheSeventeenScenesInOrderAndPushesTheSetUpSceneFirst) {
     AppGame app;
     scene::InstallScenes(&app);  // no stack before Initialize: nothing is pushed
-    auto manager = app.GetSceneManager();
+    auto manager = scene::GetSceneManager(&app);
     ASSERT_TRUE(manager);
     const char* names[] = {"NowLoadingSceneTask", "SetupSceneTask",      "TestSceneTask",
                            "AdvertiseSceneTask",  "LogoSceneTask",       "TitleSceneTask",
@@ -207,7 +206,7 @@ TEST(SceneManager, CreatesTheSeventeenScenesInOrderAndPushesTheSetUpSceneFirst) 
 TEST(NowLoading, StaysAtLeastSixtyFramesAndCyclesItsText) {
     AppGame app;
     scene::InstallScenes(&app);
-    auto manager = app.GetSceneManager();
+    auto manager = scene::GetSceneManager(&app);
     SceneStack stack;
     auto* loading = manager->GetNowLoadingScene();
     stack.Push(loading);

@@ -48,7 +48,7 @@ TEST(ContentBuildTest, PackToolRoundTripsAFolder) {
 
 }  // namespace
 
-#include "game/param_table.h"
+#include "app/param_table.h"
 
 namespace {
 

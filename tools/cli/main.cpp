@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/memory/app_allocator.h"
+#include "engine/memory/standard_pools.h"
 #include "tools/cli/command.h"
 
 namespace tools::cli {
@@ -19,10 +19,7 @@ static int Usage() {
 }
 
 int main(int argc, char** argv) {
-    CreateAppAllocator(0, 128ll << 20);
-    CreateAppAllocator(1, 32ll << 20);
-    CreateAppAllocator(2, 32ll << 20);
-    InstallMainAllocator(GetAppAllocator(1));
+    CreateStandardPools();
     if (argc < 2) return Usage();
     for (const auto& c : tools::cli::Commands()) {
         if (std::strcmp(c.name, argv[1]) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));

@@ -6,9 +6,10 @@
 
 #include "app/app_game.h"
 #include "app/game_screen_task.h"
+#include "app/root/korvane_installer.h"
 #include "engine/graphics/texture2d.h"
-#include "tools/input_script.h"
 #include "scene/game/game_scene_task.h"
+#include "tools/input_script.h"
 #include "tools/run/png_writer.h"
 
 namespace tools::run {
@@ -172,7 +173,7 @@ int RunGame(const RunOptions& given) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
-    AppGame* game = new AppGame();
+    AppGame* game = app_root::CreateKorvane().release();
     RunDriver driver(game, options);
     game->SetFrameObserver(&driver);
     if (!options.root.empty()) game->SetProgramFolder(options.root);

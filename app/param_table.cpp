@@ -1,4 +1,4 @@
-#include "game/param_table.h"
+#include "app/param_table.h"
 
 #include <climits>
 

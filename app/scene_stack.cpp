@@ -1,8 +1,8 @@
-#include "scene/scene_stack.h"
+#include "app/scene_stack.h"
 
 #include <algorithm>
 
-#include "scene/scene_task.h"
+#include "app/scene_task.h"
 
 namespace scene {
 

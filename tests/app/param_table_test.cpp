@@ -5,8 +5,8 @@
 
 #include "app/app_game.h"
 #include "app/app_game_task.h"
+#include "app/param_table.h"
 #include "engine/content/param_map.h"
-#include "game/param_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "scene/scene_task.h"
+#include "app/scene_task.h"
 
 #include "app/app_game.h"
-#include "scene/scene_stack.h"
+#include "app/scene_stack.h"
 
 namespace scene {
 
@@ -20,9 +20,5 @@ void SceneTask::UpdateFocus(SceneStack* stack) {
 }
 
 SceneStack* SceneTask::GetSceneStack() const { return GetAppGame() ? GetAppGame()->GetSceneStack() : nullptr; }
-
-std::shared_ptr<SceneManagerTask> SceneTask::GetSceneManager() const {
-    return GetAppGame() ? GetAppGame()->GetSceneManager() : nullptr;
-}
 
 }  // namespace scene

@@ -6,7 +6,6 @@
 namespace scene {
 
 class SceneStack;
-class SceneManagerTask;
 
 // Base of the seventeen scenes. A scene sits in the task tree from start-up
 // with its update and draw flags off; the stack switches them.
@@ -24,9 +23,8 @@ public:
 
 protected:
     void SetSuspendBelow(bool v) { suspendBelow_ = v; }
-    // The application's stack and scene manager (null when absent).
+    // The application's stack (null when absent).
     SceneStack* GetSceneStack() const;
-    std::shared_ptr<SceneManagerTask> GetSceneManager() const;
 
 private:
     bool suspendBelow_ = true;
