@@ -3,6 +3,10 @@
 # Gameplay must be bit-identical on every machine: no contraction into fused
 # multiply-adds and no fast-math, SSE arithmetic only.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+# CI builds fail on a warning; a developer's own build only shows it.
+if(KORVANE_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()

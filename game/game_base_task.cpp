@@ -23,7 +23,7 @@ float GameBaseTask::GetGameParamReal(int32_t row) const {
 void ForceDropManagerTask::Update(qor::GameTime*) {
     StageTask* stage = GetStageTask();
     if (!stage || !stage->GetStageContext()) return;
-    if (stage->GetActiveBulletAndGemCount() > GetGameParam(GPARAM_FORCE_DROP_POINT))
+    if (IsForcedSlowdownDue(stage->GetActiveBulletAndGemCount(), GetGameParam(GPARAM_FORCE_DROP_POINT)))
         stage->GetStageContext()->forcedSlowdown = true;
 }
 

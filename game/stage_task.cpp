@@ -15,11 +15,6 @@
 
 namespace game {
 
-uint8_t ReplayByteAt(const uint8_t* input, int32_t frameCount, int32_t frame) {
-    if (!input || frame < 0 || frame >= frameCount) return 0;
-    return input[frame];
-}
-
 void ReplaceMusic(qor::audio::CueHandle* held, qor::audio::CueHandle next) {
     if (*held) {
         (*held)->Stop(0);
@@ -69,7 +64,6 @@ void StageTask::Start() {
         if (!stageData_ || !stageData_->IsLoaded()) {
             stageData_.reset();
             stageFileMissing_ = true;
-            std::fprintf(stderr, "stage: %s is missing or damaged\n", name.c_str());
         }
     }
     const int32_t maxEnemies = app ? app->GetParam(PARAM_MAX_ENEMY_COUNT) : 0;
@@ -91,7 +85,7 @@ void StageTask::Start() {
         //   DemoTitleTask in a demonstration        -- last.
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
     }
-    state_ = 2;
+    state_ = kStarted;
 }
 
 void StageTask::Update(qor::GameTime* time) {
@@ -111,8 +105,6 @@ void StageTask::Update(qor::GameTime* time) {
 
 bool StageTask::ReadReplayByte(uint8_t*) const {
     // Replays are not recorded or played yet: every game reads live input.
-    // When they are, the byte is ReplayByteAt(slot input, slot frame count,
-    // frame counter) for the slot of the stage number.
     return false;
 }
 
@@ -160,8 +152,10 @@ void StageTask::BeginStageEnd() {
 }
 
 int32_t StageTask::GetActiveBulletAndGemCount() const {
-    // The bullet and gem managers add their active counts here.
-    return 0;
+    int32_t total = 0;
+    if (auto bullets = bulletCount_.lock()) total += bullets->GetActiveCount();
+    if (auto gems = gemCount_.lock()) total += gems->GetActiveCount();
+    return total;
 }
 
 }  // namespace game

@@ -14,10 +14,6 @@ class StageContext;
 class StageData;
 class ForceDropManagerTask;
 
-// The byte of a recorded stage for a frame: the recording's byte while the
-// frame lies inside it, 0 (no input) before and after.
-uint8_t ReplayByteAt(const uint8_t* input, int32_t frameCount, int32_t frame);
-
 // The stage's music cue: a new piece stops the one held (a cue only
 // released would play on with no owner); a fade-out stops it over 4 s of
 // voice time and lets it go.
@@ -27,10 +23,26 @@ void FadeOutMusic(qor::audio::CueHandle* held);
 // File name of a stage: "stage%02d%c.bstg", 'a' for NORMAL, 'b' otherwise.
 std::string StageFileName(int32_t stage, int32_t mode);
 
+// What the forced slowdown adds up: the bullet and the gem manager each
+// report how many of theirs are active.
+class ActiveCountSource {
+public:
+    virtual int32_t GetActiveCount() const = 0;
+
+protected:
+    ~ActiveCountSource() = default;
+};
+
+// Whether this many active bullets and gems slow the stage down.
+inline bool IsForcedSlowdownDue(int32_t activeBulletsAndGems, int32_t dropPoint) {
+    return activeBulletsAndGems > dropPoint;
+}
+
 // One stage: builds the stage's tasks, and each frame produces the input
 // byte, hands it on and advances the stage state.
 class StageTask : public AppGameTask {
 public:
+    enum State : int32_t { kConstructed = 0, kStarted = 2 };
     enum : int32_t { kKeyA = 30, kKeyS = 31, kKeyD = 32, kKeyI = 23, kKeyW = 17, kKeyOpenBracket = 26,
                      kKeyCloseBracket = 27 };
 
@@ -56,8 +68,10 @@ public:
     // game root task leaves the game.
     bool IsStageFileMissing() const { return stageFileMissing_; }
     bool IsHitShapeDisplayOn() const { return hitShapeDisplay_; }
-    bool HasMusic() const { return static_cast<bool>(music_); }
-    // Active bullets plus active gems, for the forced slowdown.
+    // The managers whose active counts the forced slowdown adds up; each
+    // fills its own slot. A gone or missing source counts 0.
+    void SetBulletCountSource(std::weak_ptr<const ActiveCountSource> bullets) { bulletCount_ = std::move(bullets); }
+    void SetGemCountSource(std::weak_ptr<const ActiveCountSource> gems) { gemCount_ = std::move(gems); }
     int32_t GetActiveBulletAndGemCount() const;
     std::shared_ptr<ForceDropManagerTask> GetForceDropManager() const { return forceDrop_.lock(); }
 
@@ -69,7 +83,7 @@ protected:
     virtual void RecordFrame(uint8_t byte);
 
 private:
-    int32_t state_ = 0;
+    int32_t state_ = kConstructed;
     int32_t slowFrames_ = 0;
     qor::audio::CueHandle music_;
     GameContext* context_;
@@ -77,6 +91,8 @@ private:
     std::unique_ptr<StageInput> input_;
     std::shared_ptr<StageData> stageData_;
     std::weak_ptr<ForceDropManagerTask> forceDrop_;
+    std::weak_ptr<const ActiveCountSource> bulletCount_;
+    std::weak_ptr<const ActiveCountSource> gemCount_;
     bool hitShapeDisplay_ = false;
     bool stageFileMissing_ = false;
 };

@@ -76,14 +76,16 @@ public:
     explicit PauseSceneTask(AppGame* game) : PendingSceneTask("PauseSceneTask", game, true) {}
 };
 
-// Result 1 continue, 2 give up; 0 (neither) until the screen exists.
+// Result 1 continue, 2 give up. Until the screen exists every player
+// gives up, so a game over ends the game.
 class ContinueSceneTask : public PendingSceneTask {
 public:
+    enum Result : int { kContinue = 1, kGiveUp = 2 };
     explicit ContinueSceneTask(AppGame* game) : PendingSceneTask("ContinueSceneTask", game, true) {}
     int GetResult() const { return result_; }
 
 private:
-    int result_ = 0;
+    int result_ = kGiveUp;
 };
 
 class ReplayMenuSceneTask : public PendingSceneTask {
@@ -103,6 +105,9 @@ namespace name_entry {
 class NameEntrySceneTask : public PendingSceneTask {
 public:
     explicit NameEntrySceneTask(AppGame* game) : PendingSceneTask("NameEntrySceneTask", game, true) {}
+    // Until the screen exists nobody types a name: the game goes past the
+    // entry, and the rankings and the settings' name stay as they are.
+    bool TakesNames() const { return false; }
     const std::u16string& GetEnteredName() const { return name_; }
 
 private:

@@ -7,8 +7,8 @@ namespace qor::input {
 KeyConfig DefaultKeyConfig(int player) {
     KeyConfig c;
     std::memset(c.keys, KeyConfig::kNoKey, sizeof(c.keys));
-    // Blocks 1..3 originally mapped pad button 0 to every logical button;
-    // 255 is what means none.
+    // Pad button 0 is a real button; 255 is what means none, so blocks 1..3
+    // start with no button at all rather than button 0 for everything.
     std::memset(c.padButtons, KeyConfig::kNoButton, sizeof(c.padButtons));
     if (player != 0) return c;
     c.keys[kButtonUp] = 200;

@@ -104,7 +104,8 @@ constexpr uint32_t kTopDisable = 1, kTopSelectArg1 = 2, kTopSelectArg2 = 3, kTop
 constexpr uint32_t kArgDiffuse = 0, kArgCurrent = 1, kArgTexture = 2;
 }  // namespace value
 
-// Surface and texture formats by their original numbers.
+// Surface and texture formats. The numbers are the ones the game's image
+// files and callers use for them.
 enum class Format : uint32_t {
     Unknown = 0,
     A8R8G8B8 = 21,

@@ -273,7 +273,8 @@ struct GlDevice::Impl {
         glDisable(GL_DITHER);
         glDisable(GL_FRAMEBUFFER_SRGB);
 
-        // Front faces are those clockwise on the original's screen (y down).
+        // Front faces are those clockwise on the game's screen (y down), whatever
+        // way up the target is stored.
         glFrontFace(Flipped() ? GL_CW : GL_CCW);
         uint32_t cull = rs[uint32_t(RenderState::CullMode)];
         if (cull == kCullNone) {
@@ -405,7 +406,8 @@ GlDevice::GlDevice(SDL_Window* window) : impl_(std::make_unique<Impl>()) {
     d.depth = d.ownDepth.get();
     d.viewport = {0, 0, d.target->Width(), d.target->Height(), 0.0f, 1.0f};
 
-    // The original device's own defaults.
+    // The state a new device starts in, before the graphics device's cache
+    // applies its own.
     auto set = [&](RenderState s, uint32_t v) { d.rs[uint32_t(s)] = v; };
     set(RenderState::ZEnable, kTrue);
     set(RenderState::FillMode, kFillSolid);

@@ -11,7 +11,7 @@ namespace platform::gfx {
 // must be current on the calling thread for the device's whole life; the
 // textures and surfaces it makes must die before it does.
 //
-// How it keeps the original's pictures:
+// What the game's pictures rely on, and how it gives it:
 // - pre-transformed vertices are placed with pixel centres at whole numbers
 //   (x + 0.5 into GL), rows top-down in targets and flipped for the window;
 // - one shader does texture stage 0 (MODULATE, SELECTARG1, SELECTARG2) and

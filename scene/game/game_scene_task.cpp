@@ -250,7 +250,7 @@ void GameSceneTask::OnPush(SceneStack*) {
 void GameSceneTask::OnPop(SceneStack*) {
     root_.reset();
     group_->Release();
-    state_ = 0;
+    state_ = kNotStacked;
     RemoveAllChildren();
 }
 
@@ -261,7 +261,7 @@ void GameSceneTask::CreateGameTasks() {
         replayTask_ = AddChild(new ReplayTask(game, context_.get()));
     if (context_->playKind == ::game::GameContext::kDemonstration)
         demo_ = AddChild(new DemoTask(game, Param(game, ::game::PARAM_DEMO_PLAY_STAGES + context_->currentStage)));
-    state_ = 3;
+    state_ = kShowNowLoading;
 }
 
 void GameSceneTask::RemoveGameRoot() {
@@ -270,11 +270,11 @@ void GameSceneTask::RemoveGameRoot() {
 }
 
 void GameSceneTask::RequestRestart() {
-    if (state_ == 5) state_ = 6;
+    if (state_ == kPlaying) state_ = kRestartGame;
 }
 
 void GameSceneTask::RequestReload() {
-    if (state_ == 5) state_ = 7;
+    if (state_ == kPlaying) state_ = kReloadStage;
 }
 
 void GameSceneTask::PopUntilGone(SceneStack* stack) {
@@ -285,11 +285,11 @@ bool GameSceneTask::StartPressed() const { return IsStartTriggered(); }
 
 void GameSceneTask::CheckSceneChange(SceneStack* stack) {
     switch (state_) {
-        case 3:
+        case kShowNowLoading:
             if (SceneTask* loading = Scene(kNowLoadingScene); loading && !stack->Contains(loading)) stack->Push(loading);
-            state_ = 4;
+            state_ = kWaitStageStart;
             break;
-        case 5:
+        case kPlaying:
             switch (context_->playKind) {
                 case ::game::GameContext::kNormalPlay: CheckPlayInput(stack); break;
                 case ::game::GameContext::kDemonstration: CheckDemoEnd(stack); break;
@@ -298,32 +298,33 @@ void GameSceneTask::CheckSceneChange(SceneStack* stack) {
                 default: break;
             }
             break;
-        case 9:
+        case kPushEnding:
             stack->Push(Scene(kEndingScene));
-            state_ = 11;
+            state_ = kWaitEnding;
             break;
-        case 11:
+        case kWaitEnding:
             if (stack->Contains(Scene(kEndingScene))) return;
-            state_ = 10;
+            state_ = kStampEnd;
             break;
-        case 10:
+        case kStampEnd:
             StampGameEnd(this, context_.get());
-            state_ = context_->playKind == ::game::GameContext::kNormalPlay ? 12 : 16;
+            state_ = context_->playKind == ::game::GameContext::kNormalPlay ? kCheckRanking : kLeave;
             break;
-        case 12: {
+        case kCheckRanking: {
             ScoreData* scores = GetAppGame() ? GetAppGame()->GetScoreData() : nullptr;
             const int64_t score = static_cast<int64_t>(std::min<uint64_t>(context_->player->score, INT64_MAX));
             const int rank = scores ? scores->GetRankPosition(context_->mode, score) : 5;
-            if (rank > 4) {
-                state_ = 14;
+            auto* entry = static_cast<name_entry::NameEntrySceneTask*>(Scene(kNameEntryScene));
+            if (rank > 4 || !entry || !entry->TakesNames()) {
+                state_ = kCheckReplaySave;
             } else {
                 // The name-entry screen is prepared here once it exists.
                 stack->Push(Scene(kNameEntryScene));
-                state_ = 13;
+                state_ = kWaitNameEntry;
             }
             break;
         }
-        case 13: {
+        case kWaitNameEntry: {
             SceneTask* entry = Scene(kNameEntryScene);
             if (stack->Contains(entry)) return;
             std::u16string name;
@@ -337,23 +338,23 @@ void GameSceneTask::CheckSceneChange(SceneStack* stack) {
                 scores->Insert(context_->mode, context_->playerType, context_->progressIndex,
                                static_cast<int64_t>(std::min<uint64_t>(context_->player->score, INT64_MAX)),
                                name.c_str());
-            state_ = 14;
+            state_ = kCheckReplaySave;
             break;
         }
-        case 14:
+        case kCheckReplaySave:
             if (IsReplaySavable(context_.get())) {
                 // The replay-save screen is prepared here once it exists.
                 stack->Push(Scene(kReplaySaveScene));
-                state_ = 15;
+                state_ = kWaitReplaySave;
             } else {
-                state_ = 16;
+                state_ = kLeave;
             }
             break;
-        case 15:
+        case kWaitReplaySave:
             if (stack->Contains(Scene(kReplaySaveScene))) return;
-            state_ = 16;
+            state_ = kLeave;
             break;
-        case 16:
+        case kLeave:
             PopUntilGone(stack);
             break;
         default:
@@ -420,55 +421,55 @@ void GameSceneTask::CheckDemoEnd(SceneStack* stack) {
 }
 
 void GameSceneTask::Update(qor::GameTime*) {
-    if (state_ != 5) pauseLock_ = 0;
+    if (state_ != kPlaying) pauseLock_ = 0;
     switch (state_) {
-        case 4: {
+        case kWaitStageStart: {
             auto root = root_.lock();
-            if (root && root->GetTaskState().current != GameRootTask::kLoading) state_ = 5;
+            if (root && root->GetTaskState().current != GameRootTask::kLoading) state_ = kPlaying;
             break;
         }
-        case 5: {
+        case kPlaying: {
             if (pauseLock_ > 0) --pauseLock_;
             auto root = root_.lock();
             if (!root) break;
             if (root->GetTaskState().current == GameRootTask::kStageFailed) {
                 // No stage to play: leave the game the way it came.
                 RemoveGameRoot();
-                state_ = 16;
+                state_ = kLeave;
                 break;
             }
             auto stage = root->GetStageTask();
             if (stage && stage->GetStageContext()->stageState == ::game::StageContext::kWaitingForContinue) {
                 auto* cont = static_cast<ContinueSceneTask*>(Scene(kContinueScene));
                 const int r = cont ? cont->GetResult() : 0;
-                if (r == 1) {
+                if (r == ContinueSceneTask::kContinue) {
                     root->SetContinueTaken();
-                } else if (r == 2) {
+                } else if (r == ContinueSceneTask::kGiveUp) {
                     RemoveGameRoot();
-                    state_ = 10;
+                    state_ = kStampEnd;
                 }
             } else if (root->GetTaskState().current == GameRootTask::kFinished) {
-                state_ = 8;
+                state_ = kStageCleared;
             }
             break;
         }
-        case 6:
+        case kRestartGame:
             RemoveGameRoot();
             context_->Restart();
             CreateGameTasks();
             break;
-        case 7:
+        case kReloadStage:
             RemoveGameRoot();
             CreateGameTasks();
             break;
-        case 8:
+        case kStageCleared:
             RemoveGameRoot();
             context_->currentStage += 1;
             context_->progressIndex = 2 * context_->currentStage;
             if (context_->IsGameCleared()) {
-                state_ = context_->playKind == ::game::GameContext::kNormalPlay ? 9 : 16;
+                state_ = context_->playKind == ::game::GameContext::kNormalPlay ? kPushEnding : kLeave;
             } else if (context_->playKind == ::game::GameContext::kTraining) {
-                state_ = 16;
+                state_ = kLeave;
             } else {
                 CreateGameTasks();
             }

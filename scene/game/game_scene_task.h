@@ -90,6 +90,24 @@ private:
 class GameSceneTask : public SceneTask {
 public:
     enum Result : int { kNormalEnd = 0, kDemoLeft = 1, kToMainMenu = 2, kToTitle = 3 };
+    // The numbers are the scene's own; 1 and 2 are not used.
+    enum State : int {
+        kNotStacked = 0,
+        kShowNowLoading = 3,
+        kWaitStageStart = 4,
+        kPlaying = 5,
+        kRestartGame = 6,
+        kReloadStage = 7,
+        kStageCleared = 8,
+        kPushEnding = 9,
+        kStampEnd = 10,
+        kWaitEnding = 11,
+        kCheckRanking = 12,
+        kWaitNameEntry = 13,
+        kCheckReplaySave = 14,
+        kWaitReplaySave = 15,
+        kLeave = 16,
+    };
     // Bound of "pop until the game scene is gone": more scenes than exist
     // cannot be above it.
     static constexpr int kMaxPops = 17;
@@ -126,7 +144,7 @@ private:
     bool StartPressed() const;
     SceneTask* Scene(int id) const;
 
-    int state_ = 0;
+    int state_ = kNotStacked;
     int result_ = 0;
     int pauseLock_ = 0;
     std::unique_ptr<qor::content::ContentGroup> group_;

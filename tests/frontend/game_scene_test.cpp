@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/app_game.h"
 #include "app/app_services.h"
@@ -20,6 +22,7 @@
 #include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/scene_manager_task.h"
+#include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/stage_fixtures.h"
 
 namespace {
@@ -40,6 +43,11 @@ public:
 class GameFlow : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (withSaves_) {
+            // Settings and rankings as start-up makes them, in a folder of its own.
+            app_.SetProgramFolder(saves_.Path());
+            app_.Initialize();
+        }
         app_.BindParams(nullptr, nullptr, nullptr);
         auto content = std::make_unique<qor::content::ContentManager>(nullptr);
         ASSERT_TRUE(content->Start());
@@ -93,6 +101,8 @@ protected:
         return root ? root->GetStageTask() : nullptr;
     }
 
+    bool withSaves_ = false;
+    fixtures::TempDir saves_;
     AppGame app_;
     qor::content::ContentManager* content_ = nullptr;  // owned by app_
     std::shared_ptr<scene::SceneManagerTask> manager_;
@@ -170,25 +180,32 @@ TEST_F(GameFlow, ARejectedStageFileEndsTheGameCleanly) {
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }), 0);
 }
 
+// Bullets on screen as the bullet manager would count them.
+struct BulletCount : game::ActiveCountSource {
+    int32_t GetActiveCount() const override { return count; }
+    int32_t count = 0;
+};
+
 TEST_F(GameFlow, SlowdownRunsTheStageOnAlternateFramesOnly) {
     AddAllStages();
     StartGame(game::GameContext::kNormalPlay, 1);
     ASSERT_GE(RunUntil([&] { return Stage() != nullptr; }), 0);
     auto stage = Stage();
     auto& sc = *stage->GetStageContext();
+    auto bullets = std::make_shared<BulletCount>();
+    stage->SetBulletCountSource(bullets);
 
-    const int before = sc.frameCounter;
-    for (int i = 0; i < 10; ++i) {
-        sc.forcedSlowdown = true;  // what the force-drop manager raises each frame it runs
-        Step();
-    }
-    EXPECT_EQ(sc.frameCounter - before, 5);
-
-    sc.forcedSlowdown = false;
-    stage->SetSuspended(false);
+    bullets->count = 201;  // one over GPARAM_FORCE_DROP_POINT
     int mark = sc.frameCounter;
+    for (int i = 0; i < 10; ++i) Step();
+    EXPECT_EQ(sc.frameCounter - mark, 5);
+
+    bullets->count = 200;
+    for (int i = 0; i < 2; ++i) Step();  // the frame that was due runs, and nothing raises the flag again
+    mark = sc.frameCounter;
     for (int i = 0; i < 6; ++i) Step();
     EXPECT_EQ(sc.frameCounter - mark, 6) << "the stage runs every frame once the condition ends";
+    EXPECT_FALSE(stage->IsSuspended());
 
     sc.halfSpeed = true;  // debug W: not cleared by the root
     mark = sc.frameCounter;
@@ -208,6 +225,34 @@ TEST_F(GameFlow, NowLoadingOverTheGameLeavesItRunningAndPauseFreezesIt) {
     stack_.Push(manager_->GetScene(scene::kPauseScene));
     EXPECT_TRUE(Game()->IsSuspended());
     EXPECT_TRUE(Game()->IsDrawEnabled() == false);
+}
+
+class GameOver : public GameFlow {
+protected:
+    GameOver() { withSaves_ = true; }
+};
+
+TEST_F(GameOver, EndsTheGameAndLeavesTheRankingsAndTheNameAlone) {
+    ASSERT_TRUE(app_.GetScoreData() && app_.GetSettings());
+    std::memcpy(app_.GetSettings()->userName, u"PILOT", 12);
+    const std::vector<uint8_t> rankings = [&] {
+        qor::BinData image = app_.GetScoreData()->Write();
+        return std::vector<uint8_t>(image.GetData(), image.GetData() + image.GetSize());
+    }();
+    AddAllStages();
+    StartGame(game::GameContext::kNormalPlay, 1);
+    ASSERT_GE(RunUntil([&] { return Stage() != nullptr; }), 0);
+    Game()->GetGameContext()->player->score = 99'999'999'999ull;  // would top both tables
+    ASSERT_LT(app_.GetScoreData()->GetRankPosition(0, 99'999'999'999ll), 5);
+
+    Stage()->GetStageContext()->stageState = game::StageContext::kPlayerOut;  // out of lives
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 20), 0) << "a game over must end the game";
+    EXPECT_EQ(stack_.Top(), base_.get());
+    EXPECT_NE(Game()->GetGameContext()->endDate.year, 0) << "the end of the game is stamped";
+
+    qor::BinData after = app_.GetScoreData()->Write();
+    EXPECT_EQ(std::vector<uint8_t>(after.GetData(), after.GetData() + after.GetSize()), rankings);
+    EXPECT_EQ(std::u16string(app_.GetSettings()->userName), u"PILOT");
 }
 
 TEST(StageDemoTask, FadesInOverSixtyFramesAndOutAgain) {

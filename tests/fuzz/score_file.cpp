@@ -7,8 +7,9 @@
 #include "app/score_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Even first bytes: the input as it is. Odd: a sound file with the
-    // input's bytes flipped into it, so the walk past the header is reached.
+    // Even first bytes: the input as it is. Odd: a whole, valid score file
+    // with the input's bytes flipped into it, so the walk past the header
+    // is reached.
     std::vector<uint8_t> bytes;
     if (size > 0 && (data[0] & 1)) {
         qor::BinData image = ScoreData().Write();

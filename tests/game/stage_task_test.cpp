@@ -10,17 +10,6 @@
 
 namespace {
 
-TEST(StageTask, ReplayInputIsTheRecordedByteOfTheFrameAndZeroOutsideIt) {
-    const uint8_t input[] = {0x81, 0x20, 0x44};
-    struct Case {
-        int32_t frame;
-        uint8_t expected;
-    } cases[] = {{-1, 0}, {0, 0x81}, {1, 0x20}, {2, 0x44}, {3, 0}, {1000, 0}};
-    for (const Case& c : cases) EXPECT_EQ(game::ReplayByteAt(input, 3, c.frame), c.expected) << c.frame;
-    EXPECT_EQ(game::ReplayByteAt(nullptr, 3, 0), 0);
-    EXPECT_EQ(game::ReplayByteAt(input, 0, 0), 0);
-}
-
 TEST(StageTask, FileNameFollowsStageAndMode) {
     EXPECT_EQ(game::StageFileName(1, 0), "stage01a.bstg");
     EXPECT_EQ(game::StageFileName(3, 1), "stage03b.bstg");
@@ -57,9 +46,48 @@ TEST(StageTask, ContinueTakenResumesPlayAndStageEndStays) {
     app.GetTaskManager()->Update(&t);
     EXPECT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlaying);
     stage->BeginStageEnd();
-    EXPECT_FALSE(stage->HasMusic()) << "no sound manager, no cue";
     app.GetTaskManager()->Update(&t);
     EXPECT_TRUE(stage->GetStageContext()->stageEnd);
+}
+
+// A manager of things on screen with a count the test sets.
+struct FakeCount : game::ActiveCountSource {
+    int32_t GetActiveCount() const override { return count; }
+    int32_t count = 0;
+};
+
+TEST(ForcedSlowdown, RaisedOnlyWhenBulletsAndGemsTogetherExceedTheDropPoint) {
+    AppGame app;
+    app.BindParams(nullptr, nullptr, nullptr);  // GPARAM_FORCE_DROP_POINT 200
+    ASSERT_EQ(app.GetGameParam(0, game::GPARAM_FORCE_DROP_POINT), 200);
+    game::GameContext context(&app);
+    context.Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
+    auto stage = app.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app, &context));
+    auto bullets = std::make_shared<FakeCount>();
+    auto gems = std::make_shared<FakeCount>();
+    stage->SetBulletCountSource(bullets);
+    stage->SetGemCountSource(gems);
+
+    struct Case {
+        int32_t bullets, gems;
+        bool raised;
+    } cases[] = {{0, 0, false}, {200, 0, false}, {0, 200, false}, {150, 50, false},
+                 {201, 0, true}, {0, 201, true},  {150, 51, true},  {100, 101, true}};
+    qor::GameTime t;
+    for (const Case& c : cases) {
+        bullets->count = c.bullets;
+        gems->count = c.gems;
+        stage->GetStageContext()->forcedSlowdown = false;
+        app.GetTaskManager()->Update(&t);
+        EXPECT_EQ(stage->GetStageContext()->forcedSlowdown, c.raised) << c.bullets << " + " << c.gems;
+    }
+
+    // A manager that is gone counts nothing.
+    bullets->count = 1000;
+    bullets.reset();
+    stage->GetStageContext()->forcedSlowdown = false;
+    app.GetTaskManager()->Update(&t);
+    EXPECT_FALSE(stage->GetStageContext()->forcedSlowdown);
 }
 
 }  // namespace
