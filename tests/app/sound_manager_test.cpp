@@ -185,7 +185,8 @@ TEST_F(SoundManagerTest, PlayBGMStreamsLoadedMusic) {
 }
 
 TEST_F(SoundManagerTest, PlaySEForTaskFindsTheGamesManager) {
-    AppGame* game = reinterpret_cast<AppGame*>(0x1000);
+    AppGame app;
+    AppGame* game = &app;
     AudioEngine otherEngine;
     otherEngine.Initialize();
     SoundManager gameManager(game, &otherEngine);
