@@ -119,7 +119,10 @@ int Game::Run() {
     SetTargetElapsedTime(TimeSpanFromSeconds(1.0f / 60.0f));
     // Play goes on without sound or input when either cannot start.
     void* window = framework_->GetBackend() ? framework_->GetBackend()->GetNativeWindow() : nullptr;
-    audio::CreateSoundDevice(window);
+    if (soundOutput_)
+        audio::CreateSoundDevice(window, std::move(soundOutput_));
+    else
+        audio::CreateSoundDevice(window);
     input::DirectInputManager::Create(window);
 
     LoadContent();

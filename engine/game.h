@@ -7,6 +7,7 @@
 #include "engine/graphics/graphics_device.h"
 #include "engine/system/time_span.h"
 #include "platform/app/framework.h"
+#include "platform/sound/output.h"
 
 namespace qor {
 
@@ -74,9 +75,11 @@ public:
     static void Exit() { platform::app::RequestQuit(); }
 
     // Set-up before Run, for the run driver and the tests: another window
-    // backend (default: SDL), a frame observer, and a folder that replaces
-    // the program's folder as the working directory.
+    // backend (default: SDL), another sound output (default: SDL), a frame
+    // observer, and a folder that replaces the program's folder as the
+    // working directory.
     void SetAppBackend(std::unique_ptr<platform::app::Backend> backend) { backend_ = std::move(backend); }
+    void SetSoundOutput(std::unique_ptr<platform::sound::Output> output) { soundOutput_ = std::move(output); }
     void SetFrameObserver(platform::app::FrameObserver* observer) { observer_ = observer; }
     void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
 
@@ -99,6 +102,7 @@ private:
     int fullScreenHeight_ = 0;
 
     std::unique_ptr<platform::app::Backend> backend_;
+    std::unique_ptr<platform::sound::Output> soundOutput_;
     std::unique_ptr<platform::app::Framework> framework_;
     std::unique_ptr<Callbacks> callbacks_;
     // The drawing device of the current context, behind the graphics device.
