@@ -86,7 +86,7 @@ public:
     bool IsDebugMode() const { return debugMode_; }
     bool IsDebugPaused() const { return debugPause_; }
     int GetFastForwardSteps() const { return fastForwardSteps_; }
-    const platform::app::Viewport& GetViewport() const { return viewport_; }
+    const qor::graphics::Viewport& GetViewport() const { return viewport_; }
 
     // Scenes.
     scene::SceneStack* GetSceneStack() const { return sceneStack_.get(); }
@@ -113,7 +113,7 @@ public:
 private:
     bool debugPause_ = false;
     int fastForwardSteps_ = 1;
-    platform::app::Viewport viewport_{0, 0, 0, 0, 0.0f, 1.0f};
+    qor::graphics::Viewport viewport_{0, 0, 0, 0, 0.0f, 1.0f};
     bool debugMode_ = false;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<ScoreData> scoreData_;

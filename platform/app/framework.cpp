@@ -76,7 +76,6 @@ bool Framework::CreateDevice(bool windowed, int width, int height) {
     }
     hasDevice_ = true;
     Adopt(s);
-    ResetViewport();
     if (callbacks_) {
         callbacks_->OnDeviceCreated();
         callbacks_->OnDeviceReset(settings_);
@@ -116,7 +115,6 @@ bool Framework::ChangeDevice(bool windowed, int width, int height) {
         DeviceSettings old = settings_;
         if (backend_->ChangeDevice(&old)) settings_ = old;
     }
-    ResetViewport();
     if (callbacks_) callbacks_->OnDeviceReset(settings_);
     return ok;
 }
@@ -126,8 +124,6 @@ bool Framework::GetDeviceSettings(DeviceSettings* settings) const {
     *settings = settings_;
     return true;
 }
-
-void Framework::ResetViewport() { viewport_ = Viewport{0, 0, settings_.width, settings_.height, 0.0f, 1.0f}; }
 
 int Framework::MainLoop(const std::function<void()>& betweenFrames) {
     if (running_) return -1;
@@ -181,7 +177,6 @@ void Framework::HandleEvent(const Event& event) {
                     windowWidth_ = event.width;
                     windowHeight_ = event.height;
                 }
-                ResetViewport();
                 if (callbacks_) callbacks_->OnDeviceReset(settings_);
             }
             break;
@@ -230,18 +225,6 @@ void Framework::Pace() {
         nextDeadline_ = now;
     }
     lastPresentTicks_ = backend_->Now();
-}
-
-void Framework::Clear(uint32_t flags, const float color[4], float z, uint32_t stencil) {
-    if (!hasDevice_) return;
-    ClearRequest r;
-    r.flags = flags;
-    for (int i = 0; i < 4; ++i) r.color[i] = color[i];
-    r.z = z;
-    r.stencil = stencil;
-    r.viewport = viewport_;
-    r.surfaceHeight = settings_.height;
-    backend_->Clear(r);
 }
 
 bool Framework::ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) {

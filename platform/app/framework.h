@@ -79,9 +79,6 @@ public:
     // Device lost and destroyed, window closed, window system released.
     void Shutdown();
 
-    // The device's clear: only inside the viewport, whatever the write masks.
-    void Clear(uint32_t flags, const float color[4], float z, uint32_t stencil);
-    const Viewport& GetViewport() const { return viewport_; }
     bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height);
 
     void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
@@ -101,7 +98,6 @@ private:
     void HandleEvent(const Event& event);
     void RunFrame();
     void Pace();
-    void ResetViewport();
 
     std::unique_ptr<Backend> backend_;
     Callbacks* callbacks_ = nullptr;
@@ -114,7 +110,6 @@ private:
     bool minimised_ = false;
     bool signalsInstalled_ = false;
     DeviceSettings settings_;
-    Viewport viewport_;
     int windowWidth_ = 640, windowHeight_ = 480;
     int fullScreenWidth_ = 640, fullScreenHeight_ = 480;
     std::string title_;

@@ -144,11 +144,17 @@ TEST(Framework, ResizedBackBufferIsLostAndResetOnlyWhenTheSizeChanges) {
     script.quitAfterFrames = 2;
     Rig rig(script);
     ASSERT_TRUE(rig.Start());
+    auto drawing = rig.backend->CreateDrawingDevice();
     rig.backend->QueueEvent(1, Event{EventType::kResized, 480, 640});
     rig.backend->QueueEvent(1, Event{EventType::kResized, 720, 960});
     rig.framework->MainLoop(nullptr);
-    EXPECT_EQ(rig.framework->GetViewport().width, 720);
-    EXPECT_EQ(rig.framework->GetViewport().height, 960);
+    platform::app::DeviceSettings s;
+    ASSERT_TRUE(rig.framework->GetDeviceSettings(&s));
+    EXPECT_EQ(s.width, 720);
+    EXPECT_EQ(s.height, 960);
+    // The drawing device's reset then covers the new back buffer.
+    drawing->Reset();
+    EXPECT_EQ(drawing->GetViewport(), (platform::gfx::Viewport{0, 0, 720, 960, 0.0f, 1.0f}));
     auto lost = std::count(rig.log->begin(), rig.log->end(), "lost");
     EXPECT_EQ(lost, 1);
     EXPECT_NE(std::find(rig.log->begin(), rig.log->end(), "reset 720x960"), rig.log->end());
@@ -253,18 +259,57 @@ TEST(Framework, SigtermIsAQuitRequest) {
     EXPECT_EQ(rig.framework->GetFrameCount(), 2u);
 }
 
-TEST(Framework, ClearIsLimitedToTheViewport) {
+// Draws the way the game does: a drawing device from the backend while the
+// device lives, cleared in every frame's render.
+class ClearingCallbacks : public LogCallbacks {
+public:
+    using LogCallbacks::LogCallbacks;
+    void OnDeviceCreated() override {
+        LogCallbacks::OnDeviceCreated();
+        device = backend->CreateDrawingDevice();
+    }
+    void OnDeviceDestroyed() override {
+        device.reset();
+        LogCallbacks::OnDeviceDestroyed();
+    }
+    void OnFrameRender(double total, float elapsed) override {
+        LogCallbacks::OnFrameRender(total, elapsed);
+        if (device) device->Clear(platform::gfx::kClearTarget | platform::gfx::kClearZBuffer, 0x00000000u, 1.0f, 0);
+    }
+    platform::app::Backend* backend = nullptr;
+    std::unique_ptr<platform::gfx::Device> device;
+};
+
+TEST(Framework, FramesClearOnTheDrawingDeviceBeforeThePresent) {
     RecordingBackend::Script script;
-    Rig rig(script);
-    const float black[4] = {0, 0, 0, 0};
-    rig.framework->Clear(platform::app::kClearTarget, black, 1.0f, 0);  // no device: nothing
-    ASSERT_TRUE(rig.Start());
-    rig.framework->Clear(platform::app::kClearTarget | platform::app::kClearZBuffer, black, 1.0f, 0);
-    ASSERT_EQ(rig.backend->GetClears().size(), 1u);
-    const auto& c = rig.backend->GetClears()[0];
-    EXPECT_EQ(c.viewport.width, 480);
-    EXPECT_EQ(c.viewport.height, 640);
-    EXPECT_EQ(c.surfaceHeight, 640);
+    script.quitAfterFrames = 2;
+    auto log = std::make_shared<RecordingBackend::Log>();
+    auto owned = std::make_unique<RecordingBackend>(script, log);
+    RecordingBackend* backend = owned.get();
+    EXPECT_EQ(backend->CreateDrawingDevice(), nullptr) << "no device yet";
+    Framework framework(std::move(owned));
+    ClearingCallbacks calls(log);
+    calls.backend = backend;
+    ASSERT_TRUE(framework.Init(&calls) && framework.CreateWindow("Korvane", 480, 640) &&
+                framework.CreateDevice(true, 480, 640));
+    platform::gfx::RecordingDevice* device = backend->GetDrawingDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device, calls.device.get());
+    EXPECT_EQ(device->GetBackBuffer()->Width(), 480u);
+    EXPECT_EQ(device->GetBackBuffer()->Height(), 640u);
+    framework.MainLoop(nullptr);
+    auto clears = device->CallsOf(platform::gfx::RecordingDevice::Kind::Clear);
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[0].state, platform::gfx::kClearTarget | platform::gfx::kClearZBuffer);
+    EXPECT_EQ(clears[0].z, 1.0f);
+    framework.Shutdown();
+    EXPECT_EQ(backend->GetDrawingDevice(), nullptr) << "gone with the device";
+    const std::vector<std::string> frames(log->begin() + 5, log->end());
+    const std::vector<std::string> expected = {
+        "move", "render", "clear", "present", "move", "render", "clear", "present",
+        "lost", "destroyed", "destroy device", "destroy window", "backend quit",
+    };
+    EXPECT_EQ(frames, expected);
 }
 
 }  // namespace
