@@ -104,6 +104,7 @@ int Game::Run() {
     framework_ = std::make_unique<platform::app::Framework>(backend_ ? std::move(backend_)
                                                                       : platform::app::CreateSdlBackend());
     framework_->SetFrameObserver(observer_);
+    framework_->SetUnpaced(unpaced_);
     // Failures show their error box; the loop then has nothing to run and
     // the normal shutdown follows.
     if (framework_->Init(callbacks_.get()) &&

@@ -76,10 +76,12 @@ public:
     static void Exit() { platform::app::RequestQuit(); }
 
     // Set-up before Run, for the run driver and the tests: another window
-    // backend (default: SDL), a frame observer, and a folder that replaces
-    // the program's folder as the working directory.
+    // backend (default: SDL), a frame observer, frames as fast as they go
+    // (the game clock still takes one fixed step each), and a folder that
+    // replaces the program's folder as the working directory.
     void SetAppBackend(std::unique_ptr<platform::app::Backend> backend) { backend_ = std::move(backend); }
     void SetFrameObserver(platform::app::FrameObserver* observer) { observer_ = observer; }
+    void SetUnpaced(bool unpaced) { unpaced_ = unpaced; }
     void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
 
 private:
@@ -106,6 +108,7 @@ private:
     // The drawing device of the current context, behind the graphics device.
     std::unique_ptr<platform::gfx::Device> drawingDevice_;
     platform::app::FrameObserver* observer_ = nullptr;
+    bool unpaced_ = false;
     std::string programFolder_;
 };
 

@@ -64,6 +64,10 @@ public:
     virtual void Present() = 0;
     // False when presentation cannot wait for the vertical retrace.
     virtual bool HasVsync() const = 0;
+    // Presentation waits for the retrace from CreateDevice on; runs that
+    // should go as fast as they can turn that off. False when the backend
+    // cannot change it.
+    virtual bool SetRetraceWait(bool wait) = 0;
     // The back buffer as rows of RGB bytes, top row first.
     virtual bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) = 0;
 

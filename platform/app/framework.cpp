@@ -139,7 +139,10 @@ int Framework::MainLoop(const std::function<void()>& betweenFrames) {
     lastPresentTicks_ = startTicks_;
     nextDeadline_ = startTicks_;
     earlyPresents_ = 0;
-    limiter_ = !backend_->HasVsync();
+    // Unpaced, a backend that keeps waiting for the retrace still runs
+    // unlimited: frames then come at the display's rate.
+    if (unpaced_) backend_->SetRetraceWait(false);
+    limiter_ = !unpaced_ && !backend_->HasVsync();
     while (!IsQuitRequested()) {
         Event event;
         if (backend_->PollEvent(&event)) {
@@ -204,7 +207,7 @@ void Framework::RunFrame() {
     }
     if (observer_) observer_->AfterRender(frames_);
     backend_->Present();
-    Pace();
+    if (!unpaced_) Pace();
 }
 
 void Framework::Pace() {

@@ -43,7 +43,10 @@ bool IsQuitRequested();
 //
 // Pacing: presentation waits for the vertical retrace, and game speed follows
 // displayed frames. When presents come back far too early for a real display
-// (no retrace wait), a limiter holds 60 frames per second instead.
+// (no retrace wait), a limiter holds 60 frames per second instead. An
+// unpaced framework does neither: no retrace wait where the backend can turn
+// it off, no limiter, frames back to back (headless runs and tests that
+// want to be done quickly). The callbacks still get the real times.
 //
 // Inactive and minimised windows: a window without focus keeps running at
 // full pace, as the game always did. A minimised or hidden window runs no
@@ -82,6 +85,9 @@ public:
     bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height);
 
     void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
+    // Before MainLoop.
+    void SetUnpaced(bool unpaced) { unpaced_ = unpaced; }
+    bool IsUnpaced() const { return unpaced_; }
     uint64_t GetFrameCount() const { return frames_; }
     bool IsLimiterOn() const { return limiter_; }
     Backend* GetBackend() const { return backend_.get(); }
@@ -121,6 +127,7 @@ private:
     int64_t nextDeadline_ = 0;
     int earlyPresents_ = 0;
     bool limiter_ = false;
+    bool unpaced_ = false;
 };
 
 }  // namespace platform::app

@@ -86,6 +86,11 @@ std::unique_ptr<platform::gfx::Device> RecordingBackend::CreateDrawingDevice() {
     return std::make_unique<LoggingDevice>(device_, log_, drawingDevice_);
 }
 
+bool RecordingBackend::SetRetraceWait(bool wait) {
+    retraceWait_ = wait;
+    return true;
+}
+
 bool RecordingBackend::PollEvent(Event* event) {
     auto it = events_.begin();
     if (it != events_.end() && it->first <= presents_) {

@@ -44,6 +44,7 @@ public:
     int GetWaitCount() const { return waits_; }
     int64_t GetSleptTicks() const { return slept_; }
     int GetErrorBoxCount() const { return errorBoxes_; }
+    bool WaitsForRetrace() const { return retraceWait_; }
     // The drawing device handed out, while it lives (null otherwise).
     platform::gfx::RecordingDevice* GetDrawingDevice() const { return *drawingDevice_; }
 
@@ -59,6 +60,7 @@ public:
     std::unique_ptr<platform::gfx::Device> CreateDrawingDevice() override;
     void Present() override;
     bool HasVsync() const override { return script_.vsync; }
+    bool SetRetraceWait(bool wait) override;
     bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) override;
     int64_t Now() override { return clock_; }
     void Sleep(int64_t ticks) override {
@@ -83,6 +85,7 @@ private:
     int errorBoxes_ = 0;
     int waits_ = 0;
     bool quitSent_ = false;
+    bool retraceWait_ = true;
     bool hasDevice_ = false;
     DeviceSettings device_;
 };

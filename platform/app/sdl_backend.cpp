@@ -161,6 +161,8 @@ public:
 
     bool HasVsync() const override { return vsync_; }
 
+    bool SetRetraceWait(bool wait) override { return context_ && SDL_GL_SetSwapInterval(wait ? 1 : 0) == 0; }
+
     std::unique_ptr<platform::gfx::Device> CreateDrawingDevice() override {
         if (!context_) return nullptr;
         auto device = std::make_unique<platform::gfx::GlDevice>(window_);

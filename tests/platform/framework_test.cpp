@@ -197,6 +197,7 @@ TEST(Framework, LimiterHoldsSixtyFramesOnlyWhenPresentsComeBackTooEarly) {
         ASSERT_TRUE(rig.Start());
         rig.framework->MainLoop(nullptr);
         EXPECT_EQ(rig.framework->IsLimiterOn(), c.limiter) << c.what;
+        EXPECT_TRUE(rig.backend->WaitsForRetrace()) << c.what;
         if (c.limiter) {
             // After the detection frames every frame takes one 60th of a second.
             double last = rig.calls.totals.back();
@@ -205,6 +206,40 @@ TEST(Framework, LimiterHoldsSixtyFramesOnlyWhenPresentsComeBackTooEarly) {
         } else {
             EXPECT_EQ(rig.backend->GetSleptTicks(), 0) << c.what;
         }
+    }
+}
+
+struct UnpacedCase {
+    const char* what;
+    bool vsync;
+    int64_t presentTicks;
+};
+
+TEST(Framework, UnpacedRunsFramesBackToBackAndStillGetsRealTimes) {
+    const UnpacedCase cases[] = {
+        {"presents at once", true, 0},
+        {"presents at once, no vsync", false, 0},
+        {"2 ms presents", true, 20'000},
+        {"a 60 Hz retrace that stays on", true, 166'667},
+    };
+    for (const UnpacedCase& c : cases) {
+        RecordingBackend::Script script;
+        script.quitAfterFrames = 120;
+        script.vsync = c.vsync;
+        script.presentTicks = c.presentTicks;
+        Rig rig(script);
+        ASSERT_TRUE(rig.Start());
+        rig.framework->SetUnpaced(true);
+        EXPECT_TRUE(rig.backend->WaitsForRetrace()) << c.what;
+        rig.framework->MainLoop(nullptr);
+        EXPECT_FALSE(rig.backend->WaitsForRetrace()) << c.what;
+        EXPECT_FALSE(rig.framework->IsLimiterOn()) << c.what;
+        EXPECT_EQ(rig.backend->GetSleptTicks(), 0) << c.what;
+        ASSERT_EQ(rig.calls.totals.size(), 120u) << c.what;
+        // Elapsed and total are what the clock saw: the presents alone.
+        const double present = static_cast<double>(c.presentTicks) / 10'000'000.0;
+        EXPECT_FLOAT_EQ(rig.calls.elapseds.back(), static_cast<float>(present)) << c.what;
+        EXPECT_DOUBLE_EQ(rig.calls.totals.back(), 119 * present) << c.what;
     }
 }
 
