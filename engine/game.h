@@ -14,6 +14,7 @@ namespace qor {
 
 // The sizes a windowed/full-screen switch goes to, and the switch request of
 // the screen options, carried out between frames by Game::ApplyScreenMode.
+// While a game runs, the sizes also go to its framework for Alt+Enter.
 void SetWindowModeSize(int width, int height);
 void SetFullScreenModeSize(int width, int height);
 void GetWindowModeSize(int* width, int* height);

@@ -95,11 +95,14 @@ void Framework::Adopt(const DeviceSettings& s) {
     }
 }
 
-void Framework::SetModeSizes(int windowWidth, int windowHeight, int fullScreenWidth, int fullScreenHeight) {
-    windowWidth_ = windowWidth;
-    windowHeight_ = windowHeight;
-    fullScreenWidth_ = fullScreenWidth;
-    fullScreenHeight_ = fullScreenHeight;
+void Framework::SetWindowModeSize(int width, int height) {
+    windowWidth_ = width;
+    windowHeight_ = height;
+}
+
+void Framework::SetFullScreenModeSize(int width, int height) {
+    fullScreenWidth_ = width;
+    fullScreenHeight_ = height;
 }
 
 bool Framework::ChangeDevice(bool windowed, int width, int height) {

@@ -67,7 +67,8 @@ public:
     // Shows one error box when the device cannot be made.
     bool CreateDevice(bool windowed, int width, int height);
     // The sizes Alt+Enter switches to; kept up to date by every switch.
-    void SetModeSizes(int windowWidth, int windowHeight, int fullScreenWidth, int fullScreenHeight);
+    void SetWindowModeSize(int width, int height);
+    void SetFullScreenModeSize(int width, int height);
     // Between frames only: lost, the switch, reset.
     bool ChangeDevice(bool windowed, int width, int height);
     // False when there is no device.

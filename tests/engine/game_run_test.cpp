@@ -2,16 +2,26 @@
 // framework while the frame loop runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/game.h"
 #include "platform/app/recording_backend.h"
 
+namespace platform::gfx {
+void PrintTo(const Viewport& v, std::ostream* os) {
+    *os << v.x << "," << v.y << " " << v.width << "x" << v.height << " z " << v.minZ << ".." << v.maxZ;
+}
+}  // namespace platform::gfx
+
 namespace {
 
+using platform::app::Event;
+using platform::app::EventType;
 using platform::app::RecordingBackend;
 
 // A bare game on the recording backend, in the current folder.
@@ -28,6 +38,40 @@ struct GameRig {
     std::shared_ptr<RecordingBackend::Log> log;
     qor::Game game{nullptr};
 };
+
+TEST(GameRun, ScreenModeSizesChangedWhileRunningAreWhatAltEnterSwitchesTo) {
+    RecordingBackend::Script script;
+    script.quitAfterFrames = 3;
+    GameRig rig(script);
+    rig.backend->QueueEvent(1, Event{EventType::kToggleFullScreen});
+    rig.backend->QueueEvent(2, Event{EventType::kToggleFullScreen});
+    struct Observer : platform::app::FrameObserver {
+        explicit Observer(qor::Game* g) : game(g) {}
+        void AfterRender(uint64_t frame) override {
+            // As the screen options page sets them, in the middle of a frame.
+            if (frame == 1) {
+                qor::SetFullScreenModeSize(800, 600);
+                qor::SetWindowModeSize(600, 800);
+            }
+            viewports.push_back(game->GetGraphicsDevice()->GetViewport());
+        }
+        qor::Game* game;
+        std::vector<platform::gfx::Viewport> viewports;
+    } observer(&rig.game);
+    rig.game.SetFrameObserver(&observer);
+    rig.game.Run();
+
+    std::vector<std::string> changes;
+    for (const std::string& line : *rig.log)
+        if (line.rfind("change device", 0) == 0) changes.push_back(line);
+    const std::vector<std::string> expected = {"change device fullscreen 800x600", "change device windowed 600x800"};
+    EXPECT_EQ(changes, expected);
+    // The drawing device was reset to each new back buffer.
+    ASSERT_EQ(observer.viewports.size(), 3u);
+    EXPECT_EQ(observer.viewports[0], (platform::gfx::Viewport{0, 0, 480, 640, 0.0f, 1.0f}));
+    EXPECT_EQ(observer.viewports[1], (platform::gfx::Viewport{0, 0, 800, 600, 0.0f, 1.0f}));
+    EXPECT_EQ(observer.viewports[2], (platform::gfx::Viewport{0, 0, 600, 800, 0.0f, 1.0f}));
+}
 
 // What each frame saw, with what the backend had slept before it.
 struct FrameRecord {

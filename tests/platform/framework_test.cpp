@@ -104,7 +104,8 @@ TEST(Framework, AltEnterSwitchesBetweenFramesAndRemembersBothSizes) {
     script.fullScreenHeight = 1024;
     Rig rig(script);
     ASSERT_TRUE(rig.Start());
-    rig.framework->SetModeSizes(480, 640, 1024, 768);
+    rig.framework->SetWindowModeSize(480, 640);
+    rig.framework->SetFullScreenModeSize(1024, 768);
     rig.backend->QueueEvent(1, Event{EventType::kToggleFullScreen});
     rig.backend->QueueEvent(2, Event{EventType::kToggleFullScreen});
     int betweenWithFullScreen = 0;
