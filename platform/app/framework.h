@@ -88,7 +88,6 @@ public:
     void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
     // Before MainLoop.
     void SetUnpaced(bool unpaced) { unpaced_ = unpaced; }
-    bool IsUnpaced() const { return unpaced_; }
     uint64_t GetFrameCount() const { return frames_; }
     bool IsLimiterOn() const { return limiter_; }
     Backend* GetBackend() const { return backend_.get(); }
