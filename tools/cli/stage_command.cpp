@@ -8,7 +8,7 @@
 #include "game/stage_data.h"
 #include "platform/system/save_file.h"
 #include "tools/cli/command.h"
-#include "tools/stage_assembler.h"
+#include "tools/stage/stage_assembler.h"
 
 namespace {
 
