@@ -12,6 +12,7 @@
 #include "app/sound_manager.h"
 #include "engine/content/content_startup.h"
 #include "tests/fixtures/content_fixtures.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ TEST(GameSound, EffectAndMusicReachTheAudioDevice) {
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(effect);
     EXPECT_TRUE(music);
-    std::ifstream in(recording, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    tools::ReadFileBytes(recording, &bytes);  // a missing recording stays empty
     if (bytes.empty()) GTEST_SKIP() << "this SDL recorded nothing (no disk audio driver)";
     // The effect is about half a second long; the music goes on after it.
     auto loudSamples = [&](size_t from, size_t to) {

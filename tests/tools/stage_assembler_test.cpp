@@ -5,13 +5,12 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "game/enemy_script_table.h"
 #include "game/stage_data.h"
 #include "tests/fixtures/stage_fixtures.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -188,11 +187,9 @@ TEST_F(FullStage, DumpBuildsBackToTheSameBytes) {
 
 TEST(StageAssembler, MinimalStageSourceBuildsALoadableStage) {
     const auto path = std::filesystem::path(__FILE__).parent_path() / "../../content-src/stages/minimal.txt";
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    std::stringstream s;
-    s << in.rdbuf();
-    const auto stage = LoadStage(AssembleStageOrFail(s.str()));
+    std::string source;
+    ASSERT_TRUE(tools::ReadFileText(path.string(), &source)) << path;
+    const auto stage = LoadStage(AssembleStageOrFail(source));
     ASSERT_TRUE(stage);
     EXPECT_EQ(stage->GetEnemyTypeCount(), 0);
     EXPECT_EQ(stage->GetSpawnRecordCount(), 0);
