@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/system/file.h"
 #include "engine/system/scoped_lock.h"
@@ -33,9 +35,20 @@ protected:
     }
 };
 
+std::atomic<bool> g_threadStartedUp{false};
+
+void SlowStartUp() {
+    // Long enough that a Start which does not wait returns before this ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    g_threadStartedUp = true;
+}
+
 TEST(Thread, StartReturnsOnlyOnceTheThreadRunsAndStartsOnce) {
     CountingThread t;
+    g_threadStartedUp = false;
+    platform::system::NativeThread::RunBeforeNextEntryForTest(&SlowStartUp);
     ASSERT_TRUE(t.Start());
+    EXPECT_TRUE(g_threadStartedUp.load()) << "Start returned before the new thread ran";
     EXPECT_TRUE(t.IsStarted());
     EXPECT_TRUE(t.Start());  // already started: no second thread
     t.release.Set();
