@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/file_bytes.h"
 #include "tools/font_writer.h"
-#include "tools/png_encode.h"
+#include "tools/png_file.h"
 #include "tools/sound/ogg_writer.h"
 #include "tools/sound/wav_writer.h"
+#include "tools/white_texture.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ std::vector<uint8_t> Pixels(uint32_t width, uint32_t height) {
 std::vector<uint8_t> Png(uint32_t width, uint32_t height) {
     std::vector<uint8_t> png;
     const std::vector<uint8_t> rgba = Pixels(width, height);
-    if (!tools::EncodePng(width, height, rgba.data(), &png)) png.clear();
+    if (!tools::EncodePng(width, height, tools::PixelLayout::kRgba, rgba.data(), &png)) png.clear();
     return png;
 }
 
