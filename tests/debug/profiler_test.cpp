@@ -232,4 +232,37 @@ TEST(FrameLoopSections, TheBarsDrawAfterTheDrawWalkOnlyWhileShown) {
     }
 }
 
+// The enemy manager's draw section: opened at one draw key, closed at a later one.
+TEST_F(Profiler, ASpanClosesOnlyTheSectionItOpened) {
+    struct Case {
+        const char* what;
+        int filled;  // records used before the span opens
+        bool opens;
+    } cases[] = {{"room left", 10, true}, {"a full frame", ProfileTask::kMaxRecords, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile_->ResetFrame();
+        ASSERT_TRUE(profile_->Begin("outer", Colors::Blue));
+        for (int i = 1; i < c.filled; ++i) {
+            profile_->Begin("filler", Colors::Red);
+            profile_->End();
+        }
+        debug::ProfileSpan span;
+        EXPECT_EQ(span.Open(&run_.App(), "EnemyManager::Draw", Colors::DarkRed), c.opens);
+        {
+            ProfileScope between(&run_.App(), "between", Colors::Black);  // closed again before the span ends
+        }
+        EXPECT_EQ(span.Close(), c.opens);
+        EXPECT_EQ(profile_->GetOpenCount(), 1) << "the outer section stays open";
+        EXPECT_FALSE(span.Close()) << "a second close does nothing";
+    }
+}
+
+TEST(ProfileSpan, WithoutADebugManagerOpensNothing) {
+    AppGame app;
+    debug::ProfileSpan span;
+    EXPECT_FALSE(span.Open(&app, "EnemyManager::Draw", Colors::DarkRed));
+    EXPECT_FALSE(span.Close());
+}
+
 }  // namespace
