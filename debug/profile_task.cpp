@@ -27,6 +27,11 @@ qor::graphics::RectangleF ProfileBarRect(const ProfileRecord& record, float x, f
 
 ProfileTask::ProfileTask(AppGame* game, DebugManagerTask* owner) : WidgetBaseTask("ProfileTask", game, owner) {}
 
+const ProfileRecord& ProfileTask::GetRecord(int index) const {
+    static const ProfileRecord kEmpty;
+    return index >= 0 && index < kMaxRecords ? records_[index] : kEmpty;
+}
+
 bool ProfileTask::Begin(const char* name, uint32_t colour) {
     if (used_ >= kMaxRecords || open_ >= kMaxOpen) return false;
     ProfileRecord& r = records_[used_++];

@@ -38,7 +38,8 @@ public:
 
     int GetRecordCount() const { return used_; }
     int GetOpenCount() const { return open_; }
-    const ProfileRecord& GetRecord(int index) const { return records_[index]; }
+    // An index past the table reads as an empty record.
+    const ProfileRecord& GetRecord(int index) const;
 
 private:
     ProfileRecord records_[kMaxRecords];

@@ -26,6 +26,11 @@ protected:
     }
     ~Overlay() override { graphics.SetDevice(nullptr); }
     std::vector<platform::gfx::RecordingDevice::Call> Draws() const { return device.CallsOf(Kind::DrawLineList); }
+    // The vertices of the first line-list draw (none without one).
+    std::vector<platform::gfx::LineVertex> Lines() const {
+        auto draws = Draws();
+        return draws.empty() ? std::vector<platform::gfx::LineVertex>{} : draws[0].lines;
+    }
 
     platform::gfx::RecordingDevice device{480, 640};
     qor::graphics::GraphicsDevice graphics;
@@ -36,7 +41,7 @@ TEST_F(Overlay, ACircleIsSixteenSegmentsAroundItsCentreOnThePicture) {
     overlay.Push({6, 0.0f, 0.0f, 10.0f});
     overlay.Draw();
     ASSERT_EQ(Draws().size(), 1u);
-    const auto& v = Draws()[0].lines;
+    const auto& v = Lines();
     ASSERT_EQ(v.size(), 32u);
     EXPECT_EQ(Draws()[0].primitiveCount, 16u);
     EXPECT_FLOAT_EQ(v[0].x, 240.0f);
@@ -58,7 +63,7 @@ TEST_F(Overlay, ACircleIsSixteenSegmentsAroundItsCentreOnThePicture) {
 TEST_F(Overlay, PlayfieldCoordinatesPutYUpward) {
     overlay.Push({5, -100.0f, 600.0f, 4.0f});
     overlay.Draw();
-    const auto& v = Draws()[0].lines;
+    const auto& v = Lines();
     EXPECT_FLOAT_EQ(v[0].x, 140.0f);
     EXPECT_FLOAT_EQ(v[0].y, 44.0f);
     EXPECT_FLOAT_EQ(v[16].y, 36.0f) << "the point opposite";
@@ -73,7 +78,7 @@ TEST_F(Overlay, AllCirclesGoInOneDrawWithTheTextureUnbound) {
     device.ClearCalls();
     overlay.Draw();
     ASSERT_EQ(Draws().size(), 1u);
-    EXPECT_EQ(Draws()[0].lines.size(), 96u);
+    EXPECT_EQ(Lines().size(), 96u);
     EXPECT_EQ(device.BoundTexture(0), nullptr);
     auto fvf = device.CallsOf(Kind::SetFvf);
     ASSERT_EQ(fvf.size(), 1u);
@@ -87,7 +92,7 @@ TEST_F(Overlay, AllCirclesGoInOneDrawWithTheTextureUnbound) {
 TEST_F(Overlay, RadiusZeroDrawsSegmentsOfNoLength) {
     overlay.Push({7, 10.0f, 20.0f, 0.0f});
     overlay.Draw();
-    for (const auto& p : Draws()[0].lines) {
+    for (const auto& p : Lines()) {
         EXPECT_EQ(p.x, 250.0f);
         EXPECT_EQ(p.y, 620.0f);
     }
@@ -106,7 +111,7 @@ TEST_F(Overlay, EachIndexHasItsColourAndOthersTakeEntryZero) {
     };
     for (const Case& c : cases) overlay.Push({c.index, 0.0f, 0.0f, 1.0f});
     overlay.Draw();
-    const auto& v = Draws()[0].lines;
+    const auto& v = Lines();
     ASSERT_EQ(v.size(), 32u * std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(v[32 * i].color, cases[i].colour) << cases[i].index;
 }
