@@ -3,11 +3,11 @@
 # scenes), so they form one cycle of static libraries, which CMake allows.
 
 korvane_layer(korvane_platform DIRS platform
-  DEPS PkgConfig::SDL2 OpenGL::GL PNG::PNG ZLIB::ZLIB Threads::Threads)
+  DEPS PkgConfig::SDL2 OpenGL::GL PNG::PNG ZLIB::ZLIB PkgConfig::LIBDEFLATE Threads::Threads)
 
 korvane_layer(korvane_engine DIRS engine
   EXCLUDE "engine/memory/global_new\\.cpp$"
-  DEPS korvane_platform ZLIB::ZLIB PkgConfig::VORBIS Threads::Threads)
+  DEPS korvane_platform PkgConfig::VORBIS Threads::Threads)
 
 korvane_layer(korvane_app DIRS app EXCLUDE "app/main\\.cpp$"
   DEPS korvane_engine)

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/memory/allocator.h"
@@ -24,6 +26,17 @@ struct PoolAllocator {
             pool->Free(p);
         else
             ::operator delete(p);
+    }
+    // Growing without a value leaves the new words unset, so a buffer about
+    // to be overwritten whole (an unpacked block) is not cleared first.
+    // Every other resize passes its zero explicitly.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
     template <class U>
     bool operator==(const PoolAllocator<U>& o) const {
