@@ -97,27 +97,32 @@ uint32_t CompressBlock(void* destination, uint32_t capacity, const void* source,
     return total;
 }
 
-bool BinData::Decompress() {
-    if (!IsCompressed() || GetSize() < kCompressedBlockHeaderSize) return false;
-    const uint32_t unpacked = GetCompressedBlockSize(GetData());
+bool BinData::AssignUnpacked(const void* block, uint32_t blockSize) {
+    if (!block || blockSize < kCompressedBlockHeaderSize || !IsCompressedBlock(block)) return false;
+    const uint32_t unpacked = GetCompressedBlockSize(block);
     if (unpacked == 0) return false;
     // A header claiming more than the stream can hold is not trusted with
     // an allocation.
-    if (unpacked > MaxInflatedSize(GetSize() - kCompressedBlockHeaderSize)) return false;
+    if (unpacked > MaxInflatedSize(blockSize - kCompressedBlockHeaderSize)) return false;
     const uint64_t wordCount = (static_cast<uint64_t>(unpacked) + 3) / 4;
     if (wordCount * 4 > 0xFFFF'FFFFull) return false;
 
+    if (!storage_) storage_ = std::make_shared<SharedData>(allocator_);
     Words words{storage_->words.get_allocator()};
     if (!MakeWords(words, wordCount, false)) return false;
     // The stream fills every byte but the pad, which stays zero.
     words.back() = 0;
     const uint32_t capacity = static_cast<uint32_t>(wordCount * 4);
-    const uint32_t produced = DecompressBlock(words.data(), capacity, GetData(), GetSize());
     // A stream that ends before the recorded size is damaged, not short.
-    if (produced != unpacked) return false;
+    if (DecompressBlock(words.data(), capacity, block, blockSize) != unpacked) return false;
     storage_->words.swap(words);
     storage_->size = capacity;
     return true;
+}
+
+bool BinData::Decompress() {
+    if (!IsCompressed()) return false;
+    return AssignUnpacked(GetData(), GetSize());
 }
 
 bool BinData::Compress() {
