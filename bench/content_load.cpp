@@ -78,7 +78,7 @@ void BM_ContentManagerLoad(benchmark::State& state) {
         group.Open();
         // The start-up path: load, then build entries as they come.
         qor::content::LoadArchiveAndWait(content, set.path, &group);
-        benchmark::DoNotOptimize(content.Find(0, "entry63.bin"));
+        if (!content.Find(0, "entry0.bin") || !content.Find(0, "entry63.bin")) state.SkipWithError("entries missing");
         group.Release();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kEntryCount * kEntrySize);
@@ -96,8 +96,9 @@ void BM_BareInflate(benchmark::State& state) {
             z.avail_in = static_cast<uInt>(block.size() - 16);
             z.next_out = out.data();
             z.avail_out = static_cast<uInt>(out.size());
-            inflate(&z, Z_FINISH);
+            const int rc = inflate(&z, Z_FINISH);
             inflateEnd(&z);
+            if (rc != Z_STREAM_END) state.SkipWithError("inflate failed");
             benchmark::DoNotOptimize(out.data());
         }
     }
@@ -111,7 +112,9 @@ void BM_BareLibdeflate(benchmark::State& state) {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     for (auto _ : state) {
         for (const auto& block : set.blocks) {
-            libdeflate_zlib_decompress(d, block.data() + 16, block.size() - 16, out.data(), out.size(), nullptr);
+            if (libdeflate_zlib_decompress(d, block.data() + 16, block.size() - 16, out.data(), out.size(), nullptr) !=
+                LIBDEFLATE_SUCCESS)
+                state.SkipWithError("libdeflate failed");
             benchmark::DoNotOptimize(out.data());
         }
     }
@@ -221,10 +224,12 @@ public:
         const double zlib = Rate("BM_BareInflate");
         const double libdeflate = Rate("BM_BareLibdeflate");
         if (load <= 0) return;
-        std::printf("\ncontent manager load: %.0f MiB/s\n", load / (1 << 20));
-        if (zlib > 0) std::printf("  / bare zlib inflate (%.0f MiB/s): %.2f (goal >= 1.5)\n", zlib / (1 << 20), load / zlib);
+        constexpr double kMiB = 1 << 20;
+        std::printf("\ncontent manager load: %.0f MiB/s\n", load / kMiB);
+        if (zlib > 0)
+            std::printf("  / bare zlib inflate (%.0f MiB/s): %.2f (goal >= 1.5)\n", zlib / kMiB, load / zlib);
         if (libdeflate > 0)
-            std::printf("  / bare libdeflate (%.0f MiB/s): %.2f (goal >= 0.9)\n", libdeflate / (1 << 20), load / libdeflate);
+            std::printf("  / bare libdeflate (%.0f MiB/s): %.2f (goal >= 0.9)\n", libdeflate / kMiB, load / libdeflate);
     }
 
 private:

@@ -18,7 +18,8 @@ using platform::compress::InflateZlib;
 
 std::vector<uint8_t> Text(int lines, int seed = 0) {
     std::string text;
-    for (int i = 0; i < lines; ++i) text += "row " + std::to_string(i * 7 + seed) + "\tvalue " + std::to_string(i) + "\n";
+    for (int i = 0; i < lines; ++i)
+        text += "row " + std::to_string(i * 7 + seed) + "\tvalue " + std::to_string(i) + "\n";
     return {text.begin(), text.end()};
 }
 
