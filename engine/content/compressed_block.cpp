@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/content/bin_data.h"
+#include "platform/compress/deflate.h"
 
 namespace qor {
 
@@ -77,15 +78,9 @@ uint32_t CompressBlock(void* destination, uint32_t capacity, const void* source,
     WriteU32(out + 8, 0);
     WriteU32(out + 12, sourceSize);
 
-    z_stream z{};
-    if (deflateInit(&z, 1) != Z_OK) return 0;
-    z.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(source));
-    z.avail_in = sourceSize;
-    z.next_out = out + kCompressedBlockHeaderSize;
-    z.avail_out = capacity - kCompressedBlockHeaderSize;
-    uint32_t total = 0;
-    if (deflate(&z, Z_FINISH) == Z_STREAM_END) total = capacity - z.avail_out;
-    deflateEnd(&z);
+    const size_t stream = platform::compress::ZlibDeflate(source, sourceSize, out + kCompressedBlockHeaderSize,
+                                                          capacity - kCompressedBlockHeaderSize, 1);
+    const uint32_t total = stream ? static_cast<uint32_t>(kCompressedBlockHeaderSize + stream) : 0;
     WriteU32(out + 8, total);
     return total;
 }
