@@ -124,6 +124,7 @@ int Game::Run() {
 
     LoadContent();
     MainLoop();
+    if (observer_) observer_->AfterLastFrame();
     UnloadContent();
     framework_->Shutdown();
     framework_.reset();
