@@ -12,6 +12,9 @@
 #include "game/stage_context.h"
 #include "game/stage_task.h"
 #include "game/state_hash.h"
+#include "replay/replay_data.h"
+#include "tests/fixtures/bin_data_fixture.h"
+#include "tests/fixtures/replay_fixture.h"
 
 namespace {
 
@@ -48,6 +51,29 @@ TEST(StageTask, FirstUpdateSeesFrameZeroAndTheGeneratorStartsFromSeedZero) {
     EXPECT_EQ(rng(), 2357136044u);
     EXPECT_EQ(rng(), 2546248239u);
     EXPECT_EQ(rng(), 3071714933u);
+}
+
+TEST(StageTask, AReplayNotYetParsedIsParsedBeforeTheStageBeginsAndFeedsItsInput) {
+    using namespace fixtures;
+    auto replay = std::make_shared<replay::ReplayData>(*MakeBinData(
+        Concat({ReplayChunk("REP ", ReplayHeaderBytes({.progressIndex = 4})),
+                ReplayChunk("REPS", ReplayStagePayload({.stage = 2, .score = 900, .input = {0x80, 0x41}})),
+                ReplayEndChunk()})));
+    ASSERT_FALSE(replay->HasStages());
+    AppGame app;
+    game::GameContext context(&app);
+    const StagesGoFirst stagesGoFirst(&app);
+    context.Start(2, game::GameContext::kDemonstration, 0, 0, false, replay);
+    auto stage = app.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app, &context));
+    EXPECT_TRUE(replay->HasStages());
+    EXPECT_EQ(context.GetPlayerContext()->score, 900u) << "the recorded state was found";
+    qor::GameTime t;
+    std::vector<int> bytes;
+    for (int i = 0; i < 4; ++i) {
+        app.GetTaskManager()->Update(&t);
+        bytes.push_back(stage->GetStageInput().rawByte);
+    }
+    EXPECT_EQ(bytes, (std::vector<int>{0x80, 0x41, 0, 0})) << "byte 0 on the first update, then no input";
 }
 
 TEST(StageTask, ContinueTakenResumesPlayAndStageEndStays) {
