@@ -16,6 +16,7 @@
 #include "scene/game/game_scene_task.h"
 #include "tests/fixtures/replay_fixture.h"
 #include "tests/frontend/game_flow.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
         const qor::BinData file = Recorder()->Write(u"ACE");
         EXPECT_GT(file.GetSize(), 0u);
         const std::string path = saves_.File("game.rep");
-        EXPECT_TRUE(fixtures::WriteBytes(path, std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize())));
+        EXPECT_TRUE(tools::WriteFileBytes(path, file.GetData(), file.GetSize()));
         return replay::ReadReplayFile(path);
     }
     void StartPlayback(std::shared_ptr<replay::ReplayData> replay) {

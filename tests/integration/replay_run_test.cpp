@@ -57,7 +57,7 @@ protected:
 TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
     std::ofstream(root_ / "in.txt") << "0-600 Z\n250-300 UP LEFT\n300-340 X\n330-350 C\n360-420 RIGHT DOWN LCTRL\n";
     std::string out;
-    ASSERT_EQ(Tool("--new-game 0,0,1 --input in.txt --frames 450 --record r.rep --hash", &out), 0) << out;
+    ASSERT_EQ(Tool("--unpaced --new-game 0,0,1 --input in.txt --frames 450 --record r.rep --hash", &out), 0) << out;
     ASSERT_TRUE(fs::exists(root_ / "r.rep")) << out;
     const std::vector<std::string> lines = Lines(root_ / "r.rep.hash");
     // Past the card and the loading, the stage runs a few hundred frames.

@@ -14,7 +14,7 @@
 #include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/replay_fixture.h"
-#include "tools/png_encode.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -341,7 +341,7 @@ TEST(ReplayData, DamagedFilesAreRejectedOrPlayOnlyTheirIntactStages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.File("case.rep");
-        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        ASSERT_TRUE(tools::WriteFileBytes(path, c.bytes));
         if (c.fileSize) std::filesystem::resize_file(path, c.fileSize);
         auto data = replay::ReadReplayFile(path);
         ASSERT_TRUE(data);
