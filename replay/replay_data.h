@@ -18,7 +18,7 @@ public:
 
     struct StageSlot {
         bool filled = false;
-        qor::BinData data;          // holds the input bytes (the unpacked copy of a packed chunk)
+        qor::BinData data;           // holds the input bytes (the unpacked copy of a packed chunk)
         ReplayStageHeader header{};  // a copy: chunks need not be aligned
         const uint8_t* input = nullptr;
         // The header's frame count, which the stored bytes were checked to hold.

@@ -31,16 +31,6 @@ void AppendChunk(qor::BinData* out, const char (&tag)[4], qor::BinData payload, 
 
 }  // namespace
 
-void PadChunk(qor::BinData* out) {
-    const uint8_t zero = 0;
-    out->Append(&zero, 1);
-}
-
-bool IsPlayableHeader(const ReplayHeader& h) {
-    return (h.mode == 0 || h.mode == 1) && (h.playerType == 0 || h.playerType == 1) &&
-           (h.autoBomb == 0 || h.autoBomb == 1);
-}
-
 void ReplayRecorder::Reset() {
     state_ = kIdle;
     header_ = ReplayHeader{};

@@ -26,8 +26,8 @@ const std::vector<uint8_t>& BaseReplay(bool packed) {
             r.EndStage(s);
         }
         r.Finish({2024, 1, 2, 3, 4, 5, 0}, 6, 999);
-        const qor::BinData file =
-            r.Write(u"FUZZ", pack ? replay::ReplayRecorder::Payloads::kPacked : replay::ReplayRecorder::Payloads::kUnpacked);
+        const qor::BinData file = r.Write(
+            u"FUZZ", pack ? replay::ReplayRecorder::Payloads::kPacked : replay::ReplayRecorder::Payloads::kUnpacked);
         return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
     };
     static const std::vector<uint8_t> plain = make(false), squeezed = make(true);
@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     replay.GetName();
     for (int stage = -1; stage <= replay::ReplayData::kSlotCount; ++stage) {
         const replay::ReplayData::StageSlot* slot = replay.GetSlot(stage);
-        if (slot && (!slot->data.GetData() || slot->input + slot->frameCount > slot->data.GetData() + slot->data.GetSize()))
+        if (slot &&
+            (!slot->data.GetData() || slot->input + slot->frameCount > slot->data.GetData() + slot->data.GetSize()))
             std::abort();
         // As the stage reads it: the first and last frames it may reach,
         // and those just outside, which read as no input.

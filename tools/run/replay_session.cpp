@@ -221,8 +221,7 @@ void ReplaySession::FinishRecording(AppGame* game) {
     scene::game::GameSceneTask* scene = GameScene(game);
     game::GameContext* context = scene ? scene->GetGameContext() : nullptr;
     if (recording_ != Recording::kRecording || !context) {
-        std::fprintf(stderr, "run: no normal game was played, so none was recorded to %s\n",
-                     setup_.recordPath.c_str());
+        std::fprintf(stderr, "run: no normal game was played, so none was recorded to %s\n", setup_.recordPath.c_str());
         recording_ = Recording::kFailed;
         return;
     }
@@ -240,8 +239,8 @@ void ReplaySession::WriteRecording(AppGame* game, game::GameContext* context) {
     replay::ReplayRecorder* recorder = context->GetRecorder();
     const char16_t* name = game->GetSettings() ? game->GetSettings()->userName : nullptr;
     qor::BinData file = recorder->Write(name);
-    bool ok = file.GetSize() > 0 &&
-              platform::system::WriteFileAtomically(setup_.recordPath, file.GetData(), file.GetSize());
+    bool ok =
+        file.GetSize() > 0 && platform::system::WriteFileAtomically(setup_.recordPath, file.GetData(), file.GetSize());
     if (ok && setup_.hash) {
         std::string text;
         for (const std::string& line : hashLines_) text += line + "\n";
@@ -256,7 +255,8 @@ void ReplaySession::WriteRecording(AppGame* game, game::GameContext* context) {
     std::printf("run: recorded %zu stage(s), %d frames, to %s\n", recorder->GetStages().size(),
                 recorder->GetHeader().totalFrames, setup_.recordPath.c_str());
     // The game saves no replay of such a game: playback would not follow it.
-    if (!scene::game::IsReplaySavable(context)) std::printf("run: a continue was taken; playback will differ after it\n");
+    if (!scene::game::IsReplaySavable(context))
+        std::printf("run: a continue was taken; playback will differ after it\n");
 }
 
 }  // namespace tools::run

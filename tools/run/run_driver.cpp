@@ -58,7 +58,8 @@ std::unique_ptr<ReplaySession> PrepareReplaySession(const RunOptions& options) {
             std::fprintf(stderr, "run: %s is not a replay the game can play\n", playback.c_str());
             return nullptr;
         }
-        setup.playback->LoadStages();
+        if (!setup.playback->LoadStages())
+            std::fprintf(stderr, "run: %s is damaged: only its whole stages play\n", playback.c_str());
     }
     if (!options.verifyPath.empty()) {
         setup.verify = true;
@@ -139,8 +140,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
     }
     // One game per run: a playback is neither recorded nor a new game, and
     // a verification plays headless on its own.
-    if (!o.verifyPath.empty() && (o.newGame || !o.replayPath.empty() || !o.recordPath.empty() ||
-                                  !o.inputScript.empty() || o.window || o.hash)) {
+    if (!o.verifyPath.empty() &&
+        (o.newGame || !o.replayPath.empty() || !o.recordPath.empty() || !o.inputScript.empty() || o.window || o.hash)) {
         *error = "--verify plays its replay alone: no --new-game, --replay, --record, --input, --window or --hash";
         return false;
     }
