@@ -76,6 +76,30 @@ TEST(StageTask, AReplayNotYetParsedIsParsedBeforeTheStageBeginsAndFeedsItsInput)
     EXPECT_EQ(bytes, (std::vector<int>{0x80, 0x41, 0, 0})) << "byte 0 on the first update, then no input";
 }
 
+TEST(StageTask, AStageRecordedWithoutFramesPlaysWithNoInput) {
+    using namespace fixtures;
+    auto replay = std::make_shared<replay::ReplayData>(
+        *MakeBinData(Concat({ReplayChunk("REP ", ReplayHeaderBytes({})),
+                             ReplayChunk("REPS", ReplayStagePayload({.stage = 1})), ReplayEndChunk()})));
+    AppGame app;
+    game::GameContext context(&app);
+    const StagesGoFirst stagesGoFirst(&app);
+    context.Start(1, game::GameContext::kReplayPlayback, 0, 0, false, replay);
+    auto stage = app.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app, &context));
+    ASSERT_TRUE(replay->GetSlot(1));
+    qor::input::InputManager::Create();
+    qor::GameTime t;
+    for (int i = 0; i < 3; ++i) {
+        // Live buttons held: a replay attached reads only the replay.
+        qor::input::KeyConfig config = qor::input::DefaultKeyConfig(0);
+        int keys[256] = {};
+        for (uint8_t key : config.keys) keys[key] = 1;
+        qor::input::GetPlayerInput()->Update(&config, keys, qor::input::JoystickState{});
+        app.GetTaskManager()->Update(&t);
+        EXPECT_EQ(stage->GetStageInput().rawByte, 0) << i;
+    }
+}
+
 TEST(StageTask, ContinueTakenResumesPlayAndStageEndStays) {
     AppGame app;
     game::GameContext context(&app);
