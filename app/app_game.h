@@ -14,6 +14,7 @@ class SceneStack;
 }
 namespace qor {
 class GameTask;
+class IProfiler;
 }
 namespace qor::audio {
 class AudioEngine;
@@ -116,6 +117,13 @@ public:
     std::shared_ptr<qor::GameTask> GetSceneManagerTask() const { return sceneManager_.lock(); }
     void SetSceneManagerTask(std::weak_ptr<qor::GameTask> manager) { sceneManager_ = std::move(manager); }
 
+    // The debug tools, held the same way (debug::GetDebugManager casts the
+    // manager back), with the profiler the frame loop times its sections on.
+    std::shared_ptr<qor::GameTask> GetDebugManagerTask() const { return debugManager_.lock(); }
+    void SetDebugManagerTask(std::weak_ptr<qor::GameTask> manager, std::weak_ptr<qor::IProfiler> profiler);
+    // Empty unless both the debug manager and its profiler exist.
+    std::shared_ptr<qor::IProfiler> GetProfiler() const;
+
     // Parameter tables (absent tables read as 0).
     void BindParams(const game::ParamMap* params, const game::ParamMap* modeDefault, const game::ParamMap* modeRanker);
     void ReleaseParams();
@@ -142,6 +150,8 @@ private:
     std::unique_ptr<ScoreData> scoreData_;
     std::unique_ptr<scene::SceneStack> sceneStack_;
     std::weak_ptr<qor::GameTask> sceneManager_;
+    std::weak_ptr<qor::GameTask> debugManager_;
+    std::weak_ptr<qor::IProfiler> profiler_;
     std::unique_ptr<game::ParamVector> params_;
     std::unique_ptr<game::ParamVector> gameParams_[2];
     std::shared_ptr<qor::BasicParamMap<char16_t>> paramMap_;
