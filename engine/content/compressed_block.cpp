@@ -39,12 +39,15 @@ bool MakeWords(BinData::Words& words, uint64_t count, bool zeroed) {
     }
 }
 
-// Bytes of the stream behind the header. A buffer packed in place ends in
-// up to three zero bytes of word padding after the recorded total; those are
-// not part of the stream. Anything else after the stream is damage.
+// Zero bytes a block may be followed by: a buffer packed in place pads to a
+// whole word, and a replay chunk pads its block to 16 bytes.
+constexpr uint32_t kMaxBlockPad = 16;
+
+// Bytes of the stream behind the header. Zero padding after the recorded
+// total is not part of the stream; anything else after the stream is damage.
 uint32_t StreamLength(const uint8_t* block, uint32_t blockSize) {
     const uint32_t recorded = ReadU32(block + 8);
-    if (recorded >= kCompressedBlockHeaderSize && recorded < blockSize && blockSize - recorded < 4) {
+    if (recorded >= kCompressedBlockHeaderSize && recorded < blockSize && blockSize - recorded < kMaxBlockPad) {
         bool zeros = true;
         for (uint32_t i = recorded; i < blockSize; ++i) zeros = zeros && block[i] == 0;
         if (zeros) return recorded - kCompressedBlockHeaderSize;

@@ -126,7 +126,7 @@ const DamagedBlock kDamagedBlocks[] = {
      }},
     {"adler checksum wrong", [](std::vector<uint8_t>& b) { b.back() ^= 1; }},
     {"garbage after the stream", [](std::vector<uint8_t>& b) { b.insert(b.end(), {'j', 'u', 'n', 'k'}); }},
-    {"more zero bytes after the stream than a word pad", [](std::vector<uint8_t>& b) { b.resize(b.size() + 4); }},
+    {"more zero bytes after the stream than any chunk pads", [](std::vector<uint8_t>& b) { b.resize(b.size() + 16); }},
     {"word pad after the stream not zero", [](std::vector<uint8_t>& b) { b.insert(b.end(), {0, 0, 1}); }},
     {"a second stream after the first", [](std::vector<uint8_t>& b) {
          const std::vector<uint8_t> again(b.begin() + 16, b.end());
@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedBlockTest, ::testing::ValuesIn(kDamagedBl
                          [](const auto& info) { return CaseName(info); });
 
 // What a reader meets in intact files: the block exactly as long as the
-// archive entry, or packed in place and padded to a whole word, with the
+// archive entry, packed in place and padded to a whole word, or padded to
+// the 16 bytes of a replay chunk, with the
 // recorded total right or (since it is never trusted) anything at all.
 struct IntactBlock {
     const char* what;
@@ -173,6 +174,7 @@ const IntactBlock kIntactBlocks[] = {
     {"exact length", [](std::vector<uint8_t>&) {}},
     {"one zero pad byte", [](std::vector<uint8_t>& b) { b.push_back(0); }},
     {"three zero pad bytes", [](std::vector<uint8_t>& b) { b.resize(b.size() + 3); }},
+    {"fifteen zero bytes of a replay chunk's padding", [](std::vector<uint8_t>& b) { b.resize(b.size() + 15); }},
     {"recorded total zero", [](std::vector<uint8_t>& b) { PutU32(b, 8, 0); }},
     {"recorded total past the end", [](std::vector<uint8_t>& b) { PutU32(b, 8, 0xFFFF'FFFFu); }},
 };
