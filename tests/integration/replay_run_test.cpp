@@ -1,7 +1,6 @@
 // Replays through korvane-tool run: a recorded game, its hash lines, and a
 // verification that plays it back headless.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,48 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/integration/tool_root.h"
 #include "tools/run/replay_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBin = KORVANE_BINARY_DIR;
-
 class ReplayRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("krv_replay_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "content");
-        for (const auto& e : fs::directory_iterator(kBin + "/content"))
-            if (e.path().extension() == ".pac") fs::copy_file(e.path(), root_ / "content" / e.path().filename());
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
+    void SetUp() override { ASSERT_TRUE(root_.CopyBuiltContent()); }
     int Tool(const std::string& args, std::string* output = nullptr) {
-        const std::string log = (root_ / "tool.log").string();
-        std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBin +
-                          "/korvane-tool' run --root . " + args + " >'" + log + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        if (output) {
-            std::ifstream in(log);
-            output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return root_.Tool("run --root . " + args, output);
     }
-    std::vector<std::string> Lines(const fs::path& file) {
-        std::ifstream in(file);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Lines(const fs::path& file) { return itest::ReadLines(file); }
     void WriteLines(const fs::path& file, const std::vector<std::string>& lines) {
         std::ofstream out(file);
         for (const auto& line : lines) out << line << "\n";
     }
 
-    fs::path root_;
+    itest::ToolRoot root_{"replay"};
 };
 
 TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
