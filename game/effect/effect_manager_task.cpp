@@ -4,6 +4,7 @@
 
 #include "app/app_game.h"
 #include "engine/content/content_manager.h"
+#include "engine/models/content_reader_sa_model_data.h"
 #include "engine/models/sa_model_data.h"
 #include "game/effect/sa_task.h"
 
