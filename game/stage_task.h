@@ -6,6 +6,7 @@
 #include "app/app_game_task.h"
 #include "engine/audio/cue.h"
 #include "game/stage_input.h"
+#include "game/stage_seams.h"
 
 namespace game {
 
@@ -74,6 +75,9 @@ public:
     void SetGemCountSource(std::weak_ptr<const ActiveCountSource> gems) { gemCount_ = std::move(gems); }
     int32_t GetActiveBulletAndGemCount() const;
     std::shared_ptr<ForceDropManagerTask> GetForceDropManager() const { return forceDrop_.lock(); }
+    // The calls into tasks that later work brings (stage_seams.h); tests put
+    // their own seams in to watch them.
+    StageSeams& GetSeams() { return seams_; }
 
 protected:
     // The frame's byte from the game context's replay; false when none is
@@ -95,6 +99,7 @@ private:
     std::weak_ptr<const ActiveCountSource> gemCount_;
     bool hitShapeDisplay_ = false;
     bool stageFileMissing_ = false;
+    StageSeams seams_;
 };
 
 }  // namespace game
