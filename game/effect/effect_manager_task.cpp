@@ -31,9 +31,8 @@ const std::shared_ptr<qor::sa::SAModelData>& EffectManagerTask::GetSlot(int32_t 
     return index >= 0 && index < kSlotCount ? slots_[index] : kNone;
 }
 
-void EffectManagerTask::CreateEffect(const qor::graphics::Vector2& scale, int32_t index, EffectManagerTask* manager,
-                                     int32_t drawKey, int32_t repeats, const qor::graphics::Vector2& position,
-                                     float /*angle*/) {
+void EffectManagerTask::CreateEffect(Vector2 scale, int32_t index, EffectManagerTask* manager, int32_t drawKey,
+                                     int32_t repeats, Vector2 position, float /*angle*/) {
     if (!manager) return;
     const std::shared_ptr<qor::sa::SAModelData>& data = manager->GetSlot(index);
     if (!data) return;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/graphics/sprite_batch.h"
+#include "game/common/vector2.h"
 #include "game/game_base_task.h"
 
 namespace qor::sa {
@@ -33,8 +33,8 @@ public:
     // playfield position, drawn at `drawKey`. Nothing for a null manager, an
     // index outside 0..127 or an empty slot. Every caller passes angle 0,
     // and the effect is drawn unrotated whatever it is.
-    static void CreateEffect(const qor::graphics::Vector2& scale, int32_t index, EffectManagerTask* manager,
-                             int32_t drawKey, int32_t repeats, const qor::graphics::Vector2& position, float angle);
+    static void CreateEffect(Vector2 scale, int32_t index, EffectManagerTask* manager, int32_t drawKey, int32_t repeats,
+                             Vector2 position, float angle);
     // Owns the new task and adds it as a child, which runs its Start.
     std::shared_ptr<SATask> MakeEffectTask(SATask* task);
 
