@@ -190,16 +190,9 @@ void AppGame::Update(qor::GameTime* time) {
 
 void AppGame::Draw(qor::GameTime* time) {
     qor::graphics::GraphicsDevice* graphics = GetGraphicsDevice();
-    const qor::graphics::Viewport& v = graphics->GetViewport();
-    viewport_ = {static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.width), static_cast<int>(v.height),
-                 v.minZ, v.maxZ};
-    if (platform::gfx::Device* device = graphics->GetDevice()) {
+    viewport_ = graphics->GetViewport();
+    if (platform::gfx::Device* device = graphics->GetDevice())
         device->Clear(platform::gfx::kClearTarget | platform::gfx::kClearZBuffer, 0x00000000u, 1.0f, 0);
-    } else if (platform::app::Framework* framework = GetFramework(); framework && framework->HasDevice()) {
-        // A window backend without a drawing device (tests) still clears.
-        const float transparentBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        framework->Clear(platform::app::kClearTarget | platform::app::kClearZBuffer, transparentBlack, 1.0f, 0);
-    }
     if (GetTaskManager()) GetTaskManager()->Draw(time);
 }
 

@@ -103,7 +103,7 @@ public:
     bool IsDebugMode() const { return debugMode_; }
     bool IsDebugPaused() const { return debugPause_; }
     int GetFastForwardSteps() const { return fastForwardSteps_; }
-    const platform::app::Viewport& GetViewport() const { return viewport_; }
+    const qor::graphics::Viewport& GetViewport() const { return viewport_; }
 
     // Before Run (or before Initialize in tests).
     void SetInstaller(std::unique_ptr<AppGameInstaller> installer) { installer_ = std::move(installer); }
@@ -136,7 +136,7 @@ public:
 private:
     bool debugPause_ = false;
     int fastForwardSteps_ = 1;
-    platform::app::Viewport viewport_{0, 0, 0, 0, 0.0f, 1.0f};
+    qor::graphics::Viewport viewport_{0, 0, 0, 0, 0.0f, 1.0f};
     bool debugMode_ = false;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<ScoreData> scoreData_;

@@ -68,7 +68,7 @@ protected:
 TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheGameScene) {
     std::ofstream(root_ / "s.txt") << "180 S\n400 S\n620 S\n840 S\n1060 S\n";
     std::string out;
-    const int rc = Tool("run --root . --new-game 0,0,1 --input s.txt --frames 1200 --playfield 140:card1.png "
+    const int rc = Tool("run --root . --unpaced --new-game 0,0,1 --input s.txt --frames 1200 --playfield 140:card1.png "
                         "--playfield 325:card2.png",
                         &out);
     ASSERT_EQ(rc, 0) << out;

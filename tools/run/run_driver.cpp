@@ -27,6 +27,12 @@ bool ParseCount(const std::string& text, uint64_t* out) {
     return true;
 }
 
+// The framework's clock, the one its frame times come from.
+int64_t FrameworkNow(AppGame* game) {
+    platform::app::Framework* framework = game->GetFramework();
+    return framework && framework->GetBackend() ? framework->GetBackend()->Now() : 0;
+}
+
 }  // namespace
 
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, std::string* error) {
@@ -76,6 +82,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
             o.newGameStage = stage;
         } else if (a == "--window") {
             o.window = true;
+        } else if (a == "--unpaced") {
+            o.unpaced = true;
         } else if (a == "--root") {
             if (!value(&o.root)) return false;
         } else {
@@ -96,6 +104,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
 }
 
 void RunDriver::BeforeFrame(uint64_t frame) {
+    if (frame == 1) firstFrameStart_ = FrameworkNow(game_);
     if (!options_.newGame) return;
     if (gameStartFrame_ == 0) {
         // Normal play, as the mode-select screen starts it.
@@ -112,6 +121,7 @@ void RunDriver::BeforeFrame(uint64_t frame) {
 
 void RunDriver::AfterRender(uint64_t frame) {
     framesRun_ = frame;
+    lastFrameEnd_ = FrameworkNow(game_);
     for (const Screenshot& s : options_.screenshots) {
         if (s.frame != frame) continue;
         std::vector<uint8_t> rgb;
@@ -152,6 +162,15 @@ bool RunDriver::ReadPlayfield(std::vector<uint8_t>* rgb) const {
     return true;
 }
 
+std::string FormatStepRate(uint64_t steps, int64_t ticks) {
+    const double seconds = static_cast<double>(ticks) / 10'000'000.0;
+    const double rate = seconds > 0.0 ? static_cast<double>(steps) / seconds : 0.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "run: %llu steps in %.3f s: %.1f steps/s, %.2f x real time",
+                  static_cast<unsigned long long>(steps), seconds, rate, rate / 60.0);
+    return line;
+}
+
 int RunGame(const RunOptions& given) {
     RunOptions options = given;
     // The game changes its working directory; paths given here stay as meant.
@@ -176,10 +195,12 @@ int RunGame(const RunOptions& given) {
     AppGame* game = app_root::CreateKorvane().release();
     RunDriver driver(game, options);
     game->SetFrameObserver(&driver);
+    game->SetUnpaced(options.unpaced);
     if (!options.root.empty()) game->SetProgramFolder(options.root);
     game->Run();
     delete game;
 
+    if (options.unpaced) std::printf("%s\n", FormatStepRate(driver.GetFramesRun(), driver.GetFrameTicks()).c_str());
     if (options.frames != 0 && driver.GetFramesRun() < options.frames) {
         std::fprintf(stderr, "run: %llu of %llu frames ran\n", static_cast<unsigned long long>(driver.GetFramesRun()),
                      static_cast<unsigned long long>(options.frames));
