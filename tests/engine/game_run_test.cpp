@@ -36,7 +36,7 @@ struct GameRig {
     // Valid while the game runs: the framework owns it.
     RecordingBackend* backend;
     std::shared_ptr<RecordingBackend::Log> log;
-    qor::Game game{nullptr};
+    qor::Game game;
 };
 
 TEST(GameRun, ScreenModeSizesChangedWhileRunningAreWhatAltEnterSwitchesTo) {
