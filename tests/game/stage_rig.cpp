@@ -11,6 +11,7 @@
 #include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/sab_fixture.h"
 #include "tests/fixtures/stage_fixtures.h"
+#include "tools/models/model_text.h"
 
 namespace stage_rig {
 
@@ -56,6 +57,13 @@ void StageRig::AddModel(const std::string& name, const tools::models::ModelDesc&
     auto data = fixtures::models::LoadModel(model);
     ASSERT_TRUE(data) << name;
     app_.GetContentManager()->AddContent(nullptr, qor::content::ContentType::kSAModelData, name, data);
+}
+
+void StageRig::AddModelText(const std::string& name, const std::string& text) {
+    tools::models::ModelDesc model;
+    std::string error;
+    ASSERT_TRUE(tools::models::ParseModelText(text, &model, &error)) << name << ": " << error;
+    AddModel(name, model);
 }
 
 game::StageTask* StageRig::Start() {

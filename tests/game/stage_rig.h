@@ -28,6 +28,8 @@ public:
     void AddStageBytes(const std::vector<uint8_t>& bytes);
     void AddStageSource(const std::string& source);
     void AddModel(const std::string& name, const tools::models::ModelDesc& model);
+    // A model from its text description (tools/models/model_text.h).
+    void AddModelText(const std::string& name, const std::string& text);
 
     game::StageTask* Start();
     void Step(int frames = 1);
