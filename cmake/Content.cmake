@@ -40,6 +40,16 @@ korvane_archive(common PACKED
 # per stage: its NORMAL and RANKER stage files, its pictures (the title card
 # among them) and its models.
 korvane_archive(game PACKED)
+# Explosion sounds 21..63 (se021.txt .. se063.txt).
+set(explosion_sounds)
+foreach(id RANGE 21 63)
+  set(name se0${id})
+  korvane_generate(OUT ${name}.wav
+    COMMAND sound ${PROJECT_SOURCE_DIR}/content-src/sound/${name}.txt ${KORVANE_GENERATED}/${name}.wav
+    DEPENDS ${PROJECT_SOURCE_DIR}/content-src/sound/${name}.txt)
+  list(APPEND explosion_sounds ${KORVANE_GENERATED}/${name}.wav)
+endforeach()
+korvane_archive_add(game FILES ${explosion_sounds})
 foreach(n 1 2 3 4 5)
   set(nn 0${n})
   set(stage_files)
