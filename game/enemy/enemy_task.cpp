@@ -154,6 +154,10 @@ const EnemyScriptWork* EnemyTask::GetThread(int32_t slot) const {
     return slot >= 0 && slot < kThreadSlots ? threads_[static_cast<size_t>(slot)].get() : nullptr;
 }
 
+EnemyScriptWork* EnemyTask::GetThread(int32_t slot) {
+    return slot >= 0 && slot < kThreadSlots ? threads_[static_cast<size_t>(slot)].get() : nullptr;
+}
+
 void EnemyTask::Update(qor::GameTime*) {
     // 1.
     ++frameCounter_;

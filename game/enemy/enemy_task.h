@@ -146,6 +146,7 @@ public:
     const EnemyType& GetType() const { return type_; }
     int32_t GetDrawKey() const;
     const EnemyScriptWork* GetThread(int32_t slot) const;
+    EnemyScriptWork* GetThread(int32_t slot);
     const EnemyScriptWork* GetDeathThread() const { return deathThread_.get(); }
     const std::vector<int32_t>& GetNodeSlots() const { return nodeSlots_; }
     size_t GetBulletGeneratorCount() const { return generators_.Size(); }
