@@ -45,21 +45,6 @@ int32_t BulletSlotOfName(const char* name) {
     return static_cast<int32_t>(n);
 }
 
-// The sprite colour of the second draw pass, or nothing: the hit flash
-// while hit every other frame, else the low-hit-point blink (four frames
-// on, four off).
-bool FlashColour(uint32_t flags, int32_t frame, uint32_t* colour) {
-    if ((flags & EnemyTask::kFlagHit) && (flags & EnemyTask::kFlagFlash)) {
-        *colour = 0x80FFFFFFu;
-        return true;
-    }
-    if (flags & EnemyTask::kFlagLowHitPoints) {
-        *colour = (frame & 4) ? 0x40FF0000u : 0x00FF0000u;
-        return true;
-    }
-    return false;
-}
-
 StageSeams& DefaultSeams() {
     static StageSeams seams;
     return seams;
@@ -317,7 +302,7 @@ void EnemyTask::Draw(qor::GameTime*, int relativeKey) {
     if (!model_ || !sink) return;
     model_->DrawIfVisible(sink);
     uint32_t colour = 0;
-    if (FlashColour(flags_, frameCounter_, &colour)) {
+    if (EnemyFlashColour(flags_, frameCounter_, &colour)) {
         EnemySADrawCallback flash(colour);
         model_->Draw(sink, &flash);
     }
