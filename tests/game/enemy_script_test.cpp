@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_script_work.h"
 #include "game/enemy/enemy_task.h"
+#include "game/enemy_script_table.h"
+#include "game/stage_data.h"
+#include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/stage_enemies.h"
 #include "tests/fixtures/stage_fixtures.h"
 
@@ -17,7 +21,7 @@ using fixtures::EnemyStage;
 // thread ends at once. Spawn record 1 ("other") runs the label "other" when
 // the code has one.
 std::string Source(const std::string& code, bool withOther = false) {
-    return std::string("[bullets]\nb type=0\n[patterns]\np spec=b\n") +
+    return std::string("[bullets]\nb type=0\n[patterns]\np bullet=b\n") +
            "[enemies]\ne hp=100 model=\"enemy.sab\" shape=1,1,12\n" +
            "[spawns]\ns type=e main=main death=death\n" + (withOther ? "t type=e main=other death=death\n" : "") +
            "[code]\n" + code + "\ndeath: End\n[timeline]\nset 1000000\n  Nop\n";
@@ -288,6 +292,38 @@ TEST(EnemyScript, ACallStackPastItsBoundEndsTheThread) {
     stage.Frame();
     EXPECT_EQ(Var(*e, 0), game::EnemyScriptWork::kMaxCallDepth + 1);
     EXPECT_TRUE(e->qor::GameTask::IsDead());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnemyScript, TheFixtureStageUsesEveryExecutableOpcodeAndSetOperation) {
+    auto data = game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail(fixtures::kEveryOpcodeStageSource)));
+    ASSERT_TRUE(data);
+    std::set<int32_t> used;
+    for (int32_t pc = 0; pc < data->GetCodeSize();) {
+        const int32_t op = *data->GetCodeWord(pc);
+        ASSERT_GE(game::GetEnemyCommandOperandCount(op), 0) << "pc " << pc;
+        used.insert(op);
+        pc += 1 + game::GetEnemyCommandOperandCount(op);
+    }
+    for (int32_t op = 0; op < game::kEnemyCommandCount; ++op) {
+        const bool executable = game::GetEnemyCommandOperandCount(op) >= 0;
+        EXPECT_TRUE(!executable || used.count(op)) << game::GetEnemyCommandName(op);
+    }
+
+    std::set<int32_t> setOps;
+    for (int32_t i = 0; i + 1 < data->GetTimelineSize();) {
+        ASSERT_EQ(*data->GetTimelineWord(i), game::kSetOpEnd);
+        setOps.insert(game::kSetOpEnd);
+        i += 2;
+        while (i < data->GetTimelineSize() && *data->GetTimelineWord(i) != game::kSetOpEnd) {
+            setOps.insert(*data->GetTimelineWord(i));
+            i += 1 + game::GetSetOpOperandCount(*data->GetTimelineWord(i));
+        }
+    }
+    for (int32_t op = game::kSetOpEnd; op <= game::kSetOpLast; ++op) EXPECT_TRUE(setOps.count(op)) << "set op " << op;
 }
 
 }  // namespace

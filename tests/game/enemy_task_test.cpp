@@ -24,7 +24,7 @@ using Strings = std::vector<std::string>;
 // A stage with one enemy type (`type`: the keys after the name) whose spawn
 // record 0 runs "main" and dies through "death"; record 1 runs "other".
 std::string Source(const std::string& type, const std::string& code) {
-    return "[bullets]\nb type=0\n[patterns]\np spec=b\n[enemies]\ne " + type +
+    return "[bullets]\nb type=0\n[patterns]\np bullet=b\n[enemies]\ne " + type +
            "\n[spawns]\ns type=e main=main death=death\nt type=e main=other death=death\n[code]\n" + code +
            "\n[timeline]\nset 1000000\n  Nop\n";
 }
