@@ -14,6 +14,7 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "game/common/float_rect.h"
+#include "game/enemy/enemy_draw_layers.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
@@ -103,10 +104,7 @@ EnemyTask::EnemyTask(Vector2 position, AppGame* game, StageTask* stage, int32_t 
 
 EnemyTask::~EnemyTask() { DeleteBulletGenerators(); }
 
-int32_t EnemyTask::GetDrawKey() const {
-    return type_.ground ? kGroundKeyBase + std::clamp(type_.drawLayer, 0, kGroundLayerMax)
-                        : kAirKeyBase + std::clamp(type_.drawLayer, 0, kAirLayerMax);
-}
+int32_t EnemyTask::GetDrawKey() const { return enemy_layer::DrawKey(type_.ground, type_.drawLayer); }
 
 void EnemyTask::Start() {
     RegisterDraw(GetDrawKey());

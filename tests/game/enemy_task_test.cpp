@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "game/stage_context.h"
 #include "tests/fixtures/sab_fixture.h"
 #include "tests/fixtures/stage_enemies.h"
+#include "tests/fixtures/stage_fixtures.h"
 
 namespace {
 
@@ -343,9 +345,11 @@ TEST(EnemyDraw, DrawLayersStayInTheirBand) {
         {true, 0, 3},     {true, 7, 10},    {true, 129, 132},  {true, 130, 132},  {true, -1, 3},
     };
     for (const Case& c : cases) {
-        EnemyStage stage(Source(std::string("hp=1 ground=") + (c.ground ? "true" : "false") + " layer=" +
-                                    std::to_string(c.layer),
-                                kIdle));
+        // The assembler refuses layers outside the band: they come from foreign files.
+        const std::vector<uint8_t> bytes = fixtures::PatchEnemyTypeWord(
+            fixtures::AssembleStageOrFail(Source(std::string("hp=1 ground=") + (c.ground ? "true" : "false"), kIdle)), 0,
+            offsetof(game::stage_file::EnemyTypeRow, drawLayer), c.layer);
+        EnemyStage stage(bytes);
         auto e = stage.Spawn(0, {0.0f, 300.0f});
         EXPECT_EQ(e->GetDrawKey(), c.key) << (c.ground ? "ground " : "air ") << c.layer;
     }
