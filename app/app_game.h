@@ -14,6 +14,7 @@ class SceneStack;
 }
 namespace qor {
 class GameTask;
+class IProfiler;
 }
 namespace qor::audio {
 class AudioEngine;
@@ -101,6 +102,9 @@ public:
     const std::shared_ptr<qor::BasicParamMap<char16_t>>& GetTextTable() const { return textTable_; }
     ScoreData* GetScoreData() const { return scoreData_.get(); }
     bool IsDebugMode() const { return debugMode_; }
+    // LoadContent decides it from the static archive; runs without one
+    // (tests) set it here.
+    void SetDebugMode(bool on) { debugMode_ = on; }
     bool IsDebugPaused() const { return debugPause_; }
     int GetFastForwardSteps() const { return fastForwardSteps_; }
     const qor::graphics::Viewport& GetViewport() const { return viewport_; }
@@ -115,6 +119,13 @@ public:
     scene::SceneStack* GetSceneStack() const { return sceneStack_.get(); }
     std::shared_ptr<qor::GameTask> GetSceneManagerTask() const { return sceneManager_.lock(); }
     void SetSceneManagerTask(std::weak_ptr<qor::GameTask> manager) { sceneManager_ = std::move(manager); }
+
+    // The debug tools, held the same way (debug::GetDebugManager casts the
+    // manager back), with the profiler the frame loop times its sections on.
+    std::shared_ptr<qor::GameTask> GetDebugManagerTask() const { return debugManager_.lock(); }
+    void SetDebugManagerTask(std::weak_ptr<qor::GameTask> manager, std::weak_ptr<qor::IProfiler> profiler);
+    // Empty unless both the debug manager and its profiler exist.
+    std::shared_ptr<qor::IProfiler> GetProfiler() const;
 
     // Parameter tables (absent tables read as 0).
     void BindParams(const game::ParamMap* params, const game::ParamMap* modeDefault, const game::ParamMap* modeRanker);
@@ -142,6 +153,8 @@ private:
     std::unique_ptr<ScoreData> scoreData_;
     std::unique_ptr<scene::SceneStack> sceneStack_;
     std::weak_ptr<qor::GameTask> sceneManager_;
+    std::weak_ptr<qor::GameTask> debugManager_;
+    std::weak_ptr<qor::IProfiler> profiler_;
     std::unique_ptr<game::ParamVector> params_;
     std::unique_ptr<game::ParamVector> gameParams_[2];
     std::shared_ptr<qor::BasicParamMap<char16_t>> paramMap_;

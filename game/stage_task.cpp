@@ -6,6 +6,7 @@
 #include "app/app_services.h"
 #include "app/param_table.h"
 #include "app/sound_manager.h"
+#include "debug/hit_shape_overlay.h"
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
 #include "game/background/bg_task.h"
@@ -47,6 +48,8 @@ StageTask::StageTask(AppGame* game, GameContext* context) : AppGameTask("StageTa
     stageContext_ = std::make_shared<StageContext>(game);
     if (context_) stageContext_->Reset(*context_);
     input_ = std::make_unique<StageInput>();
+    if (game && game->GetGraphicsDevice())
+        hitShapes_ = std::make_unique<debug::HitShapeOverlay>(game->GetGraphicsDevice());
 }
 
 StageTask::~StageTask() {
@@ -179,6 +182,12 @@ void StageTask::HashState(StateHasher& h) const {
     h.Add(stageContext_->frameCounter);
     for (const auto& child : GetChildren())
         if (const auto* task = dynamic_cast<const GameBaseTask*>(child.get())) task->HashState(h);
+}
+
+debug::HitShapeOverlay* StageTask::BeginHitShapes() {
+    if (!hitShapeDisplay_ || !hitShapes_) return nullptr;
+    hitShapes_->Clear();
+    return hitShapes_.get();
 }
 
 int32_t StageTask::GetActiveBulletAndGemCount() const {

@@ -5,6 +5,7 @@
 #include "engine/audio/sound_data.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/sound_fixtures.h"
+#include "tools/file_bytes.h"
 #include "tools/sound/ogg_writer.h"
 
 using fixtures::Chunk;
@@ -149,8 +150,8 @@ TEST(OggData, RejectsDataThatIsNotVorbis) {
 TEST(OggData, LoadsFromAFile) {
     fixtures::TempDir dir;
     const std::string path = dir.File("tone.ogg");
-    ASSERT_TRUE(fixtures::WriteBytes(path, tools::sound::WriteOgg(1, 22050, std::vector<int16_t>(2205, 0))));
-    ASSERT_TRUE(fixtures::WriteBytes(dir.File("junk.ogg"), Bytes(300)));
+    ASSERT_TRUE(tools::WriteFileBytes(path, tools::sound::WriteOgg(1, 22050, std::vector<int16_t>(2205, 0))));
+    ASSERT_TRUE(tools::WriteFileBytes(dir.File("junk.ogg"), Bytes(300)));
     OggData ogg;
     ASSERT_TRUE(ogg.LoadFile(path.c_str()));
     EXPECT_EQ(ogg.GetDataSize(), 4410u);

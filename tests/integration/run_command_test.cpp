@@ -1,6 +1,5 @@
 // The real game, headless, through korvane-tool run.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tools/png_file.h"
 
 namespace {
 
@@ -47,16 +48,13 @@ TEST_F(RunCommand, HeadlessRunWritesSavesAndABlackPortraitScreenshot) {
     std::getline(ini, first);
     EXPECT_EQ(first, "[SYSTEM SETTING]\r");
 
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (root_ / "shot.png").c_str()));
+    platform::image::Image image;
+    ASSERT_TRUE(tools::ReadPngFile((root_ / "shot.png").string(), &image));
     EXPECT_EQ(image.width, 480u);
     EXPECT_EQ(image.height, 640u);
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
     size_t lit = 0;
-    for (uint8_t p : pixels) lit += p != 0;
+    for (size_t i = 0; i < image.rgba.size(); i += 4)
+        lit += image.rgba[i] != 0 || image.rgba[i + 1] != 0 || image.rgba[i + 2] != 0;
     EXPECT_EQ(lit, 0u);
 }
 

@@ -1,14 +1,11 @@
 // korvane-tool model build IN.txt OUT.sab [--cells DIR] | model dump IN.sab
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 
 #include "engine/content/bin_data.h"
 #include "engine/models/sa_model_data.h"
-#include "platform/system/save_file.h"
 #include "tools/cli/command.h"
+#include "tools/file_bytes.h"
 #include "tools/models/model_text.h"
 
 namespace {
@@ -18,12 +15,7 @@ namespace {
 tools::models::CellFileReader CellsIn(const std::string& dir) {
     return [dir](const std::string& file, std::string* text) {
         if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..") return false;
-        std::ifstream in(dir + "/" + file, std::ios::binary);
-        if (!in) return false;
-        std::stringstream all;
-        all << in.rdbuf();
-        *text = all.str();
-        return true;
+        return tools::ReadFileText(dir + "/" + file, text);
     };
 }
 
@@ -33,16 +25,14 @@ std::string FolderOf(const std::string& path) {
 }
 
 int Build(const std::string& in, const std::string& out, const std::string& cellsDir) {
-    std::ifstream file(in, std::ios::binary);
-    if (!file) {
+    std::string text;
+    if (!tools::ReadFileText(in, &text)) {
         std::fprintf(stderr, "model: cannot read %s\n", in.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << file.rdbuf();
     tools::models::ModelDesc model;
     std::string error;
-    if (!tools::models::ParseModelText(text.str(), &model, &error, CellsIn(cellsDir.empty() ? FolderOf(in) : cellsDir))) {
+    if (!tools::models::ParseModelText(text, &model, &error, CellsIn(cellsDir.empty() ? FolderOf(in) : cellsDir))) {
         std::fprintf(stderr, "%s: %s\n", in.c_str(), error.c_str());
         return 1;
     }
@@ -51,7 +41,7 @@ int Build(const std::string& in, const std::string& out, const std::string& cell
         std::fprintf(stderr, "%s: %s\n", in.c_str(), error.c_str());
         return 1;
     }
-    if (!platform::system::WriteFileAtomically(out, bytes.data(), bytes.size())) {
+    if (!tools::WriteFileBytes(out, bytes)) {
         std::fprintf(stderr, "model: cannot write %s\n", out.c_str());
         return 1;
     }

@@ -1,9 +1,9 @@
 // korvane-tool texture build IN.svg OUT.png | texture cells IN.svg [OUT.cells]
 #include <cstdio>
 
-#include "platform/system/save_file.h"
 #include "tools/cli/command.h"
-#include "tools/png_encode.h"
+#include "tools/file_bytes.h"
+#include "tools/png_file.h"
 #include "tools/texture/svg_texture.h"
 
 namespace {
@@ -24,8 +24,8 @@ int Build(const std::string& in, const std::string& out) {
         return 1;
     }
     std::vector<uint8_t> png;
-    if (!tools::EncodePng(picture.width, picture.height, picture.rgba.data(), &png) ||
-        !platform::system::WriteFileAtomically(out, png.data(), png.size())) {
+    if (!tools::EncodePng(picture.width, picture.height, tools::PixelLayout::kRgba, picture.rgba.data(), &png) ||
+        !tools::WriteFileBytes(out, png)) {
         std::fprintf(stderr, "%s: cannot write %s\n", in.c_str(), out.c_str());
         return 1;
     }
@@ -45,7 +45,7 @@ int Cells(const std::string& in, const std::string& out) {
     const std::string text = tools::texture::FormatCellLines(cells, width, height);
     if (out.empty()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
-    } else if (!platform::system::WriteFileAtomically(out, text.data(), text.size())) {
+    } else if (!tools::WriteFileBytes(out, text.data(), text.size())) {
         std::fprintf(stderr, "%s: cannot write %s\n", in.c_str(), out.c_str());
         return 1;
     }

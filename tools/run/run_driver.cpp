@@ -16,7 +16,7 @@
 #include "scene/game/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tools/input_script.h"
-#include "tools/run/png_writer.h"
+#include "tools/png_file.h"
 
 namespace tools::run {
 
@@ -37,6 +37,14 @@ bool ParseCount(const std::string& text, uint64_t* out) {
 int64_t FrameworkNow(AppGame* game) {
     platform::app::Framework* framework = game->GetFramework();
     return framework && framework->GetBackend() ? framework->GetBackend()->Now() : 0;
+}
+
+// RGB rows from the framework or the playfield, checked against their size.
+bool WriteScreenshot(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
+    if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+        return false;
+    return WritePngFile(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), PixelLayout::kRgb,
+                        rgb.data());
 }
 
 }  // namespace
@@ -164,7 +172,7 @@ void RunDriver::AfterRender(uint64_t frame) {
         std::vector<uint8_t> rgb;
         int w = 0, h = 0;
         platform::app::Framework* framework = game_->GetFramework();
-        if (!framework || !framework->ReadBackBuffer(&rgb, &w, &h) || !WritePngRgb(s.path, rgb, w, h)) {
+        if (!framework || !framework->ReadBackBuffer(&rgb, &w, &h) || !WriteScreenshot(s.path, rgb, w, h)) {
             std::fprintf(stderr, "run: could not write the screenshot of frame %llu to %s\n",
                          static_cast<unsigned long long>(frame), s.path.c_str());
             failed_ = true;
@@ -173,7 +181,7 @@ void RunDriver::AfterRender(uint64_t frame) {
     for (const Screenshot& s : options_.playfieldShots) {
         if (s.frame != frame) continue;
         std::vector<uint8_t> rgb;
-        if (!ReadPlayfield(&rgb) || !WritePngRgb(s.path, rgb, 480, 640)) {
+        if (!ReadPlayfield(&rgb) || !WriteScreenshot(s.path, rgb, 480, 640)) {
             std::fprintf(stderr, "run: could not write the playfield of frame %llu to %s\n",
                          static_cast<unsigned long long>(frame), s.path.c_str());
             failed_ = true;
