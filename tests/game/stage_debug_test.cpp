@@ -182,7 +182,17 @@ struct WiredRow {
     std::vector<std::vector<HitCircle>> draws;
 };
 
+// The background draws its four layers in a section each, every frame.
+const std::vector<std::string> kBackgroundSections = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG",
+                                                      "BGTask::Draw/UpperBG", "BGTask::Draw/TopBG"};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 const WiredRow kWiredRows[] = {
+    {"the stage's own tasks", [](StageRun&) {}, kBackgroundSections, {}},
     {"two pushers, two draws",
      [](StageRun& run) {
          auto& stage = run.Stage();
@@ -190,7 +200,7 @@ const WiredRow kWiredRows[] = {
                                           {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}));
          stage.AddChild(new PatternPusher(&run.App(), &stage, {{debug::kShapePlayer, 0, 64, 2.5f}}));
      },
-     {"PatternPusher::Update", "PatternPusher::Update"},
+     Then({"PatternPusher::Update", "PatternPusher::Update"}, kBackgroundSections),
      {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
 };
 
