@@ -108,6 +108,15 @@ void BGTask::Update(qor::GameTime*) {
     scrollTotalY_ += scrollStepY_;
 }
 
+void BGTask::HashState(StateHasher& h) const {
+    h.Add(model_ != nullptr);
+    h.Add(currentMotion_);
+    h.Add(scrollTotalX_);
+    h.Add(scrollTotalY_);
+    h.Add(scrollStepX_);
+    h.Add(scrollStepY_);
+}
+
 void BGTask::Draw(qor::GameTime*, int relativeKey) {
     int32_t layer = 0;
     const char* section = nullptr;

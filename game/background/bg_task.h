@@ -44,6 +44,7 @@ public:
     void Start() override;
     void Update(qor::GameTime* time) override;
     void Draw(qor::GameTime* time, int relativeKey) override;
+    void HashState(StateHasher& h) const override;
 
     // The node layer a draw key shows and the profile section it draws in;
     // false for a key that draws nothing.
