@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app_services.h"
+#include "app/param_table.h"
 #include "engine/graphics/sprite_batch.h"
 #include "game/enemy/enemy_task.h"
 #include "game/stage_task.h"
@@ -28,6 +29,10 @@ EnemyManagerTask::EnemyManagerTask(AppGame* game, StageTask* stage, int32_t capa
       capacity_(std::clamp(capacity, 0, kMaxCapacity)),
       debugSink_(&silentSink) {
     table_.reserve(static_cast<size_t>(capacity_));
+    params_.canShootMinY = GetGameParamReal(GPARAM_ENEMY_CAN_SHOOT_MIN_Y);
+    params_.screenOutScale = GetGameParamReal(GPARAM_ENEMY_SCREEN_OUT_SCALE);
+    params_.screenOutFrames = GetGameParam(GPARAM_ENEMY_SCREEN_OUT_FRAME);
+    params_.moribundHitPoints = GetGameParam(GPARAM_ENEMY_MORIBUND_HP);
 }
 
 EnemyManagerTask::~EnemyManagerTask() = default;
@@ -43,8 +48,8 @@ void EnemyManagerTask::Start() {
 void EnemyManagerTask::Update(qor::GameTime*) {
     ++frameCounter_;
     exclusive_ = false;
-    for (const auto& child : GetChildren()) {
-        if (static_cast<const EnemyTask*>(child.get())->GetFlags() & EnemyTask::kFlagExclusive) {
+    for (const EnemyTask& enemy : live_) {
+        if (enemy.GetFlags() & EnemyTask::kFlagExclusive) {
             exclusive_ = true;
             break;
         }
@@ -75,6 +80,7 @@ int32_t EnemyManagerTask::CreateEnemy(const std::optional<SpawnRecord>& spawn, V
     table_.push_back(EnemyTableEntry{});
     auto enemy = std::make_shared<EnemyTask>(position, GetAppGame(), stage, index, *spawn, killSlot);
     enemy->manager_ = this;
+    live_.PushBack(*enemy);
     table_.back().enemy = enemy;
     AddChild(std::static_pointer_cast<qor::GameTask>(enemy));
     return index;
@@ -103,9 +109,8 @@ void EnemyManagerTask::HashState(StateHasher& h) const {
     h.Add(gaugeTarget_);
     h.Add(GetTableSize());
     for (const EnemyTableEntry& entry : table_) h.Add(entry.flags);
-    const auto enemies = GetChildren();
-    h.Add(static_cast<int32_t>(enemies.size()));
-    for (const auto& child : enemies) static_cast<const EnemyTask*>(child.get())->HashState(h);
+    h.Add(GetLiveEnemyCount());
+    for (const EnemyTask& enemy : live_) enemy.HashState(h);
 }
 
 }  // namespace game
