@@ -4,6 +4,7 @@
 
 #include "app/app_services.h"
 #include "app/param_table.h"
+#include "engine/graphics/colors.h"
 #include "engine/graphics/sprite_batch.h"
 #include "game/enemy/enemy_task.h"
 #include "game/stage_task.h"
@@ -62,12 +63,14 @@ void EnemyManagerTask::Update(qor::GameTime*) {
 
 void EnemyManagerTask::Draw(qor::GameTime*, int relativeKey) {
     qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(GetAppGame());
-    if (!batch) return;
     // The air enemies draw between these two keys, into one pass.
-    if (relativeKey == kBeginKey)
-        batch->Begin();
-    else if (relativeKey == kEndKey)
-        batch->End();
+    if (relativeKey == kBeginKey) {
+        drawSection_.Open(GetAppGame(), "EnemyManager::Draw", qor::graphics::Colors::DarkRed);
+        if (batch) batch->Begin();
+    } else if (relativeKey == kEndKey) {
+        if (batch) batch->End();
+        drawSection_.Close();
+    }
 }
 
 int32_t EnemyManagerTask::CreateEnemy(const std::optional<SpawnRecord>& spawn, Vector2 position, int32_t killSlot) {

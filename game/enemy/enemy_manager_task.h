@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "debug/profile_scope.h"
 #include "game/common/node_list.h"
 #include "game/common/vector2.h"
 #include "game/game_base_task.h"
@@ -101,6 +102,8 @@ private:
     NodeList<EnemyTask> live_;
     EnemyParams params_;
     EnemyDebugSink* debugSink_;
+    // "EnemyManager::Draw", from the pass's begin to its end.
+    debug::ProfileSpan drawSection_;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 #include "app/param_table.h"
 #include "app/sound_manager.h"
+#include "debug/hit_shape_overlay.h"
 #include "engine/content/content_manager.h"
 #include "engine/math/deterministic.h"
 #include "engine/models/content_reader_sa_model_data.h"
@@ -316,9 +317,11 @@ void EnemyTask::Draw(qor::GameTime*, int relativeKey) {
 
 void EnemyTask::DrawHitShapes() {
     StageTask* stage = GetStageTask();
-    if (!stage || !stage->IsHitShapeDisplayOn()) return;
-    // The stage's hit-shape overlay draws GetHitCircle(0 ..) here once the
-    // stage has one.
+    debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
+    if (!overlay) return;
+    // Each shape in its kind's colour (the kinds are the overlay's indices 1 to 4).
+    for (const EnemyHitShape& shape : shapes_) overlay->Push(shape.circle);
+    overlay->Draw();
 }
 
 void EnemyTask::Damage(int32_t damage) {
