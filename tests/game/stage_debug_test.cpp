@@ -201,7 +201,8 @@ const WiredRow kWiredRows[] = {
                                           {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}));
          stage.AddChild(new PatternPusher(&run.App(), &stage, {{debug::kShapePlayer, 0, 64, 2.5f}}));
      },
-     {"PatternPusher::Update", "PatternPusher::Update"},
+     // The stage's own tasks time themselves too.
+     {"PatternPusher::Update", "PatternPusher::Update", "EnemyManager::Draw"},
      {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
     // Without a model an enemy's shapes sit at its position.
     {"the enemy manager and two enemies",
