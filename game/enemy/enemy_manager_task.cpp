@@ -6,6 +6,7 @@
 #include "app/param_table.h"
 #include "engine/graphics/colors.h"
 #include "engine/graphics/sprite_batch.h"
+#include "game/background/bg_task.h"
 #include "game/enemy/enemy_task.h"
 #include "game/stage_task.h"
 
@@ -48,6 +49,9 @@ void EnemyManagerTask::Start() {
 
 void EnemyManagerTask::Update(qor::GameTime*) {
     ++frameCounter_;
+    StageTask* stage = GetStageTask();
+    const std::shared_ptr<BGTask> bg = stage ? stage->GetBGTask() : nullptr;
+    scroll_ = bg ? Vector2{bg->GetScrollTotalX(), bg->GetScrollTotalY()} : Vector2{};
     exclusive_ = false;
     for (const EnemyTask& enemy : live_) {
         if (enemy.GetFlags() & EnemyTask::kFlagExclusive) {

@@ -88,6 +88,9 @@ public:
     int32_t GetLiveEnemyCount() const { return static_cast<int32_t>(live_.Size()); }
 
     const EnemyParams& GetParams() const { return params_; }
+    // The background's scroll total as of this frame's manager update (the
+    // background updates first), for the enemies' updates that follow.
+    Vector2 GetScroll() const { return scroll_; }
     void SetDebugSink(EnemyDebugSink* sink);
     EnemyDebugSink* GetDebugSink() const { return debugSink_; }
 
@@ -101,6 +104,7 @@ private:
     // manager's children): walked every frame without copying the children.
     NodeList<EnemyTask> live_;
     EnemyParams params_;
+    Vector2 scroll_;
     EnemyDebugSink* debugSink_;
     // "EnemyManager::Draw", from the pass's begin to its end.
     debug::ProfileSpan drawSection_;

@@ -267,7 +267,7 @@ void EnemyTask::UpdatePosition() {
         y = y + deathThread_->GetMotion().GetY();
     }
     threadOffset_ = {x, y};
-    const Vector2 scroll = BackgroundScroll();
+    const Vector2 scroll = manager_ ? manager_->GetScroll() : BackgroundScroll();
     if (type_.ground) {
         mapPosition_ = {spawnPosition_.x + x, spawnPosition_.y + y};
         position_ = {mapPosition_.x - scroll.x, mapPosition_.y - scroll.y};

@@ -12,6 +12,7 @@
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
 #include "game/enemy/enemy_task.h"
+#include "game/background/bg_task.h"
 #include "game/stage_context.h"
 #include "tests/fixtures/sab_fixture.h"
 #include "tests/fixtures/stage_enemies.h"
@@ -241,6 +242,29 @@ TEST(EnemyUpdate, AnEnemyThatLeftTheScreenIsRemovedAfterMoreThan120FramesOutside
     stage.Frame(300);
     EXPECT_FALSE(Removed(*e));
     EXPECT_FALSE(e->HasEnteredScreen());
+}
+
+TEST(EnemyUpdate, GroundEnemiesStandOnTheScrollingBackground) {
+    EnemyStage stage(Source("hp=10 ground=true",
+                            "main: Wait 30\n MoveRelPos 0 5 0 false\n Wait 10000\n End\n"
+                            "other: Wait 10000\n End\ndeath: End"),
+                     false, true);
+    auto bg = stage.Stage().GetBGTask();
+    ASSERT_TRUE(bg && bg->GetModel()) << "the map scrolls";
+    auto ground = stage.Spawn(0, {20.0f, 400.0f});
+    EXPECT_EQ(ground->GetPosition().y, 400.0f) << "made before the first scroll";
+    for (int frame = 1; frame <= 40; ++frame) {
+        stage.Frame();
+        const float scrollY = bg->GetScrollTotalY();
+        const float mapY = frame > 30 ? 405.0f : 400.0f;
+        ASSERT_EQ(ground->GetMapPosition().y, mapY) << "frame " << frame;
+        ASSERT_EQ(ground->GetPosition().y, mapY - scrollY) << "frame " << frame;
+        ASSERT_EQ(ground->GetPosition().x, 20.0f - bg->GetScrollTotalX());
+    }
+    EXPECT_NE(bg->GetScrollTotalY(), 0.0f);
+    // One made later starts where its map point is on screen now.
+    auto late = stage.Spawn(0, {0.0f, 400.0f});
+    EXPECT_EQ(late->GetPosition().y, 400.0f - bg->GetScrollTotalY());
 }
 
 TEST(EnemyManager, TheTableIsBoundedAndMissingRowsMakeNoEnemy) {
