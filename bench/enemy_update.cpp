@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -65,18 +66,22 @@ std::shared_ptr<qor::sa::SAModelData> SmallModel() {
 }
 
 // Four threads that move and turn: the main one wobbles, one circles, one
-// sways with the muzzle turned by its heading, one follows the player; the
-// model faces its motion. All stay on screen.
-const char* const kSource = R"([enemies]
+// sways with the muzzle turned by its heading, one spirals. With `aiming`
+// the swaying thread also turns toward the player, the fourth follows the
+// player and the model faces its motion: a heading from a vector for each,
+// every frame. All stay on screen.
+std::string Source(bool aiming) {
+    std::string s = R"([enemies]
 e hp=100 model="enemy.sab" shape=1,1,12 shape=2,3,6
 [spawns]
 s type=e main=main death=death
 [code]
 main: SetActiveMotion 0 true
-  SetActiveCurveFollow true
-  CreateSubTask 1 circle
+)";
+    if (aiming) s += "  SetActiveCurveFollow true\n";
+    s += R"(  CreateSubTask 1 circle
   CreateSubTask 2 sway
-  CreateSubTask 3 follow
+  CreateSubTask 3 fourth
 wobble: SetAbsVel 0.5 0 false
   SetAbsAngle 90 20 false
   Wait 20
@@ -90,20 +95,19 @@ circle: SetAbsVel 1 0 false
 sway: SetSyncNodeRot 2
   SetAbsVel 0.7 0 false
 loop: SetRelAngle 180 30 true
-  SetAngleFollow 2 10 false
-  Jump loop
-follow: MoveFollow 1 0.2 60 true
-  MoveRelPos 0 0 30 true
-  Jump follow
-death: End
-[timeline]
-set 100000000
-  Nop
 )";
+    s += aiming ? "  SetAngleFollow 2 10 false\n" : "  Wait 10\n";
+    s += "  Jump loop\n";
+    s += aiming ? "fourth: MoveFollow 1 0.2 60 true\n  MoveRelPos 0 0 30 true\n  Jump fourth\n"
+                : "fourth: SetAbsVel 0.2 0 false\n  SetAbsAvel 1 0 false\n  SetRelAvel 2 60 true\n"
+                  "  SetAbsAvel 1 30 true\n  Jump fourth\n";
+    s += "death: End\n[timeline]\nset 100000000\n  Nop\n";
+    return s;
+}
 
 class EnemyFrame {
 public:
-    EnemyFrame() {
+    explicit EnemyFrame(bool aiming) {
         app_.BindParams(nullptr, nullptr, nullptr);
         auto content = std::make_unique<qor::content::ContentManager>(nullptr);
         content->Start();
@@ -111,7 +115,7 @@ public:
         app_.AdoptContentManager(std::move(content));
         std::vector<uint8_t> bytes;
         std::string error;
-        tools::AssembleStage(kSource, &bytes, &error);
+        if (!tools::AssembleStage(Source(aiming), &bytes, &error)) std::fprintf(stderr, "%s\n", error.c_str());
         data_ = game::LoadStageData(Buffer(bytes));
         content_->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data_);
         content_->AddContent(nullptr, qor::content::ContentType::kSAModelData, "enemy.sab", SmallModel());
@@ -141,14 +145,15 @@ private:
     qor::GameTime time_;
 };
 
+// Argument 0: threads that turn by their own angular speeds; 1: aiming too.
 void BM_EnemyStageUpdate(benchmark::State& state) {
-    EnemyFrame frame;
+    EnemyFrame frame(state.range(0) != 0);
     for (auto _ : state) frame.Update();
     if (frame.Live() != 200) state.SkipWithError("enemies left the field");
     state.counters["enemies"] = frame.Live();
     state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
                                                        benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EnemyStageUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnemyStageUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -43,8 +43,8 @@ bool FastHeading(float dx, float dy, int32_t* heading) {
     if (std::signbit(x)) a = kPiD - a;
     if (std::signbit(y)) a = -a;
     const double units = a * kUnitsPerRadian;
-    const double magnitude = std::fabs(units);
-    const double fraction = magnitude - std::floor(magnitude);
+    const double magnitude = std::fabs(units);  // at most 32768
+    const double fraction = magnitude - static_cast<double>(static_cast<int32_t>(magnitude));
     if (fraction <= 0.01 || fraction >= 0.99) return false;
     *heading = static_cast<int32_t>(units);
     return true;

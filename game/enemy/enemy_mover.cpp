@@ -254,10 +254,15 @@ void EnemyMover::Integrate() {
     const float turn = angularSpeed_ * 32768.0f / 180.0f;
     angle_ = AddAngle(angle_, TruncToInt(turn));
     // sin and cos of (angle & 0xFFFF) x pi / 32768, from the table that
-    // remembers each of the 65536 headings' math::Sin and math::Cos.
-    const qor::sa::SASinCos sc = qor::sa::AngleSinCos(static_cast<uint32_t>(angle_));
-    const float s = sc.sin;
-    const float c = sc.cos;
+    // remembers each of the 65536 headings' math::Sin and math::Cos; a
+    // mover going straight keeps its own.
+    const uint32_t heading = static_cast<uint32_t>(angle_) & 0xFFFFu;
+    if (heading != sinCosHeading_) {
+        sinCos_ = qor::sa::AngleSinCos(heading);
+        sinCosHeading_ = heading;
+    }
+    const float s = sinCos_.sin;
+    const float c = sinCos_.cos;
     acceleration_ = acceleration_ + jerk_;
     speed_ = speed_ + acceleration_;
     if (speed_ < minSpeed_) speed_ = minSpeed_;
