@@ -102,6 +102,9 @@ public:
     const std::shared_ptr<qor::BasicParamMap<char16_t>>& GetTextTable() const { return textTable_; }
     ScoreData* GetScoreData() const { return scoreData_.get(); }
     bool IsDebugMode() const { return debugMode_; }
+    // LoadContent decides it from the static archive; runs without one
+    // (tests) set it here.
+    void SetDebugMode(bool on) { debugMode_ = on; }
     bool IsDebugPaused() const { return debugPause_; }
     int GetFastForwardSteps() const { return fastForwardSteps_; }
     const qor::graphics::Viewport& GetViewport() const { return viewport_; }

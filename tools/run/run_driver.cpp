@@ -1,5 +1,6 @@
 #include "tools/run/run_driver.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "engine/graphics/texture2d.h"
 #include "replay/replay_file.h"
 #include "scene/game/game_scene_task.h"
+#include "scene/scene_manager_task.h"
 #include "tools/input_script.h"
 #include "tools/png_file.h"
 #include "tools/run/replay_session.h"
