@@ -193,7 +193,20 @@ struct WiredRow {
     std::vector<std::vector<HitCircle>> draws;
 };
 
+// The stage's own tasks draw in these sections every frame, in the order of
+// their draw keys: the background's four layers, and the enemy manager's
+// pass (keys 134 .. 264) between the upper and the top one.
+const std::vector<std::string> kStageSections = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG",
+                                                      "BGTask::Draw/UpperBG", "EnemyManager::Draw",
+                                                      "BGTask::Draw/TopBG"};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 const WiredRow kWiredRows[] = {
+    {"the stage's own tasks", [](StageRun&) {}, kStageSections, {}},
     {"two pushers, two draws",
      [](StageRun& run) {
          auto& stage = run.Stage();
@@ -201,8 +214,7 @@ const WiredRow kWiredRows[] = {
                                           {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}));
          stage.AddChild(new PatternPusher(&run.App(), &stage, {{debug::kShapePlayer, 0, 64, 2.5f}}));
      },
-     // The stage's own tasks time themselves too.
-     {"PatternPusher::Update", "PatternPusher::Update", "EnemyManager::Draw"},
+     Then({"PatternPusher::Update", "PatternPusher::Update"}, kStageSections),
      {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
     // Without a model an enemy's shapes sit at its position.
     {"the enemy manager and two enemies",
@@ -212,7 +224,7 @@ const WiredRow kWiredRows[] = {
          enemies->CreateEnemy(stage.GetStageData()->GetSpawnRecord(0), {10, 300}, 0);
          enemies->CreateEnemy(stage.GetStageData()->GetSpawnRecord(0), {-50, 400}, 0);
      },
-     {"EnemyManager::Draw"},
+     kStageSections,
      {{{debug::kShapeEnemyBody, 10, 300, 8}, {debug::kShapeEnemyArmour, 10, 300, 4}},
       {{debug::kShapeEnemyBody, -50, 400, 8}, {debug::kShapeEnemyArmour, -50, 400, 4}}}},
 };
