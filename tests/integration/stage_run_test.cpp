@@ -168,7 +168,8 @@ TEST_F(StageRun, TwoRunsOfTheFirstStageHashTheSameFrameByFrame) {
     for (size_t i = 0; i < first.size(); ++i) {
         int stage = 0, frame = -1, enemies = -1;
         char hex[17] = {};
-        ASSERT_EQ(std::sscanf(first[i].c_str(), "hash %d %d %16s enemies=%d", &stage, &frame, hex, &enemies), 4)
+        ASSERT_EQ(
+            std::sscanf(first[i].c_str(), "hash %d %d %16s input=%*x enemies=%d", &stage, &frame, hex, &enemies), 4)
             << first[i];
         EXPECT_EQ(stage, 1);
         EXPECT_EQ(frame, static_cast<int>(i));
