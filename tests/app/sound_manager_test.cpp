@@ -171,8 +171,6 @@ TEST_F(SoundManagerTest, PlayBGMStreamsLoadedMusic) {
     EXPECT_FALSE(manager.PlayBGM("title_.ogg", 0));  // its one voice is held
     manager.SoundUpdate(0, 100, kStep);
     EXPECT_TRUE(cue->IsPlaying());
-    // Starting resets the stream's volume; the next step's category pass
-    // sets the music volume again.
     manager.SoundUpdate(0, 100, kStep);
     auto* stream = static_cast<StreamBuffer*>(engine.GetBuffer(64).get());
     EXPECT_EQ(stream->GetPlatformBuffer()->GetVolume(), -249);
@@ -182,6 +180,50 @@ TEST_F(SoundManagerTest, PlayBGMStreamsLoadedMusic) {
     cue.Release();
     bgm.reset();
     EXPECT_FALSE(manager.PlayBGM("title_.ogg", 0));
+}
+
+// A player who turned a category down never hears a start at full level:
+// the first frame mixed after the step that starts a sound already has the
+// category's volume, and the fade's factor when one runs.
+TEST_F(SoundManagerTest, FirstFramesOfASoundHaveTheCategoryVolume) {
+    constexpr int16_t kLevel = 16384;
+    struct Case {
+        const char* what;
+        bool music;
+        int volume;
+        uint64_t fadeTicks;
+        double gain;  // of the first frames, from the decibel law
+    } cases[] = {
+        {"music at 50", true, 50, 0, 0.3753},            // 0.375: -8.51 dB
+        {"music at 100", true, 100, 0, 0.7508},          // 0.75: -2.49 dB
+        {"music at 0", true, 0, 0, 0.0},
+        // Two updates of 1/60 s into a fade of 1 s: 0.375 x 1/30, -38.6 dB.
+        {"music fading in over 1 s", true, 50, 10'000'000, 0.01172},
+        {"effect at 50", false, 50, 0, 0.3753},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioEngine localEngine;
+        localEngine.Initialize();
+        SoundManager local(nullptr, &localEngine);
+        std::vector<int16_t> pcm(44100 * 2, kLevel);  // one second of stereo at a constant level
+        auto data = fixtures::MakeWave16(2, 44100, pcm);
+        CueHandle cue;
+        if (c.music) {
+            ASSERT_TRUE(local.RegisterByName("title_.ogg", std::make_shared<StreamBuffer>(true, 1, data)));
+            cue = local.PlayBGM("title_.ogg", c.fadeTicks);
+        } else {
+            ASSERT_TRUE(local.RegisterById(7, std::make_shared<StaticBuffer>(false, 0, data)));
+            cue = local.PlaySE(7, c.fadeTicks);
+        }
+        ASSERT_TRUE(cue);
+        local.SoundUpdate(c.volume, c.volume, kStep);
+        const auto out = device.Mix(256);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], kLevel * c.gain, kLevel * 0.002 + 1) << "sample " << i;
+        cue->Stop(0);
+        local.SoundUpdate(c.volume, c.volume, kStep);
+    }
 }
 
 TEST_F(SoundManagerTest, PlaySEForTaskFindsTheGamesManager) {
