@@ -161,6 +161,14 @@ public:
 
     bool HasVsync() const override { return vsync_; }
 
+    int GetRefreshRate() const override {
+        if (!window_) return 0;
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_DisplayMode mode = {};
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+        return mode.refresh_rate;
+    }
+
     bool SetRetraceWait(bool wait) override { return context_ && SDL_GL_SetSwapInterval(wait ? 1 : 0) == 0; }
 
     std::unique_ptr<platform::gfx::Device> CreateDrawingDevice() override {
