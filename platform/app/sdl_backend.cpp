@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/gfx/gl_device.h"
 
@@ -47,6 +48,15 @@ public:
             return false;
         }
         videoUp_ = true;
+        // With no display SDL falls back to a driver that shows nothing, and
+        // the game would run unseen for ever. Only a run that asks for one
+        // by name (the tool, the tests) gets it.
+        if (!DriverAsked(SDL_GetCurrentVideoDriver())) {
+            *error = "no display was found (DISPLAY and WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER=offscreen runs "
+                     "the game without one";
+            Quit();
+            return false;
+        }
         // The OpenGL driver stays loaded until the process ends, whatever
         // windows come and go: unloading Mesa's driver throws away blocks it
         // never frees, which then show as leaks in the sanitizer builds.
@@ -225,6 +235,16 @@ private:
         __lsan_enable();
 #endif
         return ok;
+    }
+
+    // A driver that draws somewhere a player can see, or one asked for by
+    // name in SDL_VIDEODRIVER (a list separated by commas).
+    static bool DriverAsked(const char* driver) {
+        if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return true;
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (!asked) return false;
+        const std::string list = std::string(",") + asked + ",";
+        return list.find(std::string(",") + driver + ",") != std::string::npos;
     }
 
     static bool Headless() {

@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         root_ = std::filesystem::temp_directory_path() / ("krv_run_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
+        // A folder of the game's with no content in it: the picture stays black.
+        std::filesystem::create_directories(root_ / "content");
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
 

@@ -194,7 +194,18 @@ int RunGame(const RunOptions& given) {
         }
         tools::InstallInputScript(script);
     }
-    if (!options.root.empty()) options.root = std::filesystem::absolute(options.root, ec).string();
+    if (!options.root.empty()) {
+        options.root = std::filesystem::absolute(options.root, ec).string();
+        // A folder without content would run a black screen for nothing.
+        const char* missing = !std::filesystem::is_directory(options.root, ec) ? ""
+                              : !std::filesystem::is_directory(std::filesystem::path(options.root) / "content", ec)
+                                  ? "content/ in "
+                                  : nullptr;
+        if (missing) {
+            std::fprintf(stderr, "run: --root: there is no folder %s%s\n", missing, options.root.c_str());
+            return 2;
+        }
+    }
     if (!options.window) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -205,8 +216,9 @@ int RunGame(const RunOptions& given) {
     game->SetFrameObserver(&driver);
     game->SetUnpaced(options.unpaced);
     if (!options.root.empty()) game->SetProgramFolder(options.root);
-    game->Run();
+    const int status = game->Run();
     delete game;
+    if (status != 0) return status;
 
     if (options.unpaced) std::printf("%s\n", FormatStepRate(driver.GetFramesRun(), driver.GetFrameTicks()).c_str());
     if (options.frames != 0 && driver.GetFramesRun() < options.frames) {
