@@ -74,7 +74,9 @@ bool WaveData::ParseRiff(std::string* why) {
             const uint16_t tag = Le16(fmt);
             if (tag != 1) {
                 // WAVE_FORMAT_EXTENSIBLE wraps PCM too, but the game reads only the plain tag.
-                return fail("format tag " + std::to_string(tag) +
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%04X", unsigned(tag));
+                return fail(std::string("format tag ") + hex +
                             (tag == 0xFFFE ? " (extensible)" : tag == 3 ? " (float)" : "") + ": only PCM (1) is read");
             }
             const uint32_t channels = Le16(fmt + 2);
