@@ -136,28 +136,54 @@ TEST_F(SoundManagerTest, AnOccupiedIdIsRefusedAndKeepsItsOwner) {
     EXPECT_FALSE(engine.Register(6, nullptr));
 }
 
-TEST_F(SoundManagerTest, EntriesThatAreNotSoundsRegisterNothing) {
+// Entries the game cannot play register nothing, as before, and the reader
+// says why: the name, the RIFF structure with the offset, or a format the
+// mixer does not take.
+TEST_F(SoundManagerTest, EntriesThatAreNotSoundsRegisterNothingAndSayWhy) {
+    auto wav = [](uint16_t tag, uint16_t channels, uint16_t bits) {
+        return fixtures::ToBinData(fixtures::RiffFile({{"fmt ", fixtures::FmtChunkData(tag, channels, 44100, bits)},
+                                                       {"data", std::vector<uint8_t>(600)}}));
+    };
     struct Case {
         const char* name;
         std::shared_ptr<qor::BinData> bytes;
         int number;
+        const char* reason;
     } cases[] = {
-        {"se12.wav", Wav(100), -1},
-        {"sound.wav", Wav(100), -1},
-        {"se020.wav", fixtures::ToBinData({'R', 'I', 'F', 'F'}), 20},
-        {"se021.wav", nullptr, 21},
+        {"se12.wav", Wav(100), -1, "wav: the name gives no effect number"},
+        {"sound.wav", Wav(100), -1, "wav: the name gives no effect number"},
+        {"se020.wav", fixtures::ToBinData({'R', 'I', 'F', 'F'}), 20, "wav: no \"RIFF\" tag (offset 0)"},
+        {"se021.wav", nullptr, 21, ""},
+        {"se022.wav", wav(1, 2, 24), 22, "wav: 24-bit samples"},
+        {"se023.wav", wav(1, 2, 32), 23, "wav: 32-bit samples"},
+        {"se024.wav", wav(0xFFFE, 2, 16), 24, "wav: format tag 0xFFFE (extensible): only PCM (1) is read (offset 20)"},
+        {"se025.wav", wav(1, 6, 16), 25, "wav: 6 channels: the game plays mono or stereo"},
+        {"se026.wav", fixtures::ToBinData(fixtures::RiffFile({{"data", std::vector<uint8_t>(8)}})), 26,
+         "wav: the \"data\" chunk comes before any \"fmt \" chunk (offset 12)"},
     };
     for (const Case& c : cases) {
         auto se = seReader.ReadEffect(c.name, c.bytes);
         ASSERT_TRUE(se) << c.name;
         EXPECT_EQ(se->GetNumber(), c.number) << c.name;
         EXPECT_FALSE(se->GetRegistered()) << c.name;
+        const std::string why = seReader.TakeRefusal();
+        EXPECT_EQ(why.rfind(c.reason, 0), 0u) << c.name << ": " << why;
+        EXPECT_EQ(why.empty(), std::string(c.reason).empty()) << c.name;
     }
     auto bgm = bgmReader.ReadMusic("broken_.ogg", Wav(100));
     EXPECT_EQ(bgm->GetName(), "broken_.ogg");
     EXPECT_FALSE(bgm->GetRegistered());
+    EXPECT_EQ(bgmReader.TakeRefusal(), "ogg: not Vorbis data");
+    auto surround = bgmReader.ReadMusic("surround.ogg", fixtures::ToBinData(tools::sound::WriteOgg(
+                                                            3, 44100, std::vector<int16_t>(3 * 4410, 500))));
+    EXPECT_FALSE(surround->GetRegistered());
+    EXPECT_EQ(bgmReader.TakeRefusal(), "ogg: 3 channels: the game plays mono or stereo");
     EXPECT_TRUE(engine.GetBuffers().empty());
     EXPECT_FALSE(manager.PlayBGM("broken_.ogg", 0));
+    // A sound that plays says nothing.
+    auto good = seReader.ReadEffect("se030.wav", Wav(100));
+    EXPECT_TRUE(good->GetRegistered());
+    EXPECT_EQ(seReader.TakeRefusal(), "");
 }
 
 TEST_F(SoundManagerTest, PlayBGMStreamsLoadedMusic) {
