@@ -132,6 +132,7 @@ int Game::Run() {
 
     LoadContent();
     const int loop = MainLoop();
+    if (observer_) observer_->AfterLastFrame();
     UnloadContent();
     framework_->Shutdown();
     g_switch.framework = nullptr;

@@ -4,6 +4,7 @@
 namespace game {
 
 class StageTask;
+class StateHasher;
 
 // Base of every task below the stage task: reaches its siblings and the
 // contexts through the stage task that owns it.
@@ -15,6 +16,10 @@ public:
     // Reads of the stage's mode table (0 without a table or a stage).
     int32_t GetGameParam(int32_t row) const;
     float GetGameParamReal(int32_t row) const;
+    // Adds this task's part of the stage's state to the frame's hash: what
+    // the game's input and its generator decide, in a fixed order. Nothing
+    // by default.
+    virtual void HashState(StateHasher*) const {}
 
 private:
     StageTask* stage_;

@@ -1,13 +1,20 @@
 #include "game/game_context.h"
 
+#include <algorithm>
+
+#include "replay/replay_data.h"
+#include "replay/replay_recorder.h"
+
 namespace game {
 
-GameContext::GameContext(GameHost* app) : app(app), player(std::make_unique<PlayerContext>(app)) {
+GameContext::GameContext(GameHost* app)
+    : app(app), player(std::make_unique<PlayerContext>(app)), recorder(std::make_unique<replay::ReplayRecorder>()) {
     player->Reset();
 }
 
-// The player context goes before the replay handle.
+// The recorder goes first, then the player context, then the replay handle.
 GameContext::~GameContext() {
+    recorder.reset();
     player.reset();
     replayData.reset();
 }
@@ -28,6 +35,7 @@ void GameContext::Start(int32_t startStage_, int32_t playKind_, int32_t mode_, i
     scoreDoubling = !autoBomb_;
     topScore = (mode == 0 || mode == 1) && app ? app->GetTopScore(mode) : 0;
     player->Start(*this);
+    RestartRecording();
     replayData = std::move(replay);
     if (playKind == kTraining) ApplyTrainingStock();
 }
@@ -38,7 +46,36 @@ void GameContext::Restart() {
     progressIndex = 2 * startStage;
     stageSeed = initialSeed;
     player->Start(*this);
+    RestartRecording();
     if (playKind == kTraining) ApplyTrainingStock();
+}
+
+void GameContext::RestartRecording() {
+    recorder->Reset();
+    if (playKind == kNormalPlay) recorder->BeginRecording({playerType, mode, initialSeed, autoBomb});
+}
+
+void GameContext::BeginStage() {
+    RestorePlayerFromReplay();
+    if (playKind != kNormalPlay) return;
+    recorder->BeginStage({currentStage, stageSeed, player->score, player->lives, player->bombs, player->gemCounter,
+                          player->peakGemCounter, player->spareCounter});
+}
+
+void GameContext::EndStage(int32_t slowFrames) {
+    if (playKind == kNormalPlay) recorder->EndStage(slowFrames);
+}
+
+void GameContext::RestorePlayerFromReplay() {
+    const replay::ReplayStageHeader* h = replayData ? replayData->GetStageHeader(currentStage) : nullptr;
+    if (!h) return;
+    // A damaged file cannot put the counters outside what play keeps them in.
+    player->score = std::min(h->score, PlayerContext::kMaxScore);
+    player->lives = std::clamp(h->lives, 0, PlayerContext::kInfinite);
+    player->bombs = std::clamp(h->bombs, 0, PlayerContext::kInfinite);
+    player->gemCounter = std::clamp(h->gemCounter, 0, PlayerContext::kMaxGemCounter);
+    player->peakGemCounter = std::clamp(h->peakGemCounter, 0, PlayerContext::kMaxGemCounter);
+    player->spareCounter = h->spareCounter;
 }
 
 int32_t GameContext::GetLastStage() const { return Param(gparam_row::kLastStage); }

@@ -7,7 +7,8 @@
 
 namespace replay {
 class ReplayData;
-}
+class ReplayRecorder;
+}  // namespace replay
 
 namespace game {
 
@@ -37,10 +38,16 @@ public:
                std::shared_ptr<replay::ReplayData> replay);
     // Back to the start stage of the same game.
     void Restart();
+    // A stage task begins and ends: a replayed stage starts from its
+    // recorded state, and normal play opens and closes its stage record.
+    void BeginStage();
+    void EndStage(int32_t slowFrames);
+    void RestorePlayerFromReplay();
     bool IsGameCleared() const { return progressIndex > 11; }
     int32_t GetLastStage() const;
     void ContinuePlayer() { player->Continue(); }
     PlayerContext* GetPlayerContext() const { return player.get(); }
+    replay::ReplayRecorder* GetRecorder() const { return recorder.get(); }
 
     int32_t playKind = kNormalPlay;
     int32_t mode = 0;
@@ -58,10 +65,13 @@ public:
     std::shared_ptr<replay::ReplayData> replayData;
     GameHost* app = nullptr;
     std::unique_ptr<PlayerContext> player;
+    std::unique_ptr<replay::ReplayRecorder> recorder;
 
 private:
     int32_t Param(int32_t row) const { return app ? app->GetGameParam(mode, row) : 0; }
     void ApplyTrainingStock();
+    // Reset, and in normal play a new recording.
+    void RestartRecording();
 };
 
 }  // namespace game

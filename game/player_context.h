@@ -11,6 +11,9 @@ class GameContext;
 class PlayerContext {
 public:
     static constexpr int32_t kInfinite = 0x7fff;
+    // The ranges the game keeps the counters in.
+    static constexpr uint64_t kMaxScore = 99'999'999'999'999ull;
+    static constexpr int32_t kMaxGemCounter = 99999;
 
     explicit PlayerContext(GameHost* app) : app(app) {}
     virtual ~PlayerContext() = default;

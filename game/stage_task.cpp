@@ -1,6 +1,9 @@
 #include "game/stage_task.h"
 
 #include <cstdio>
+#include <locale>
+#include <sstream>
+#include <string>
 
 #include "app/app_game.h"
 #include "app/app_services.h"
@@ -11,8 +14,12 @@
 #include "engine/input/input_manager.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/replay_input.h"
 #include "game/stage_context.h"
 #include "game/stage_data.h"
+#include "game/state_hash.h"
+#include "replay/replay_data.h"
+#include "replay/replay_recorder.h"
 
 namespace game {
 
@@ -37,7 +44,12 @@ std::string StageFileName(int32_t stage, int32_t mode) {
 }
 
 StageTask::StageTask(AppGame* game, GameContext* context) : AppGameTask("StageTask", game), context_(context) {
-    // The replay stage record opens here once replays are recorded.
+    if (context_) {
+        // Parsed before the stage begins, so the player's recorded state is
+        // found and restored.
+        if (context_->replayData && !context_->replayData->HasStages()) context_->replayData->LoadStages();
+        context_->BeginStage();
+    }
     stageContext_ = std::make_shared<StageContext>(game);
     if (context_) stageContext_->Reset(*context_);
     input_ = std::make_unique<StageInput>();
@@ -46,8 +58,8 @@ StageTask::StageTask(AppGame* game, GameContext* context) : AppGameTask("StageTa
 }
 
 StageTask::~StageTask() {
-    // The replay stage record closes here (with the slow-frame count) once
-    // replays are recorded.
+    // Every attempt at a stage closes its record, however it was left.
+    if (context_) context_->EndStage(slowFrames_);
     if (music_) {
         music_->Stop(0);
         music_.Release();
@@ -106,12 +118,51 @@ void StageTask::Update(qor::GameTime* time) {
     HandleDebugKeys();
 }
 
-bool StageTask::ReadReplayByte(uint8_t*) const {
-    // Replays are not recorded or played yet: every game reads live input.
-    return false;
+bool StageTask::ReadReplayByte(uint8_t* byte) const {
+    if (!context_ || !context_->replayData) return false;
+    *byte = ReplayByteAt(*context_->replayData, stageContext_->stage, stageContext_->frameCounter);
+    return true;
 }
 
-void StageTask::RecordFrame(uint8_t) {}
+void StageTask::RecordFrame(uint8_t byte) {
+    if (context_) context_->GetRecorder()->RecordFrame(byte);
+}
+
+void StageTask::HashState(StateHasher* hasher) const {
+    const StageContext& sc = *stageContext_;
+    // Not the play kind, the slow frames, nor the stage state, which the
+    // game scene moves on differently in play (the continue screen) and in
+    // playback.
+    hasher->Add(sc.stage);
+    hasher->Add(sc.frameCounter);
+    hasher->Add(input_->rawByte);
+    hasher->Add(input_->direction);
+    hasher->Add(input_->actionBits);
+    hasher->Add(sc.stageEnd);
+    // The generator's whole state, in the standard's textual form (the
+    // same words in every library).
+    std::ostringstream words;
+    words.imbue(std::locale::classic());
+    words << sc.random;
+    const std::string text = words.str();
+    hasher->AddBytes(text.data(), text.size());
+    if (const PlayerContext* p = context_ ? context_->GetPlayerContext() : nullptr) {
+        hasher->Add(p->playerType);
+        hasher->Add(p->mode);
+        hasher->Add(p->autoBomb);
+        hasher->Add(p->scoreDoubling);
+        hasher->Add(static_cast<uint64_t>(p->score));
+        hasher->Add(static_cast<uint64_t>(p->highScore));
+        hasher->Add(p->continueCount);
+        hasher->Add(p->lives);
+        hasher->Add(p->bombs);
+        hasher->Add(p->gemCounter);
+        hasher->Add(p->peakGemCounter);
+        hasher->Add(p->spareCounter);
+    }
+    for (const auto& child : GetChildren())
+        if (const auto* task = dynamic_cast<const GameBaseTask*>(child.get())) task->HashState(hasher);
+}
 
 void StageTask::ReadInput() {
     uint8_t byte = 0;

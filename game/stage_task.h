@@ -17,6 +17,7 @@ class GameContext;
 class StageContext;
 class StageData;
 class ForceDropManagerTask;
+class StateHasher;
 
 // The stage's music cue: a new piece stops the one held (a cue only
 // released would play on with no owner); a fade-out stops it over 4 s of
@@ -59,6 +60,9 @@ public:
     void Update(qor::GameTime* time) override;
 
     void ReadInput();
+    // The frame's state: the stage's own part, then each stage task's in
+    // update order (GameBaseTask::HashState).
+    void HashState(StateHasher* hasher) const;
     void HandleDebugKeys();
     void PlayBgm(const char* name);
     void FadeOutBgm();

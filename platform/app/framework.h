@@ -32,6 +32,9 @@ public:
     virtual ~FrameObserver() = default;
     virtual void BeforeFrame(uint64_t /*frame*/) {}
     virtual void AfterRender(uint64_t /*frame*/) {}
+    // Once the loop has ended, however it was asked to, before the
+    // application unloads anything: the last look at a whole game.
+    virtual void AfterLastFrame() {}
 };
 
 // Ends the message loop at its next turn. Safe from any thread and from a

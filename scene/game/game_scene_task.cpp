@@ -18,6 +18,8 @@
 #include "game/stage_context.h"
 #include "game/stage_demo_task.h"
 #include "game/stage_task.h"
+#include "replay/replay_data.h"
+#include "replay/replay_recorder.h"
 #include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/scene_manager_task.h"
@@ -43,16 +45,48 @@ void StartNewGame(::game::GameContext* context, int playKind, int mode, int play
     if (context) context->Start(startStage, playKind, mode, playerType, autoBomb, nullptr);
 }
 
-bool PushNewGame(AppGame* game, int playKind, int mode, int playerType, int startStage) {
-    if (!game) return false;
+bool StartReplay(::game::GameContext* context, int playKind, int startStage,
+                 std::shared_ptr<replay::ReplayData> replay) {
+    if (!context || !replay) return false;
+    const replay::ReplayHeader* header = replay->GetHeader();
+    if (!header || !replay::IsPlayableHeader(*header)) return false;
+    if (!replay->HasStages()) replay->LoadStages();
+    context->Start(startStage, playKind, header->mode, header->playerType, header->autoBomb != 0, std::move(replay));
+    return true;
+}
+
+namespace {
+
+// The game scene, when a game may be pushed over the bottom scene now.
+GameSceneTask* GameSceneReadyToPush(AppGame* game) {
+    if (!game) return nullptr;
     SceneStack* stack = game->GetSceneStack();
     auto manager = GetSceneManager(game);
-    if (!stack || !manager) return false;
+    if (!stack || !manager) return nullptr;
     SceneTask* bottom = manager->GetScene(kAdvertiseScene);
     GameSceneTask* scene = manager->GetGameScene();
-    if (stack->Top() != bottom || stack->Contains(scene)) return false;
+    if (stack->Top() != bottom || stack->Contains(scene)) return nullptr;
+    return scene;
+}
+
+}  // namespace
+
+bool PushNewGame(AppGame* game, int playKind, int mode, int playerType, int startStage) {
+    GameSceneTask* scene = GameSceneReadyToPush(game);
+    if (!scene) return false;
     StartNewGame(scene->GetGameContext(), playKind, mode, playerType, false, startStage);
-    stack->Push(scene);
+    game->GetSceneStack()->Push(scene);
+    return true;
+}
+
+bool PushReplay(AppGame* game, int playKind, std::shared_ptr<replay::ReplayData> replay) {
+    GameSceneTask* scene = GameSceneReadyToPush(game);
+    if (!scene || !replay) return false;
+    // Parsed first: the first recorded stage is where playback starts.
+    if (!replay->HasStages()) replay->LoadStages();
+    const int first = replay->GetFirstStage();
+    if (!StartReplay(scene->GetGameContext(), playKind, first, std::move(replay))) return false;
+    game->GetSceneStack()->Push(scene);
     return true;
 }
 
@@ -79,7 +113,10 @@ void StampGameEnd(GameSceneTask*, ::game::GameContext* context) {
     context->endDate.minute = static_cast<uint8_t>(local.tm_min);
     context->endDate.second = static_cast<uint8_t>(local.tm_sec);
     context->endDate.zero = 0;
-    // Normal play closes its recording here once replays are recorded.
+    if (context->playKind != ::game::GameContext::kNormalPlay || !context->player) return;
+    const ::game::GameContext::EndDate& d = context->endDate;
+    context->GetRecorder()->Finish({d.year, d.month, d.day, d.hour, d.minute, d.second, 0}, context->progressIndex,
+                                   context->player->score);
 }
 
 // ---------------------------------------------------------------- root

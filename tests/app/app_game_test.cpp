@@ -164,6 +164,41 @@ TEST_F(AppGameRun, StartsUpAndShutsDownInOrderAndWritesTheSaves) {
     EXPECT_EQ(game.GetGameTime()->totalGameTime.ticks, 2 * 166666);
 }
 
+TEST_F(AppGameRun, AnObserverHasALastLookOnceTheLoopEndsBeforeAnythingIsUnloaded) {
+    struct Watcher : platform::app::FrameObserver {
+        void AfterRender(uint64_t frame) override { log->push_back("after render " + std::to_string(frame)); }
+        void AfterLastFrame() override { log->push_back("after last frame"); }
+        std::shared_ptr<platform::app::RecordingBackend::Log> log;
+    };
+    // However the loop is ended: the window closed, or a quit request.
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "window closed" : "quit requested");
+        auto log = std::make_shared<platform::app::RecordingBackend::Log>();
+        platform::app::RecordingBackend::Script script;
+        if (closed) script.quitAfterFrames = 2;
+        Watcher watcher;
+        watcher.log = log;
+        struct Quitter : Watcher {
+            void AfterRender(uint64_t frame) override {
+                Watcher::AfterRender(frame);
+                if (frame == 2) qor::Game::Exit();
+            }
+        } quitter;
+        quitter.log = log;
+        LoggingGame game(log);
+        game.SetProgramFolder(root_.string());
+        game.SetFrameObserver(closed ? &watcher : &quitter);
+        game.SetAppBackend(std::make_unique<platform::app::RecordingBackend>(script, log));
+        game.Run();
+        const auto last = std::find(log->begin(), log->end(), "after last frame");
+        ASSERT_NE(last, log->end());
+        EXPECT_EQ(std::count(log->begin(), log->end(), "after last frame"), 1);
+        EXPECT_EQ(*(last - 1), "present") << "after the last frame";
+        EXPECT_NE(std::find(log->begin(), last, "after render 2"), last);
+        EXPECT_EQ(*(last + 1), "unload content");
+    }
+}
+
 // A window system, window or drawing device that cannot start shows one
 // error box, still writes the settings and rankings, and ends the run with a
 // failure status.

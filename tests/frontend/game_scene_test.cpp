@@ -24,93 +24,13 @@
 #include "scene/scene_manager_task.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/stage_fixtures.h"
+#include "tests/frontend/game_flow.h"
 
 namespace {
 
+using frontend_fixtures::GameFlow;
 using scene::game::GameRootTask;
 using scene::game::GameSceneTask;
-
-constexpr const char* kStageSource = "[timeline]\nset 0\n  Nop\n";
-
-// The bottom scene a game returns to.
-class BaseScene : public scene::SceneTask {
-public:
-    explicit BaseScene(AppGame* game) : SceneTask("BaseScene", game) {}
-};
-
-// The front end with a started content manager that already holds the
-// stage files, stepped frame by frame as the frame loop does.
-class GameFlow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (withSaves_) {
-            // Settings and rankings as start-up makes them, in a folder of its own.
-            app_.SetProgramFolder(saves_.Path());
-            app_.Initialize();
-        }
-        app_.BindParams(nullptr, nullptr, nullptr);
-        auto content = std::make_unique<qor::content::ContentManager>(nullptr);
-        ASSERT_TRUE(content->Start());
-        content_ = content.get();
-        app_.AdoptContentManager(std::move(content));
-        scene::InstallScenes(&app_);
-        manager_ = scene::GetSceneManager(&app_);
-        base_ = app_.GetTaskManager()->GetRootTask()->AddChild(new BaseScene(&app_));
-        stack_.Push(base_.get());
-    }
-    void TearDown() override {
-        stack_.Clear();
-        app_.GetTaskManager()->ResetRoot(&app_);
-    }
-
-    void AddStage(int stage, char letter) {
-        char name[32];
-        std::snprintf(name, sizeof name, "stage%02d%c.bstg", stage, letter);
-        auto data = game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail(kStageSource)));
-        ASSERT_TRUE(data);
-        content_->AddContent(nullptr, qor::content::ContentType::kStageData, name, data);
-    }
-    void AddAllStages() {
-        for (int s = 1; s <= 5; ++s) AddStage(s, 'a');
-    }
-
-    GameSceneTask* Game() { return manager_->GetGameScene(); }
-    void StartGame(int kind, int stage) {
-        scene::game::StartNewGame(Game()->GetGameContext(), kind, 0, 0, false, stage);
-        stack_.Push(Game());
-    }
-
-    void Step() {
-        scene::RunSceneChangeLoop(&stack_);
-        content_->Update(qor::content::kContentStepBudget);
-        app_.GetTaskManager()->Update(&time_);
-        ++frame_;
-    }
-    // Frames until `done` holds (checked before each frame); -1 past the bound.
-    int RunUntil(const std::function<bool()>& done, int bound = 5000) {
-        for (int n = 0; n < bound; ++n) {
-            if (done()) return n;
-            Step();
-            // The loader thread answers the stage archive request on its own time.
-            if (content_->IsLoading()) std::this_thread::yield();
-        }
-        return done() ? bound : -1;
-    }
-    std::shared_ptr<game::StageTask> Stage() {
-        auto root = Game()->GetGameRootTask();
-        return root ? root->GetStageTask() : nullptr;
-    }
-
-    bool withSaves_ = false;
-    fixtures::TempDir saves_;
-    AppGame app_;
-    qor::content::ContentManager* content_ = nullptr;  // owned by app_
-    std::shared_ptr<scene::SceneManagerTask> manager_;
-    std::shared_ptr<scene::SceneTask> base_;
-    scene::SceneStack stack_;
-    qor::GameTime time_;
-    int frame_ = 0;
-};
 
 TEST_F(GameFlow, NormalPlayShowsEachTitleCardRunsFiveStagesAndLeaves) {
     AddAllStages();

@@ -6,6 +6,10 @@
 #include "game/player_context.h"
 #include "game/stage_context.h"
 #include "game/stage_input.h"
+#include "replay/replay_data.h"
+#include "replay/replay_recorder.h"
+#include "tests/fixtures/bin_data_fixture.h"
+#include "tests/fixtures/replay_fixture.h"
 
 namespace {
 
@@ -275,6 +279,112 @@ TEST(GameContext, RestartGoesBackToTheStartStageWithTheInitialSeed) {
     EXPECT_EQ(game.stageSeed, game.initialSeed);
     EXPECT_EQ(game.GetPlayerContext()->score, 0u);
     EXPECT_EQ(game.GetPlayerContext()->lives, 3);
+}
+
+TEST(GameContext, OnlyNormalPlayIsRecordedAndEveryStartOrRestartBeginsAnew) {
+    FakeHost host;
+    const struct {
+        int32_t kind;
+        int recording;  // the recorder's state once the game has begun
+    } cases[] = {{GameContext::kNormalPlay, 1},
+                 {GameContext::kDemonstration, 0},
+                 {GameContext::kTraining, 0},
+                 {GameContext::kReplayPlayback, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        GameContext game(&host);
+        replay::ReplayRecorder& recorder = *game.GetRecorder();
+        game.Start(1, c.kind, 0, 1, true, nullptr);
+        EXPECT_EQ(recorder.GetState(), c.recording);
+        game.BeginStage();
+        game.EndStage(3);
+        game.BeginStage();
+        EXPECT_EQ(recorder.GetStages().size(), c.recording ? 2u : 0u) << "a stage record per stage attempt";
+        game.Restart();
+        EXPECT_EQ(recorder.GetState(), c.recording) << "a restart records a new game";
+        EXPECT_TRUE(recorder.GetStages().empty());
+        EXPECT_EQ(recorder.GetHeader().playerType, c.recording ? 1 : 0);
+        EXPECT_EQ(recorder.GetHeader().autoBomb, c.recording ? 1 : 0);
+        // A new game after any other also begins anew.
+        game.BeginStage();
+        game.Start(2, c.kind, 1, 0, false, nullptr);
+        EXPECT_TRUE(recorder.GetStages().empty());
+        EXPECT_EQ(recorder.GetHeader().mode, c.recording ? 1 : 0);
+    }
+}
+
+TEST(GameContext, AStageRecordHoldsThePlayerAsTheStageBegan) {
+    FakeHost host;
+    GameContext game(&host);
+    game.Start(2, GameContext::kNormalPlay, 1, 0, false, nullptr);
+    PlayerContext& p = *game.GetPlayerContext();
+    p.score = 777;
+    p.lives = 1;
+    p.bombs = 0;
+    p.gemCounter = 12;
+    p.peakGemCounter = 34;
+    p.spareCounter = 5;
+    game.BeginStage();
+    p.score = 1000;  // what the stage then does is its input's business
+    game.EndStage(9);
+    const auto& stages = game.GetRecorder()->GetStages();
+    ASSERT_EQ(stages.size(), 1u);
+    const replay::ReplayStageHeader& h = stages[0]->header;
+    EXPECT_EQ(h.stage, 2);
+    EXPECT_EQ(h.score, 777u);
+    EXPECT_EQ(h.lives, 1);
+    EXPECT_EQ(h.bombs, 0);
+    EXPECT_EQ(h.gemCounter, 12);
+    EXPECT_EQ(h.peakGemCounter, 34);
+    EXPECT_EQ(h.spareCounter, 5);
+    EXPECT_EQ(h.slowFrameCount, 9);
+}
+
+TEST(GameContext, AReplayedStageStartsFromItsRecordedStateKeptInPlaysRanges) {
+    using namespace fixtures;
+    const auto file = Concat({ReplayChunk("REP ", ReplayHeaderBytes({.progressIndex = 6})),
+                              ReplayChunk("REPS", ReplayStagePayload({.stage = 2,
+                                                                      .score = 5'000'000,
+                                                                      .lives = 2,
+                                                                      .bombs = 0x7fff,
+                                                                      .gemCounter = 40,
+                                                                      .peakGemCounter = 90,
+                                                                      .spareCounter = 6})),
+                              // A damaged stage 3: nothing play could reach.
+                              ReplayChunk("REPS", ReplayStagePayload({.stage = 3,
+                                                                      .score = ~0ull,
+                                                                      .lives = -4,
+                                                                      .bombs = 1'000'000,
+                                                                      .gemCounter = -1,
+                                                                      .peakGemCounter = 1'000'000})),
+                              ReplayEndChunk()});
+    auto replayData = std::make_shared<replay::ReplayData>(*MakeBinData(file));
+    ASSERT_TRUE(replayData->LoadStages());
+    FakeHost host;
+    GameContext game(&host);
+    game.Start(2, GameContext::kReplayPlayback, 0, 0, false, replayData);
+    PlayerContext& p = *game.GetPlayerContext();
+    game.BeginStage();
+    EXPECT_EQ(p.score, 5'000'000u);
+    EXPECT_EQ(p.lives, 2);
+    EXPECT_EQ(p.bombs, 0x7fff);
+    EXPECT_EQ(p.gemCounter, 40);
+    EXPECT_EQ(p.peakGemCounter, 90);
+    EXPECT_EQ(p.spareCounter, 6);
+
+    game.currentStage = 3;
+    game.BeginStage();
+    EXPECT_EQ(p.score, PlayerContext::kMaxScore);
+    EXPECT_EQ(p.lives, 0);
+    EXPECT_EQ(p.bombs, PlayerContext::kInfinite);
+    EXPECT_EQ(p.gemCounter, 0);
+    EXPECT_EQ(p.peakGemCounter, PlayerContext::kMaxGemCounter);
+
+    game.currentStage = 4;  // not recorded: the player goes on as they are
+    p.score = 1;
+    game.BeginStage();
+    EXPECT_EQ(p.score, 1u);
+    EXPECT_EQ(game.GetRecorder()->GetState(), 0) << "playback records nothing";
 }
 
 TEST(GameContext, ClearedAfterTheFifthStage) {

@@ -1,5 +1,7 @@
-# Fails when a source file includes from a layer above its own, or when the
-# engine or the platform layer names the application's class.
+# Fails when a source file includes from a layer above its own, when the
+# engine or the platform layer names the application's class, or when code
+# above the platform layer includes a system library's header (those are
+# reached through platform/ only).
 # Run: cmake -DROOT=<source dir> -P check_layers.cmake
 
 # Each folder, and the include prefixes its files may use besides their own
@@ -63,6 +65,12 @@ foreach(src IN LISTS sources)
       string(APPEND failures "  ${src} includes ${path}\n")
     endif()
   endforeach()
+  if(NOT src MATCHES "^(platform|tools)/")
+    file(STRINGS ${ROOT}/${src} libraries REGEX "^[ \t]*#[ \t]*include[ \t]+<(SDL|GL/|zlib|vorbis/|ogg/|png|libdeflate)")
+    foreach(line IN LISTS libraries)
+      string(APPEND failures "  ${src} reaches a library past the platform layer: ${line}\n")
+    endforeach()
+  endif()
   if(src MATCHES "^(engine|platform)/")
     file(STRINGS ${ROOT}/${src} named REGEX "AppGame")
     foreach(line IN LISTS named)

@@ -1,5 +1,5 @@
 // korvane-tool run: the real game, headless or in a window, for a number of
-// frames, with screenshots at chosen frames.
+// frames, with screenshots at chosen frames, recording and playing replays.
 #include <cstdio>
 
 #include "tools/cli/command.h"
@@ -20,12 +20,17 @@ int Run(const std::vector<std::string>& args) {
 tools::cli::Registration reg({"run",
                               "[--frames N] [--screenshot FRAME:PATH]... [--playfield FRAME:PATH]... [--input SCRIPT]\n"
                               "      [--new-game MODE,SHOT,STAGE] [--window] [--unpaced] [--root DIR]\n"
+                              "      [--record FILE] [--replay FILE] [--verify FILE] [--hash]\n"
                               "      runs the game (headless unless --window) for N frames, writing the window\n"
                               "      as PNG at each FRAME (--playfield: the 480 x 640 playfield picture); --input plays an\n"
                               "      input script instead of the devices; --new-game starts a game (mode 0/1, shot 0/1, stage 1..5)\n"
                               "      in the game scene once start-up is done; --unpaced runs the frames back to back\n"
                               "      (one 1/60 s game step each) and prints the steps per second; --root replaces the\n"
-                              "      program's folder",
+                              "      program's folder; --record writes the run's first normal game as a replay when it\n"
+                              "      ends (or the run does); --replay plays a replay from its first recorded stage; --hash\n"
+                              "      gives one state line per stage frame (to FILE.hash with --record, else to stdout);\n"
+                              "      --verify plays FILE headless and unpaced and compares it with FILE.hash: 0 all match,\n"
+                              "      1 a frame differs, 2 no FILE.hash",
                               &Run});
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "app/game_screen_task.h"
 #include "app/root/korvane_installer.h"
 #include "engine/graphics/texture2d.h"
+#include "replay/replay_file.h"
 #include "scene/game/game_scene_task.h"
 #include "tools/input_script.h"
 #include "tools/png_file.h"
+#include "tools/run/replay_session.h"
 
 namespace tools::run {
 
@@ -39,6 +41,35 @@ bool WriteScreenshot(const std::string& path, const std::vector<uint8_t>& rgb, i
         return false;
     return WritePngFile(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), PixelLayout::kRgb,
                         rgb.data());
+}
+
+// The replay to play and the lines to compare it with, read before the
+// game starts; null (with the reason said) when they cannot be.
+std::unique_ptr<ReplaySession> PrepareReplaySession(const RunOptions& options) {
+    std::error_code ec;
+    ReplaySession::Setup setup;
+    setup.hash = options.hash;
+    if (!options.recordPath.empty()) setup.recordPath = std::filesystem::absolute(options.recordPath, ec).string();
+    const std::string& playback = options.verifyPath.empty() ? options.replayPath : options.verifyPath;
+    if (!playback.empty()) {
+        setup.playback = replay::ReadReplayFile(playback);
+        const replay::ReplayHeader* header = setup.playback->GetHeader();
+        if (!header || !replay::IsPlayableHeader(*header)) {
+            std::fprintf(stderr, "run: %s is not a replay the game can play\n", playback.c_str());
+            return nullptr;
+        }
+        if (!setup.playback->LoadStages())
+            std::fprintf(stderr, "run: %s is damaged: only its whole stages play\n", playback.c_str());
+    }
+    if (!options.verifyPath.empty()) {
+        setup.verify = true;
+        std::string error;
+        if (!ReadHashLines(options.verifyPath + ".hash", &setup.recordedLines, &error)) {
+            std::fprintf(stderr, "run: nothing to verify against: %s\n", error.c_str());
+            return nullptr;
+        }
+    }
+    return std::make_unique<ReplaySession>(std::move(setup));
 }
 
 }  // namespace
@@ -90,6 +121,14 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
             o.newGameStage = stage;
         } else if (a == "--window") {
             o.window = true;
+        } else if (a == "--record") {
+            if (!value(&o.recordPath)) return false;
+        } else if (a == "--replay") {
+            if (!value(&o.replayPath)) return false;
+        } else if (a == "--verify") {
+            if (!value(&o.verifyPath)) return false;
+        } else if (a == "--hash") {
+            o.hash = true;
         } else if (a == "--unpaced") {
             o.unpaced = true;
         } else if (a == "--root") {
@@ -98,6 +137,17 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
             *error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    // One game per run: a playback is neither recorded nor a new game, and
+    // a verification plays headless on its own.
+    if (!o.verifyPath.empty() &&
+        (o.newGame || !o.replayPath.empty() || !o.recordPath.empty() || !o.inputScript.empty() || o.window || o.hash)) {
+        *error = "--verify plays its replay alone: no --new-game, --replay, --record, --input, --window or --hash";
+        return false;
+    }
+    if (!o.replayPath.empty() && (o.newGame || !o.recordPath.empty())) {
+        *error = "--replay plays a recorded game: no --new-game or --record with it";
+        return false;
     }
     std::vector<Screenshot> all = o.screenshots;
     all.insert(all.end(), o.playfieldShots.begin(), o.playfieldShots.end());
@@ -111,8 +161,13 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
     return true;
 }
 
+void RunDriver::AfterLastFrame() {
+    if (replay_) replay_->AfterLastFrame(game_);
+}
+
 void RunDriver::BeforeFrame(uint64_t frame) {
     if (frame == 1) firstFrameStart_ = FrameworkNow(game_);
+    if (replay_) replay_->BeforeFrame(game_, frame);
     if (!options_.newGame) return;
     if (gameStartFrame_ == 0) {
         // Normal play, as the mode-select screen starts it.
@@ -130,6 +185,10 @@ void RunDriver::BeforeFrame(uint64_t frame) {
 void RunDriver::AfterRender(uint64_t frame) {
     framesRun_ = frame;
     lastFrameEnd_ = FrameworkNow(game_);
+    if (replay_) {
+        replay_->AfterRender(game_, frame);
+        if (replay_->WantsToStop()) qor::Game::Exit();
+    }
     for (const Screenshot& s : options_.screenshots) {
         if (s.frame != frame) continue;
         std::vector<uint8_t> rgb;
@@ -206,13 +265,20 @@ int RunGame(const RunOptions& given) {
             return 2;
         }
     }
+    // A verification is a check, not a show: as fast as the machine goes.
+    if (!options.verifyPath.empty()) options.unpaced = true;
+    std::unique_ptr<ReplaySession> replay;
+    if (options.hash || !options.recordPath.empty() || !options.replayPath.empty() || !options.verifyPath.empty()) {
+        replay = PrepareReplaySession(options);
+        if (!replay) return 2;
+    }
     if (!options.window) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
     AppGame* game = app_root::CreateKorvane().release();
-    RunDriver driver(game, options);
+    RunDriver driver(game, options, replay.get());
     game->SetFrameObserver(&driver);
     game->SetUnpaced(options.unpaced);
     if (!options.root.empty()) game->SetProgramFolder(options.root);
@@ -220,7 +286,10 @@ int RunGame(const RunOptions& given) {
     delete game;
     if (status != 0) return status;
 
+    // A verification ends the run as soon as it knows.
+    if (replay && replay->IsVerifying()) return replay->ExitCode();
     if (options.unpaced) std::printf("%s\n", FormatStepRate(driver.GetFramesRun(), driver.GetFrameTicks()).c_str());
+    if (replay && replay->ExitCode() != 0) return 1;
     if (options.frames != 0 && driver.GetFramesRun() < options.frames) {
         std::fprintf(stderr, "run: %llu of %llu frames ran\n", static_cast<unsigned long long>(driver.GetFramesRun()),
                      static_cast<unsigned long long>(options.frames));

@@ -9,6 +9,8 @@ class AppGame;
 
 namespace tools::run {
 
+class ReplaySession;
+
 struct Screenshot {
     uint64_t frame = 0;  // counted from 1
     std::string path;
@@ -31,6 +33,14 @@ struct RunOptions {
     // Frames back to back, neither limited nor waiting for the retrace; the
     // game clock still takes one fixed step per frame.
     bool unpaced = false;
+    // Replays: --record writes the run's first normal game to this file;
+    // --replay plays one back; --verify plays one headless and compares it
+    // with its FILE.hash. --hash gives one state line per stage frame (to
+    // FILE.hash with --record, else to stdout).
+    std::string recordPath;
+    std::string replayPath;
+    std::string verifyPath;
+    bool hash = false;
     // Stands in for the program's folder (the working directory, where
     // save/ and content/ are); empty: the program's folder.
     std::string root;
@@ -44,10 +54,12 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
 // and the end of the run.
 class RunDriver : public platform::app::FrameObserver {
 public:
-    RunDriver(AppGame* game, RunOptions options) : game_(game), options_(std::move(options)) {}
+    RunDriver(AppGame* game, RunOptions options, ReplaySession* replay = nullptr)
+        : game_(game), options_(std::move(options)), replay_(replay) {}
 
     void BeforeFrame(uint64_t frame) override;
     void AfterRender(uint64_t frame) override;
+    void AfterLastFrame() override;
 
     uint64_t GetFramesRun() const { return framesRun_; }
     // Clock ticks (100 ns) from the start of the first frame to the end of
@@ -63,6 +75,7 @@ public:
 private:
     AppGame* game_;
     RunOptions options_;
+    ReplaySession* replay_;
     uint64_t framesRun_ = 0;
     int64_t firstFrameStart_ = 0;
     int64_t lastFrameEnd_ = 0;

@@ -1,0 +1,20 @@
+#include "replay/replay_file.h"
+
+#include "engine/system/file.h"
+
+namespace replay {
+
+std::shared_ptr<ReplayData> ReadReplayFile(const std::string& path) {
+    auto replay = std::make_shared<ReplayData>();
+    qor::system::File file;
+    if (!file.Open(path.c_str())) return replay;
+    const int64_t size = file.GetSize();
+    if (size <= 0 || size > kMaxReplayFileSize) return replay;
+    qor::BinData bytes(static_cast<uint32_t>(size), nullptr);
+    // A file that shrank while it was read is not trusted either.
+    if (file.Read(bytes.GetData(), static_cast<size_t>(size)) != static_cast<size_t>(size)) return replay;
+    replay->ReadHeader(bytes);
+    return replay;
+}
+
+}  // namespace replay

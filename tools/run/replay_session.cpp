@@ -1,0 +1,262 @@
+#include "tools/run/replay_session.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+
+#include "app/app_game.h"
+#include "game/game_context.h"
+#include "game/stage_context.h"
+#include "game/stage_task.h"
+#include "game/state_hash.h"
+#include "platform/system/save_file.h"
+#include "replay/replay_data.h"
+#include "replay/replay_format.h"
+#include "replay/replay_recorder.h"
+#include "scene/game/game_scene_task.h"
+#include "scene/scene_manager_task.h"
+
+namespace tools::run {
+
+namespace {
+
+scene::game::GameSceneTask* GameScene(AppGame* game) {
+    auto manager = scene::GetSceneManager(game);
+    return manager ? manager->GetGameScene() : nullptr;
+}
+
+std::shared_ptr<game::StageTask> CurrentStage(AppGame* game) {
+    scene::game::GameSceneTask* scene = GameScene(game);
+    auto root = scene ? scene->GetGameRootTask() : nullptr;
+    return root ? root->GetStageTask() : nullptr;
+}
+
+// "stage S frame F" of a line, for the messages; the line itself when it is
+// not one of ours.
+std::string Where(const std::string& line) {
+    int stage = 0, frame = 0;
+    if (std::sscanf(line.c_str(), "stage %d frame %d", &stage, &frame) == 2)
+        return "stage " + std::to_string(stage) + " frame " + std::to_string(frame);
+    return "'" + line + "'";
+}
+
+// A playback needs its stage cards, loading and stage ends besides its
+// stage frames, which the slowdown may stretch to two frames each.
+constexpr uint64_t kPlaybackOverheadFrames = 6000;
+
+// Longer than any line we write; a longer one is not a hash file.
+constexpr size_t kMaxHashLine = 256;
+
+}  // namespace
+
+std::string FormatHashLine(int32_t stage, int32_t frame, int32_t gameByte, uint64_t hash) {
+    char line[96];
+    std::snprintf(line, sizeof line, "stage %d frame %d input %02x state %016" PRIx64, stage, frame,
+                  static_cast<unsigned>(gameByte & 0xff), hash);
+    return line;
+}
+
+bool StageHashLog::TakeLine(AppGame* game, std::string* line) {
+    auto stage = CurrentStage(game);
+    if (!stage || !stage->GetStageContext()) return false;
+    const game::StageContext& sc = *stage->GetStageContext();
+    if (sc.frameCounter < 0) return false;
+    if (stage_.lock() == stage && sc.frameCounter == frame_) return false;  // suspended this frame
+    stage_ = stage;
+    frame_ = sc.frameCounter;
+    game::StateHasher hasher;
+    stage->HashState(&hasher);
+    *line = FormatHashLine(sc.stage, sc.frameCounter, stage->GetStageInput().rawByte, hasher.Get());
+    return true;
+}
+
+HashVerifier::HashVerifier(std::vector<std::string> recorded) : recorded_(std::move(recorded)) {
+    if (recorded_.empty()) {
+        done_ = true;
+        report_ = "verify: 0 frames match";
+    }
+}
+
+void HashVerifier::Fail(const std::string& what) {
+    done_ = true;
+    failed_ = true;
+    report_ = what;
+}
+
+void HashVerifier::Check(const std::string& played) {
+    if (done_) return;
+    const std::string& recorded = recorded_[next_];
+    if (played != recorded) {
+        Fail("verify: " + Where(recorded) + " differs after " + std::to_string(next_) + " matching frames\n" +
+             "  recorded: " + recorded + "\n  played:   " + played);
+        return;
+    }
+    if (++next_ == recorded_.size()) {
+        done_ = true;
+        report_ = "verify: " + std::to_string(next_) + " frames match";
+    }
+}
+
+void HashVerifier::PlaybackEnded() {
+    if (done_) return;
+    done_ = true;
+    report_ = "verify: " + std::to_string(next_) + " frames match; the replay ended there, " +
+              std::to_string(recorded_.size() - next_) + " recorded frames from " + Where(recorded_[next_]) +
+              " on were not compared";
+}
+
+void HashVerifier::PlaybackStopped() {
+    if (done_) return;
+    Fail("verify: " + Where(recorded_[next_]) + " is missing: the playback stopped after " + std::to_string(next_) +
+         " matching frames");
+}
+
+bool ReadHashLines(const std::string& path, std::vector<std::string>* lines, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    lines->clear();
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        // One line per recorded frame: no replay holds more frames than bytes.
+        if (line.size() > kMaxHashLine || lines->size() >= replay::kMaxReplayFileSize) {
+            *error = path + " is not a file of hash lines";
+            return false;
+        }
+        lines->push_back(line);
+    }
+    return true;
+}
+
+ReplaySession::ReplaySession(Setup setup) : setup_(std::move(setup)) {
+    if (!setup_.recordPath.empty()) recording_ = Recording::kWaiting;
+    if (setup_.verify) {
+        playbackBound_ = kPlaybackOverheadFrames + 2 * static_cast<uint64_t>(setup_.recordedLines.size());
+        verifier_ = std::make_unique<HashVerifier>(std::move(setup_.recordedLines));
+    }
+}
+
+ReplaySession::~ReplaySession() = default;
+
+void ReplaySession::BeforeFrame(AppGame* game, uint64_t frame) {
+    if (!setup_.playback) return;
+    if (playbackStart_ == 0) {
+        if (scene::game::PushReplay(game, game::GameContext::kReplayPlayback, setup_.playback)) {
+            playbackStart_ = frame;
+            std::printf("run: replay playback from stage %d in the game scene at frame %llu\n",
+                        setup_.playback->GetFirstStage(), static_cast<unsigned long long>(frame));
+        }
+    } else if (!playbackLeft_ && !scene::game::IsGameSceneStacked(game)) {
+        playbackLeft_ = true;
+        std::printf("run: the game scene was left before frame %llu\n", static_cast<unsigned long long>(frame));
+    }
+    std::fflush(stdout);
+}
+
+void ReplaySession::AfterRender(AppGame* game, uint64_t frame) {
+    if (recording_ != Recording::kOff) WatchRecording(game);
+    std::string line;
+    if ((setup_.hash || verifier_) && log_.TakeLine(game, &line)) {
+        if (verifier_)
+            verifier_->Check(line);
+        else if (recording_ == Recording::kRecording)
+            hashLines_.push_back(line);
+        else if (recording_ == Recording::kOff)
+            std::printf("%s\n", line.c_str());
+    }
+    if (verifier_ && !verifier_->IsDone() && playbackStart_ != 0) {
+        scene::game::GameSceneTask* scene = GameScene(game);
+        auto task = scene ? scene->GetReplayTask() : nullptr;
+        if (task && (task->GetTaskState().current != 0 || task->GetTaskState().requested != 0))
+            verifier_->PlaybackEnded();
+        else if (!scene::game::IsGameSceneStacked(game) || frame - playbackStart_ > playbackBound_)
+            verifier_->PlaybackStopped();
+    }
+    ReportVerification();
+    std::fflush(stdout);
+}
+
+void ReplaySession::AfterLastFrame(AppGame* game) {
+    if (recording_ == Recording::kWaiting || recording_ == Recording::kRecording) FinishRecording(game);
+    if (verifier_) verifier_->PlaybackStopped();
+    ReportVerification();
+    std::fflush(stdout);
+}
+
+void ReplaySession::ReportVerification() {
+    if (!verifier_ || !verifier_->IsDone() || reported_) return;
+    reported_ = true;
+    std::printf("%s\n", verifier_->GetReport().c_str());
+}
+
+int ReplaySession::ExitCode() const {
+    if (verifier_ && !verifier_->Matched()) return 1;
+    if (recording_ != Recording::kOff && recording_ != Recording::kWritten) return 1;
+    return 0;
+}
+
+void ReplaySession::WatchRecording(AppGame* game) {
+    scene::game::GameSceneTask* scene = GameScene(game);
+    game::GameContext* context = scene ? scene->GetGameContext() : nullptr;
+    if (!context) return;
+    const bool stacked = scene::game::IsGameSceneStacked(game);
+    const int state = context->GetRecorder()->GetState();
+    if (recording_ == Recording::kWaiting) {
+        if (stacked && context->playKind == game::GameContext::kNormalPlay && state != replay::ReplayRecorder::kIdle)
+            recording_ = Recording::kRecording;
+    } else if (recording_ == Recording::kRecording) {
+        // The game stamped its end, or it was left without one.
+        if (state == replay::ReplayRecorder::kIdle)
+            WriteRecording(game, context);
+        else if (!stacked)
+            FinishRecording(game);
+    }
+}
+
+void ReplaySession::FinishRecording(AppGame* game) {
+    scene::game::GameSceneTask* scene = GameScene(game);
+    game::GameContext* context = scene ? scene->GetGameContext() : nullptr;
+    if (recording_ != Recording::kRecording || !context) {
+        std::fprintf(stderr, "run: no normal game was played, so none was recorded to %s\n", setup_.recordPath.c_str());
+        recording_ = Recording::kFailed;
+        return;
+    }
+    replay::ReplayRecorder* recorder = context->GetRecorder();
+    if (recorder->GetState() == replay::ReplayRecorder::kInStage) {
+        auto stage = CurrentStage(game);
+        context->EndStage(stage ? stage->GetSlowFrameCount() : 0);
+    }
+    // The progress reached and the score so far, as a game that ends here.
+    if (recorder->GetState() == replay::ReplayRecorder::kBetweenStages) scene::game::StampGameEnd(scene, context);
+    WriteRecording(game, context);
+}
+
+void ReplaySession::WriteRecording(AppGame* game, game::GameContext* context) {
+    replay::ReplayRecorder* recorder = context->GetRecorder();
+    const char16_t* name = game->GetSettings() ? game->GetSettings()->userName : nullptr;
+    qor::BinData file = recorder->Write(name);
+    bool ok =
+        file.GetSize() > 0 && platform::system::WriteFileAtomically(setup_.recordPath, file.GetData(), file.GetSize());
+    if (ok && setup_.hash) {
+        std::string text;
+        for (const std::string& line : hashLines_) text += line + "\n";
+        ok = platform::system::WriteFileAtomically(setup_.recordPath + ".hash", text.data(), text.size());
+    }
+    if (!ok) {
+        std::fprintf(stderr, "run: could not write the replay to %s\n", setup_.recordPath.c_str());
+        recording_ = Recording::kFailed;
+        return;
+    }
+    recording_ = Recording::kWritten;
+    std::printf("run: recorded %zu stage(s), %d frames, to %s\n", recorder->GetStages().size(),
+                recorder->GetHeader().totalFrames, setup_.recordPath.c_str());
+    // The game saves no replay of such a game: playback would not follow it.
+    if (!scene::game::IsReplaySavable(context))
+        std::printf("run: a continue was taken; playback will differ after it\n");
+}
+
+}  // namespace tools::run
