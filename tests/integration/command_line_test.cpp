@@ -16,6 +16,7 @@
 #include "platform/sound/ogg_decoder.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/sound_fixtures.h"
+#include "tests/integration/tool_root.h"
 #include "tools/content/archive_writer.h"
 #include "tools/file_bytes.h"
 #include "tools/sound/ogg_writer.h"
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBin = KORVANE_BINARY_DIR;
+const std::string kBin = itest::BinaryDir();
 
 struct Result {
     int status = -1;
