@@ -23,7 +23,8 @@ std::string Unplayable(qor::audio::ISoundData& data, const char* format) {
         return std::string(format) + ": " + std::to_string(channels) + " channels: the game plays mono or stereo";
     if (bits != 8 && bits != 16)
         return std::string(format) + ": " + std::to_string(bits) + "-bit samples: the game plays 8- or 16-bit PCM";
-    return std::string(format) + ": " + std::to_string(rate) + " samples per second: outside what the mixer steps through";
+    return std::string(format) + ": " + std::to_string(rate) +
+           " samples per second: outside what the mixer steps through";
 }
 
 // The naming rules look at the entry's file name, not its folder.
@@ -100,8 +101,8 @@ std::shared_ptr<BGMData> ContentReaderBGMData::ReadMusic(const char* name, std::
     if (manager_ && manager_->RegisterByName(base, buffer))
         result->registered_ = buffer.get();
     else if (manager_)
-        Refuse(manager_->GetSoundId(base) < 0 ? "ogg: no music id is left: " +
-                                                    std::to_string(SoundManager::kNameCapacity) + " names are in use"
-                                              : "ogg: its music id is taken by another loaded piece");
+        Refuse(manager_->GetSoundId(base) < 0
+                   ? "ogg: no music id is left: " + std::to_string(SoundManager::kNameCapacity) + " names are in use"
+                   : "ogg: its music id is taken by another loaded piece");
     return result;
 }

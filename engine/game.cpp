@@ -115,8 +115,7 @@ int Game::Run() {
     // ends with a failure status.
     const int width = windowed_ ? windowWidth_ : fullScreenWidth_;
     const int height = windowed_ ? windowHeight_ : fullScreenHeight_;
-    const bool started = framework_->Init(callbacks_.get()) &&
-                         framework_->CreateWindow(windowTitle_, width, height) &&
+    const bool started = framework_->Init(callbacks_.get()) && framework_->CreateWindow(windowTitle_, width, height) &&
                          framework_->CreateDevice(windowed_, width, height);
     SetWindowModeSize(windowWidth_, windowHeight_);
     SetFullScreenModeSize(fullScreenWidth_, fullScreenHeight_);

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "engine/content/bin_data.h"
 #include "engine/content/content_reader.h"

@@ -76,8 +76,8 @@ bool WaveData::ParseRiff(std::string* why) {
                 // WAVE_FORMAT_EXTENSIBLE wraps PCM too, but the game reads only the plain tag.
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "0x%04X", unsigned(tag));
-                return fail(std::string("format tag ") + hex +
-                            (tag == 0xFFFE ? " (extensible)" : tag == 3 ? " (float)" : "") + ": only PCM (1) is read");
+                const char* kind = tag == 0xFFFE ? " (extensible)" : tag == 3 ? " (float)" : "";
+                return fail(std::string("format tag ") + hex + kind + ": only PCM (1) is read");
             }
             const uint32_t channels = Le16(fmt + 2);
             const uint32_t rate = Le32(fmt + 4);

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/graphics/sprite_font.h"
 #include "engine/graphics/graphics_device.h"
+#include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
 #include "platform/image/image.h"
 

@@ -5,7 +5,7 @@
 namespace qor::content {
 
 std::shared_ptr<sa::SAModelData> ContentReaderSAModelData::ReadModel(std::shared_ptr<BinData> bytes,
-                                                                    std::string* why) const {
+                                                                     std::string* why) const {
     auto model = std::make_shared<sa::SAModelData>();
     if (!model->Load(std::move(bytes), why)) return nullptr;
     return model;

@@ -52,8 +52,9 @@ public:
         // the game would run unseen for ever. Only a run that asks for one
         // by name (the tool, the tests) gets it.
         if (!DriverAsked(SDL_GetCurrentVideoDriver())) {
-            *error = "no display was found (DISPLAY and WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER=offscreen runs "
-                     "the game without one";
+            *error =
+                "no display was found (DISPLAY and WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER=offscreen runs "
+                "the game without one";
             Quit();
             return false;
         }

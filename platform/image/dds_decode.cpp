@@ -90,7 +90,8 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out, std::string* why) {
     if (!data || !out || size < kHeaderSize)
         return fail(std::to_string(size) + " bytes, shorter than the " + std::to_string(kHeaderSize) + "-byte header");
     if (std::memcmp(data, "DDS ", 4) != 0) return fail("no \"DDS \" at offset 0");
-    if (Read32(data + 4) != 124) return fail("header size at offset 4 is " + std::to_string(Read32(data + 4)) + ", not 124");
+    if (Read32(data + 4) != 124)
+        return fail("header size at offset 4 is " + std::to_string(Read32(data + 4)) + ", not 124");
     uint32_t height = Read32(data + 12), width = Read32(data + 16);
     uint32_t pfFlags = Read32(data + 80), fourCc = Read32(data + 84);
     uint32_t caps2 = Read32(data + 112);
@@ -111,7 +112,8 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out, std::string* why) {
         if (fourCc == 0x31545844) kind = 1;       // DXT1
         else if (fourCc == 0x33545844) kind = 3;  // DXT3
         else if (fourCc == 0x35545844) kind = 5;  // DXT5
-        else return fail("four-character code at offset 84 is not DXT1, DXT3 or DXT5");
+        else
+            return fail("four-character code at offset 84 is not DXT1, DXT3 or DXT5");
         size_t blockBytes = kind == 1 ? 8 : 16;
         size_t bw = (width + 3) / 4, bh = (height + 3) / 4;
         if (available < bw * bh * blockBytes)
@@ -135,7 +137,8 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out, std::string* why) {
             }
         }
     } else if (pfFlags & kPixelRgb) {
-        if (Read32(data + 88) != 32) return fail("bits per pixel at offset 88 is " + std::to_string(Read32(data + 88)) + ", not 32");
+        if (Read32(data + 88) != 32)
+            return fail("bits per pixel at offset 88 is " + std::to_string(Read32(data + 88)) + ", not 32");
         uint32_t rMask = Read32(data + 92), gMask = Read32(data + 96), bMask = Read32(data + 100);
         uint32_t aMask = (pfFlags & kPixelAlpha) ? Read32(data + 104) : 0;
         if (available < size_t(width) * height * 4)

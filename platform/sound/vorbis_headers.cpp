@@ -79,8 +79,8 @@ public:
 private:
     bool Fail(const std::string& what) {
         if (why_)
-            *why_ = "ogg: link " + std::to_string(link_) + ", Vorbis setup header byte " + std::to_string(bits_.Byte()) +
-                    ": " + what;
+            *why_ = "ogg: link " + std::to_string(link_) + ", Vorbis setup header byte " +
+                    std::to_string(bits_.Byte()) + ": " + what;
         return false;
     }
     // True (with the reason) when the header ran out inside `where`.
@@ -155,7 +155,8 @@ private:
 
     bool Book(uint32_t book, const std::string& where) {
         if (Ended(where)) return false;
-        return book < books_ || Fail(where + " names codebook " + std::to_string(book) + " of " + std::to_string(books_));
+        return book < books_ ||
+               Fail(where + " names codebook " + std::to_string(book) + " of " + std::to_string(books_));
     }
 
     bool Floors() {
@@ -347,7 +348,8 @@ bool CheckVorbisHeaders(const uint8_t* data, size_t size, std::string* why) {
                 }
                 s.channels = packet.packet[11];
                 if (s.channels == 0) {
-                    if (why) *why = "ogg: link " + std::to_string(s.link) + ", identification header byte 11: 0 channels";
+                    if (why)
+                        *why = "ogg: link " + std::to_string(s.link) + ", identification header byte 11: 0 channels";
                     ok = false;
                 }
             } else if (s.packets == 2) {

@@ -209,11 +209,22 @@ TEST_F(AppGameRun, StartUpFailuresShowOneBoxWriteTheSavesAndFail) {
         std::vector<std::string> start;  // the log up to the error box
         std::vector<std::string> end;    // and after it
     } cases[] = {
-        {"no window system", true, false, false, {"initialize", "backend init"},
+        {"no window system",
+         true,
+         false,
+         false,
+         {"initialize", "backend init"},
          {"load content", "unload content", "shutdown, window gone"}},
-        {"no window", false, true, false, {"initialize", "backend init", "create window Korvane 480x640"},
+        {"no window",
+         false,
+         true,
+         false,
+         {"initialize", "backend init", "create window Korvane 480x640"},
          {"load content", "unload content", "backend quit", "shutdown, window gone"}},
-        {"no drawing device", false, false, true,
+        {"no drawing device",
+         false,
+         false,
+         true,
          {"initialize", "backend init", "create window Korvane 480x640", "create device windowed 480x640 failed"},
          {"load content", "unload content", "destroy window", "backend quit", "shutdown, window gone"}},
     };

@@ -141,8 +141,8 @@ TEST_F(SoundManagerTest, AnOccupiedIdIsRefusedAndKeepsItsOwner) {
 // mixer does not take.
 TEST_F(SoundManagerTest, EntriesThatAreNotSoundsRegisterNothingAndSayWhy) {
     auto wav = [](uint16_t tag, uint16_t channels, uint16_t bits) {
-        return fixtures::ToBinData(fixtures::RiffFile({{"fmt ", fixtures::FmtChunkData(tag, channels, 44100, bits)},
-                                                       {"data", std::vector<uint8_t>(600)}}));
+        return fixtures::ToBinData(fixtures::RiffFile(
+            {{"fmt ", fixtures::FmtChunkData(tag, channels, 44100, bits)}, {"data", std::vector<uint8_t>(600)}}));
     };
     struct Case {
         const char* name;
@@ -174,8 +174,8 @@ TEST_F(SoundManagerTest, EntriesThatAreNotSoundsRegisterNothingAndSayWhy) {
     EXPECT_EQ(bgm->GetName(), "broken_.ogg");
     EXPECT_FALSE(bgm->GetRegistered());
     EXPECT_EQ(bgmReader.TakeRefusal(), "ogg: not Vorbis data");
-    auto surround = bgmReader.ReadMusic("surround.ogg", fixtures::ToBinData(tools::sound::WriteOgg(
-                                                            3, 44100, std::vector<int16_t>(3 * 4410, 500))));
+    auto surround = bgmReader.ReadMusic(
+        "surround.ogg", fixtures::ToBinData(tools::sound::WriteOgg(3, 44100, std::vector<int16_t>(3 * 4410, 500))));
     EXPECT_FALSE(surround->GetRegistered());
     EXPECT_EQ(bgmReader.TakeRefusal(), "ogg: 3 channels: the game plays mono or stereo");
     EXPECT_TRUE(engine.GetBuffers().empty());
@@ -220,8 +220,8 @@ TEST_F(SoundManagerTest, FirstFramesOfASoundHaveTheCategoryVolume) {
         uint64_t fadeTicks;
         double gain;  // of the first frames, from the decibel law
     } cases[] = {
-        {"music at 50", true, 50, 0, 0.3753},            // 0.375: -8.51 dB
-        {"music at 100", true, 100, 0, 0.7508},          // 0.75: -2.49 dB
+        {"music at 50", true, 50, 0, 0.3753},    // 0.375: -8.51 dB
+        {"music at 100", true, 100, 0, 0.7508},  // 0.75: -2.49 dB
         {"music at 0", true, 0, 0, 0.0},
         // Two updates of 1/60 s into a fade of 1 s: 0.375 x 1/30, -38.6 dB.
         {"music fading in over 1 s", true, 50, 10'000'000, 0.01172},

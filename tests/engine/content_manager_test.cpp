@@ -280,8 +280,7 @@ TEST(ContentManagerRefusals, EveryRefusedEntryReachesTheSinkWithItsReason) {
         const char* const bin[] = {".bin"};
         ASSERT_TRUE(content.RegisterReader(ContentType::kBinData, 1, bin, std::make_shared<PickyReader>()));
         std::vector<qor::content::ContentRefusal> heard;
-        if (sink)
-            content.SetRefusalSink([&](const qor::content::ContentRefusal& r) { heard.push_back(r); });
+        if (sink) content.SetRefusalSink([&](const qor::content::ContentRefusal& r) { heard.push_back(r); });
         ASSERT_TRUE(content.LoadArchive(dir.File("r.pac"), nullptr));
         ASSERT_TRUE(fixtures::UpdateUntilIdle(content));
         EXPECT_TRUE(content.HasContent(ContentType::kBinData, "fine.bin"));

@@ -126,7 +126,8 @@ std::vector<uint8_t> Wav(uint16_t tag, uint16_t channels, uint16_t bits) {
 std::vector<int16_t> Tone(uint16_t channels, uint32_t rate, uint32_t frames) {
     std::vector<int16_t> pcm;
     for (uint32_t i = 0; i < frames; ++i)
-        for (uint16_t c = 0; c < channels; ++c) pcm.push_back(int16_t(9000 * std::sin(2 * M_PI * 441.0 * i / rate + c)));
+        for (uint16_t c = 0; c < channels; ++c)
+            pcm.push_back(int16_t(9000 * std::sin(2 * M_PI * 441.0 * i / rate + c)));
     return pcm;
 }
 
@@ -150,7 +151,8 @@ TEST(CommandLine, ContentCheckNamesEveryRefusedEntryWithItsReason) {
         {"bad.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}, "bad.png: image: bytes 0 to 7 are neither"},
         {"cut.dds", {'D', 'D', 'S', ' ', 124, 0, 0, 0}, "cut.dds: dds: 8 bytes, shorter than the 128-byte header"},
         {"odd.tsv", std::vector<uint8_t>(text.begin(), text.end() - 1), "odd.tsv: tsv: "},
-        {"utf8.tsv", {'N', 'A', 'M', 'E', '\t', 'V', 'A', 'L', 'U', 'E', '\n', 'A', 'B', '\t', '1', '\n'},
+        {"utf8.tsv",
+         {'N', 'A', 'M', 'E', '\t', 'V', 'A', 'L', 'U', 'E', '\n', 'A', 'B', '\t', '1', '\n'},
          "utf8.tsv: tsv: no row holds a name, a tab and a value"},
         {"broken.font", {1, 2, 3, 4}, "broken.font: font: 4 bytes, shorter than its 16-byte header"},
         {"broken.sab", std::vector<uint8_t>(64, 0), "broken.sab: sab: atlas count is 0"},
@@ -158,7 +160,8 @@ TEST(CommandLine, ContentCheckNamesEveryRefusedEntryWithItsReason) {
         {"se010.wav", Wav(1, 2, 24), "se010.wav: wav: 24-bit samples: the game plays 8- or 16-bit PCM"},
         {"se011.wav", Wav(0xFFFE, 2, 16), "se011.wav: wav: format tag 0xFFFE (extensible)"},
         {"se012.wav", Wav(3, 2, 32), "se012.wav: wav: format tag 0x0003 (float)"},
-        {"noise.wav", tools::sound::WriteWav16(1, 22050, Tone(1, 22050, 50)), "noise.wav: wav: the name gives no effect"},
+        {"noise.wav", tools::sound::WriteWav16(1, 22050, Tone(1, 22050, 50)),
+         "noise.wav: wav: the name gives no effect"},
         {"surround_.ogg", tools::sound::WriteOgg(3, 44100, Tone(3, 44100, 4410)),
          "surround_.ogg: ogg: 3 channels: the game plays mono or stereo"},
         {"chain.ogg", chain, "chain.ogg: ogg: link 1 has 1 channels at 44100 Hz, link 0 has 2"},
@@ -282,8 +285,8 @@ TEST(CommandLine, DebugModeTracesRefusedEntriesAndASilentStart) {
     ASSERT_EQ(Shell(dir, Tool() + " pack extract '" + kBin + "/content/static.pac' '" + unpacked + "'").status, 0);
     std::ofstream(dir.File("static/__debug.txt")).close();
     ASSERT_TRUE(tools::WriteFileBytes(dir.File("static/broken.png"), std::vector<uint8_t>{'n', 'o', 'p', 'e'}));
-    ASSERT_EQ(Shell(dir, Tool() + " pack create '" + dir.File("root/content/static.pac") + "' '" + unpacked + "'").status,
-              0);
+    ASSERT_EQ(
+        Shell(dir, Tool() + " pack create '" + dir.File("root/content/static.pac") + "' '" + unpacked + "'").status, 0);
     const Result r = Shell(dir, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=nothing-here " + Tool() +
                                     " run --window --frames 5 --root '" + dir.File("root") + "'");
     EXPECT_EQ(r.status, 0) << r.err;

@@ -205,7 +205,8 @@ TEST(OggDecoder, RefusesChainsThatChangeFormatAndHeadersTheLibraryTrusts) {
     } cases[] = {
         {"two links in one format", Concat(a, sameFormat), 4410 + 2205, ""},
         {"a second link in mono", Concat(a, mono), -1, "link 1 has 1 channels at 44100 Hz, link 0 has 2 at 44100 Hz"},
-        {"a third link at half the rate", Concat(Concat(a, sameFormat), slower), -1, "link 2 has 2 channels at 22050 Hz"},
+        {"a third link at half the rate", Concat(Concat(a, sameFormat), slower), -1,
+         "link 2 has 2 channels at 22050 Hz"},
         // The fuzz seed stereo.ogg with codeword lengths of a residue's book
         // that leave its tree incomplete: libvorbis 1.3.7 refuses the book
         // when decoding is set up, keeps it zeroed, and after a rewind
@@ -233,7 +234,6 @@ TEST(OggDecoder, RefusesChainsThatChangeFormatAndHeadersTheLibraryTrusts) {
         }
     }
 }
-
 
 // The walk refuses nothing our encoder makes, at any rate, channel count and
 // quality the game's music could use.

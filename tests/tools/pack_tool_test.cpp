@@ -78,7 +78,12 @@ TEST(PackToolTest, ExtractRefusesWholeArchivesAndWritesNothing) {
         {"a name up and out of a folder", {{"sub/../../escaped.txt", "evil"}}, false, "outside the folder"},
         {"an absolute name", {{"/tmp/escaped.txt", "evil"}}, false, "outside the folder"},
         {"backslashes up and out", {{"sub\\..\\..\\escaped.txt", "evil"}}, false, "outside the folder"},
-        {"a stray byte in a bad name", {{"../\x01" "evil", "evil"}}, false, "entry 1 \"../\\x01evil\""},
+        {"a stray byte in a bad name",
+         {{"../\x01"
+           "evil",
+           "evil"}},
+         false,
+         "entry 1 \"../\\x01evil\""},
         {"no name", {{"", "evil"}}, false, "entry 1 (no name)"},
         {"one file twice", {{"first.txt", "again"}}, false, "clashes with entry 0 \"first.txt\""},
         {"a file where a folder goes", {{"first.txt/inner.txt", "x"}}, false, "clashes with"},
@@ -90,7 +95,8 @@ TEST(PackToolTest, ExtractRefusesWholeArchivesAndWritesNothing) {
         tools::ArchiveWriter w;
         w.Add("first.txt", std::string("fine"));
         for (const auto& [name, text] : c.more)
-            w.Add(name, text, c.damagePacked ? tools::ArchiveWriter::Packing::kPacked : tools::ArchiveWriter::Packing::kPlain);
+            w.Add(name, text,
+                  c.damagePacked ? tools::ArchiveWriter::Packing::kPacked : tools::ArchiveWriter::Packing::kPlain);
         auto archive = w.Build();
         if (c.damagePacked) {
             ASSERT_TRUE(fixtures::DamageFirstPackedBlock(&archive));

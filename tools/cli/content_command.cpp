@@ -93,8 +93,8 @@ int CheckArchive(const std::string& path) {
             } else if (e.name.empty()) {
                 line(Describe(entries, i) + ": no file name; the game cannot file it");
                 ++refused;
-            } else if (auto [it, fresh] = firstByName.emplace(
-                           std::make_pair(content.GetTypeIdByExtension(e.path), e.name), i);
+            } else if (auto [it, fresh] =
+                           firstByName.emplace(std::make_pair(content.GetTypeIdByExtension(e.path), e.name), i);
                        !fresh) {
                 line(Describe(entries, i) + ": the game files it under the name of " + Describe(entries, it->second) +
                      " and reads only the first");
@@ -104,8 +104,7 @@ int CheckArchive(const std::string& path) {
 
         content.SetRefusalSink([&](const qor::content::ContentRefusal& r) {
             const auto it = firstByName.find({r.type, r.name});
-            line((it != firstByName.end() ? Describe(entries, it->second) : qor::EscapeText(r.name)) + ": " +
-                 r.reason);
+            line((it != firstByName.end() ? Describe(entries, it->second) : qor::EscapeText(r.name)) + ": " + r.reason);
             ++refused;
         });
         qor::content::LoadArchiveAndWait(content, path);

@@ -64,7 +64,8 @@ int Run(const std::vector<std::string>& args) {
         if (args[0] == "list") return List(args);
         if (args[0] == "extract") return Extract(args);
     }
-    return tools::cli::UsageError("pack", args.empty() ? "needs create, list or extract" : "no action '" + args[0] + "'");
+    return tools::cli::UsageError("pack",
+                                  args.empty() ? "needs create, list or extract" : "no action '" + args[0] + "'");
 }
 
 tools::cli::Registration reg({"pack",

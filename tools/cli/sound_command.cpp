@@ -79,12 +79,12 @@ int Render(const std::vector<std::string>& args) {
         ContentReaderBGMData pieces(&manager);
         // Names that give the file an effect number or a music id, without a
         // loop mark: the render ends where the sound does.
-        std::shared_ptr<void> entry =
-            music ? pieces.Read("render.ogg", bytes) : effects.Read("se000.wav", bytes);
+        std::shared_ptr<void> entry = music ? pieces.Read("render.ogg", bytes) : effects.Read("se000.wav", bytes);
         const std::string why = music ? pieces.TakeRefusal() : effects.TakeRefusal();
         qor::audio::CueHandle cue = music ? manager.PlayBGM("render.ogg", 0) : manager.PlaySE(0, 0);
         if (!why.empty() || !cue) {
-            std::fprintf(stderr, "sound: %s: %s\n", in.c_str(), why.empty() ? "the game would not play it" : why.c_str());
+            std::fprintf(stderr, "sound: %s: %s\n", in.c_str(),
+                         why.empty() ? "the game would not play it" : why.c_str());
             status = 1;
         } else {
             cue->SetPan(float(pan) / 100.0f);
@@ -154,11 +154,12 @@ int RunSound(const std::vector<std::string>& args) {
     return 0;
 }
 
-tools::cli::Registration reg({"sound",
-                              "RECIPE OUT.wav|OUT.ogg | render IN.wav|IN.ogg OUT.wav [--volume 0..100] [--pan -100..100]\n"
-                              "      synthesises a sound recipe, or plays a file through the game's readers and mixer\n"
-                              "      (as an effect or as music; --volume is the setting, 100 by default) and writes\n"
-                              "      what the sound device puts out: 44,100 Hz, 16-bit stereo",
-                              &RunSound});
+tools::cli::Registration reg(
+    {"sound",
+     "RECIPE OUT.wav|OUT.ogg | render IN.wav|IN.ogg OUT.wav [--volume 0..100] [--pan -100..100]\n"
+     "      synthesises a sound recipe, or plays a file through the game's readers and mixer\n"
+     "      (as an effect or as music; --volume is the setting, 100 by default) and writes\n"
+     "      what the sound device puts out: 44,100 Hz, 16-bit stereo",
+     &RunSound});
 
 }  // namespace
