@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app_settings.h"
 #include "app/game_host.h"
@@ -168,6 +170,13 @@ private:
     std::unique_ptr<qor::sa::SpriteBatchSink> modelSink_;
     std::weak_ptr<GameScreenTask> gameScreen_;
     std::unique_ptr<AppGameInstaller> installer_;
+
+    // The debug trace of refused content: one line on stderr per refused
+    // entry in debug mode. Debug mode is known once static.pac is in, so the
+    // lines of its own entries wait until then.
+    void TraceRefusal(const std::string& line);
+    bool debugModeKnown_ = false;
+    std::vector<std::string> pendingTrace_;
 
     // Deletes the services Initialize made, in the reverse order.
     void ReleaseServices();

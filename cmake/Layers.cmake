@@ -44,6 +44,7 @@ korvane_layer(korvane_run DIRS tools/run DEPS korvane_root korvane_tools)
 if(NOT KORVANE_FUZZ)
   add_executable(korvane app/main.cpp)
   target_link_libraries(korvane PRIVATE korvane_root korvane_newdelete)
+  target_compile_definitions(korvane PRIVATE KORVANE_VERSION="${PROJECT_VERSION}")
 
   file(GLOB_RECURSE tool_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/cli/*.cpp)
   add_executable(korvane-tool ${tool_srcs})

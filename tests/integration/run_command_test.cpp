@@ -17,6 +17,9 @@ namespace {
 
 class RunCommand : public ::testing::Test {
 protected:
+    // A folder of the game's with no content in it: the picture stays black.
+    void SetUp() override { std::filesystem::create_directories(root_ / "content"); }
+
     int Tool(const std::string& args, std::string* output = nullptr) {
         std::string text;
         const int status = root_.Tool(args, &text);

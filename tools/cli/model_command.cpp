@@ -1,5 +1,7 @@
 // korvane-tool model build IN.txt OUT.sab [--cells DIR] | model dump IN.sab
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/content/bin_data.h"
@@ -49,9 +51,19 @@ int Build(const std::string& in, const std::string& out, const std::string& cell
 }
 
 int Dump(const std::string& in) {
+    std::vector<uint8_t> file;
+    errno = 0;
+    if (!tools::ReadFileBytes(in, &file) || file.size() > 0xFFFF'FFFFull) {
+        std::fprintf(stderr, "model: cannot read %s: %s\n", in.c_str(),
+                     errno ? std::strerror(errno) : "larger than 4 GiB");
+        return 1;
+    }
+    auto bytes = std::make_shared<qor::BinData>();
+    bytes->Append(file.data(), uint32_t(file.size()));
     qor::sa::SAModelData data;
-    if (!data.LoadFile(in.c_str())) {
-        std::fprintf(stderr, "model: %s is not a readable model\n", in.c_str());
+    std::string why;
+    if (!data.Load(bytes, &why)) {
+        std::fprintf(stderr, "model: %s: %s\n", in.c_str(), why.c_str());
         return 1;
     }
     const std::string text = tools::models::DumpModelText(*data.GetImage());
@@ -63,8 +75,7 @@ int Run(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2], "");
     if (args.size() == 5 && args[0] == "build" && args[3] == "--cells") return Build(args[1], args[2], args[4]);
     if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-    std::fprintf(stderr, "usage: korvane-tool model build IN.txt OUT.sab [--cells DIR] | model dump IN.sab\n");
-    return 2;
+    return tools::cli::UsageError("model", "needs build IN.txt OUT.sab [--cells DIR] or dump IN.sab");
 }
 
 tools::cli::Registration reg({"model", "build IN.txt OUT.sab [--cells DIR] | dump IN.sab", &Run});

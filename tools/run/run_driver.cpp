@@ -255,7 +255,18 @@ int RunGame(const RunOptions& given) {
         }
         tools::InstallInputScript(script);
     }
-    if (!options.root.empty()) options.root = std::filesystem::absolute(options.root, ec).string();
+    if (!options.root.empty()) {
+        options.root = std::filesystem::absolute(options.root, ec).string();
+        // A folder without content would run a black screen for nothing.
+        const char* missing = !std::filesystem::is_directory(options.root, ec) ? ""
+                              : !std::filesystem::is_directory(std::filesystem::path(options.root) / "content", ec)
+                                  ? "content/ in "
+                                  : nullptr;
+        if (missing) {
+            std::fprintf(stderr, "run: --root: there is no folder %s%s\n", missing, options.root.c_str());
+            return 2;
+        }
+    }
     // A verification is a check, not a show: as fast as the machine goes.
     if (!options.verifyPath.empty()) options.unpaced = true;
     std::unique_ptr<ReplaySession> replay;
@@ -273,8 +284,9 @@ int RunGame(const RunOptions& given) {
     game->SetFrameObserver(&driver);
     game->SetUnpaced(options.unpaced);
     if (!options.root.empty()) game->SetProgramFolder(options.root);
-    game->Run();
+    const int status = game->Run();
     delete game;
+    if (status != 0) return status;
 
     // A verification ends the run as soon as it knows.
     if (replay && replay->IsVerifying()) return replay->ExitCode();
