@@ -4,10 +4,9 @@
 #include "app/scene_task.h"
 
 // The scenes whose screens come with later work. Each exists, is created by
-// the scene manager and can be pushed, but shows nothing: an overlay scene
-// pops itself at its first check (leaving its default result), so a flow
-// that opens it goes on instead of waiting under a screen that never ends.
-// The advertise scene, the bottom of the stack, stays where it is.
+// the scene manager and can be pushed, but shows nothing: it pops itself at
+// its first check (leaving its default result), so a flow that opens it goes
+// on instead of waiting under a screen that never ends.
 namespace scene {
 
 class PendingSceneTask : public SceneTask {
@@ -20,34 +19,6 @@ public:
 private:
     bool popsAtOnce_;
 };
-
-namespace test {
-class TestSceneTask : public PendingSceneTask {
-public:
-    explicit TestSceneTask(AppGame* game) : PendingSceneTask("TestSceneTask", game, true) {}
-};
-}  // namespace test
-
-namespace advertise {
-class AdvertiseSceneTask : public PendingSceneTask {
-public:
-    explicit AdvertiseSceneTask(AppGame* game) : PendingSceneTask("AdvertiseSceneTask", game, false) {}
-};
-}  // namespace advertise
-
-namespace logo {
-class LogoSceneTask : public PendingSceneTask {
-public:
-    explicit LogoSceneTask(AppGame* game) : PendingSceneTask("LogoSceneTask", game, true) {}
-};
-}  // namespace logo
-
-namespace title {
-class TitleSceneTask : public PendingSceneTask {
-public:
-    explicit TitleSceneTask(AppGame* game) : PendingSceneTask("TitleSceneTask", game, true) {}
-};
-}  // namespace title
 
 namespace main_menu {
 // What the hub reads once the menu has popped: the result and, with a
@@ -71,13 +42,6 @@ private:
     int chosenStage_ = 0;
 };
 }  // namespace main_menu
-
-namespace ranking {
-class RankingSceneTask : public PendingSceneTask {
-public:
-    explicit RankingSceneTask(AppGame* game) : PendingSceneTask("RankingSceneTask", game, true) {}
-};
-}  // namespace ranking
 
 namespace mode_select {
 // Starts a new recorded game in the game scene's context and pops; the hub

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "scene/labels.h"
 
@@ -24,7 +25,7 @@ std::optional<RowText> Label(const char16_t* text, float x, float y, uint32_t fl
 
 }  // namespace
 
-RankingRowLayout LayoutRankingRow(int rank, const char16_t* name, int64_t score, int progress, int playerType,
+RankingRowLayout LayoutRankingRow(int rank, std::u16string_view name, int64_t score, int progress, int playerType,
                                   float alpha, float x, float y) {
     using namespace qor::graphics;
     RankingRowLayout row;
@@ -33,19 +34,17 @@ RankingRowLayout LayoutRankingRow(int rank, const char16_t* name, int64_t score,
     row.color = (static_cast<uint32_t>(a * 255.0f) << 24) | 0x00FFFFFFu;
     row.panel = {x + (kPictureWidth - kRowPanelSource.width) / 2, y};
     row.rank = Label(rank >= 0 && rank < 5 ? kRankLabels[rank] : nullptr, x + 80, y + 12, 0, true);
-    row.name = RowText{name ? name : u"", {x + 160, y + 20}, 0, false};
+    row.name = RowText{std::u16string(name), {x + 160, y + 20}, 0, false};
     row.score = RowText{Decimal(score), {x + 320, y + 68}, kTextRight | kTextBottom, false};
     row.progress = Label(GetProgressLabel(progress), x + 336, y + 68, kTextBottom, false);
     row.shot = Label(GetShotLabel(playerType), x + 96, y + 68, kTextBottom, false);
     return row;
 }
 
-void DrawRankingRow(int rank, const char16_t* name, int64_t score, int progress, int playerType,
-                    qor::graphics::SpriteBatch* batch, const qor::graphics::SpriteFont* small,
-                    const qor::graphics::SpriteFont* large, float alpha, float x, float y,
-                    qor::graphics::Texture2D* texture) {
+void PaintRankingRow(const RankingRowLayout& row, qor::graphics::SpriteBatch* batch,
+                     const qor::graphics::SpriteFont* small, const qor::graphics::SpriteFont* large,
+                     qor::graphics::Texture2D* texture) {
     if (!batch) return;
-    const RankingRowLayout row = LayoutRankingRow(rank, name, score, progress, playerType, alpha, x, y);
     auto text = [&](const RowText& t) {
         const qor::graphics::SpriteFont* font = t.large ? large : small;
         if (font) batch->DrawText({t.at.x, t.at.y, 0, 0}, font, t.text.c_str(), row.color, t.flags);
@@ -58,6 +57,14 @@ void DrawRankingRow(int rank, const char16_t* name, int64_t score, int progress,
     if (row.progress) text(*row.progress);
     if (row.shot) text(*row.shot);
     batch->End();
+}
+
+void DrawRankingRow(int rank, std::u16string_view name, int64_t score, int progress, int playerType,
+                    qor::graphics::SpriteBatch* batch, const qor::graphics::SpriteFont* small,
+                    const qor::graphics::SpriteFont* large, float alpha, float x, float y,
+                    qor::graphics::Texture2D* texture) {
+    PaintRankingRow(LayoutRankingRow(rank, name, score, progress, playerType, alpha, x, y), batch, small, large,
+                    texture);
 }
 
 }  // namespace scene::ranking

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/graphics/sprite_batch.h"
 
@@ -37,12 +38,16 @@ struct RankingRowLayout {
 };
 
 // `alpha` 0 to 1 (clamped) fades the whole row; (x, y) is the row's corner.
-RankingRowLayout LayoutRankingRow(int rank, const char16_t* name, int64_t score, int progress, int playerType,
+RankingRowLayout LayoutRankingRow(int rank, std::u16string_view name, int64_t score, int progress, int playerType,
                                   float alpha, float x, float y);
 
-// Draws the row in one sprite pass; missing fonts or texture leave their
-// parts out.
-void DrawRankingRow(int rank, const char16_t* name, int64_t score, int progress, int playerType,
+// Draws a laid-out row in one sprite pass; missing fonts or texture leave
+// their parts out.
+void PaintRankingRow(const RankingRowLayout& row, qor::graphics::SpriteBatch* batch,
+                     const qor::graphics::SpriteFont* small, const qor::graphics::SpriteFont* large,
+                     qor::graphics::Texture2D* texture);
+// Both in one.
+void DrawRankingRow(int rank, std::u16string_view name, int64_t score, int progress, int playerType,
                     qor::graphics::SpriteBatch* batch, const qor::graphics::SpriteFont* small,
                     const qor::graphics::SpriteFont* large, float alpha, float x, float y,
                     qor::graphics::Texture2D* texture);
