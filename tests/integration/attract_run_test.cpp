@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "app/param_table.h"
+#include "engine/content/content_startup.h"
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
 #include "tools/file_bytes.h"
@@ -142,7 +144,17 @@ TEST_P(BuiltDemonstration, VerifiesAgainstItsBuildTimeHashLines) {
     ASSERT_TRUE(replay->LoadStages());
     const auto* slot = replay->GetSlot(k);
     ASSERT_TRUE(slot);
-    EXPECT_GE(slot->frameCount, 3600u) << "PARAM_DEMO_PLAY_FRAMES_STAGE" << k;
+    // The frames the built parameters let the demonstration show.
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    qor::content::RegisterCoreReaders(content);
+    const auto tables = qor::content::LoadStaticContent(content, kBin + "/content/static.pac");
+    ASSERT_TRUE(tables.params);
+    game::ParamVector params;
+    game::BuildParamVector(&params, game::PARAM_COUNT, game::GetParamDefinitions(), tables.params.get());
+    const int shown = game::ParamValue(params, game::PARAM_DEMO_PLAY_STAGES + k);
+    EXPECT_GT(shown, 0);
+    EXPECT_GE(slot->frameCount, static_cast<uint32_t>(shown)) << "PARAM_DEMO_PLAY_FRAMES_STAGE" << k;
     std::string out;
     ASSERT_EQ(Tool("run --root . --verify " + rep, &out), 0) << out;
     EXPECT_NE(out.find(" frames match"), std::string::npos) << out;
