@@ -173,8 +173,8 @@ void RunDriver::BeforeFrame(uint64_t frame) {
     if (!gameRequested_) {
         // Normal play, as the mode-select screen starts it, in place of the
         // logo: the advertise scene takes it at its first check.
-        gameRequested_ =
-            scene::advertise::RequestNewGame(game_, 0, options_.newGameMode, options_.newGameShot, options_.newGameStage);
+        gameRequested_ = scene::advertise::RequestNewGame(game_, 0, options_.newGameMode, options_.newGameShot,
+                                                          options_.newGameStage);
     } else if (gameStartFrame_ == 0) {
         // Pushed in the frame before this one.
         if (scene::game::IsGameSceneStacked(game_)) {
