@@ -35,6 +35,8 @@ korvane_archive(static PACKED
 
 korvane_archive(common PACKED
   FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
+# The rankings' backdrop and row panel (the hub and the main menu show them).
+korvane_textures(common ranking)
 
 # The game archive (gameplay content joins it as it is made), and one archive
 # per stage: its NORMAL and RANKER stage files, its pictures (the title card
@@ -66,5 +68,15 @@ foreach(n 1 2 3 4 5)
     korvane_models(stage${nn})
   endif()
 endforeach()
+
+# The attract loop: the logo, its jingle, the title and the demonstrations,
+# which the game records over the archives above.
+include(${CMAKE_CURRENT_LIST_DIR}/Music.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Demonstrations.cmake)
+korvane_archive(advertise PACKED)
+korvane_textures(advertise logo title)
+korvane_music(advertise tolv)
+korvane_demonstrations(advertise COUNT 3
+  READS static common game stage01 stage02 stage03 stage04 stage05)
 
 korvane_content_finish()

@@ -13,6 +13,7 @@
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
 #include "game/background/bg_task.h"
+#include "game/demo_title_task.h"
 #include "game/effect/effect_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
@@ -113,7 +114,8 @@ void StageTask::Start() {
         effectManager_ = AddChild(new EffectManagerTask(app, this));
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
         //   ConsoleTask (not linked);
-        //   DemoTitleTask in a demonstration        -- last.
+        // The caption of a demonstration, last.
+        if (context_ && context_->playKind == GameContext::kDemonstration) AddChild(new DemoTitleTask(app, this));
     }
     state_ = kStarted;
 }

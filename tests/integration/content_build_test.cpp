@@ -202,3 +202,44 @@ TEST_F(PictureBuild, ADamagedOrMissingPictureFailsTheBuildNamingIt) {
 }
 
 }  // namespace
+
+#include "engine/audio/sound_data.h"
+#include "replay/replay_data.h"
+#include "replay/replay_file.h"
+#include "tools/png_file.h"
+
+namespace {
+
+TEST(ContentBuildTest, TheAttractArchivesHoldTheirPicturesTheJingleAndTheDemonstrations) {
+    fixtures::TempDir tmp;
+    ASSERT_EQ(Tool("pack extract " + kBin + "/content/advertise.pac " + tmp.File("advertise")), 0);
+    ASSERT_EQ(Tool("pack extract " + kBin + "/content/common.pac " + tmp.File("common")), 0);
+    for (const char* picture : {"advertise/logo.png", "advertise/title.png", "common/ranking.png"}) {
+        SCOPED_TRACE(picture);
+        platform::image::Image image;
+        ASSERT_TRUE(tools::ReadPngFile(tmp.File(picture), &image));
+        EXPECT_EQ(image.width, 512u);
+        EXPECT_EQ(image.height, 1024u);
+        // The picture fills the playfield's 480 x 640 corner.
+        EXPECT_EQ(image.rgba[(639u * 512u + 479u) * 4u + 3u], 255);
+    }
+
+    // Played once: no "_" before ".ogg"; a few seconds long.
+    const std::string jingle = "tolv.ogg";
+    EXPECT_NE(jingle[jingle.size() - 5], '_');
+    qor::audio::OggData ogg;
+    ASSERT_TRUE(ogg.LoadFile(tmp.File("advertise/" + jingle).c_str()));
+    const double seconds = double(ogg.GetDataSize()) / (ogg.GetSamplesPerSec() * ogg.GetChannels() * 2.0);
+    EXPECT_GT(seconds, 2.0);
+    EXPECT_LT(seconds, 10.0);
+
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        auto replay = replay::ReadReplayFile(tmp.File("advertise/krv_000" + std::to_string(k) + ".rep"));
+        ASSERT_TRUE(replay->GetHeader());
+        ASSERT_TRUE(replay->LoadStages());
+        EXPECT_EQ(replay->GetFirstStage(), k) << "demonstration k plays stage k";
+    }
+}
+
+}  // namespace
