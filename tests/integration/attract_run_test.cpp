@@ -76,9 +76,10 @@ protected:
         const auto c = p.At(240, 235);
         return c[0] > 150 && c[1] > 100 && c[0] > c[2] + 60;
     }
-    static bool IsTitle(const Picture& p) {  // the planet's cyan rim
+    static bool IsTitle(const Picture& p) {  // the planet's cyan rim against the night above it
         const auto c = p.At(240, 580);
-        return c[2] > c[0] + 60;
+        const auto sky = p.At(240, 570);
+        return c[2] > c[0] + 60 && sky[0] + sky[1] + sky[2] < 150;
     }
     static bool IsRanking(const Picture& p) {  // the red badge of the first row
         const auto c = p.At(100, 180);
