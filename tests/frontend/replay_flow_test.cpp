@@ -178,7 +178,7 @@ TEST_F(ReplayFlow, AGameLostInStageThreeHoldsThreeStagesInPlayOrder) {
 }
 
 // Bullets on screen as the bullet manager would count them.
-struct BulletCount : game::ActiveCountSource {
+struct BulletCount final : game::ActiveCountSource {
     int32_t GetActiveCount() const override { return count; }
     int32_t count = 0;
 };

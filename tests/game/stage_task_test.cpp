@@ -116,7 +116,7 @@ TEST(StageTask, ContinueTakenResumesPlayAndStageEndStays) {
 }
 
 // A manager of things on screen with a count the test sets.
-struct FakeCount : game::ActiveCountSource {
+struct FakeCount final : game::ActiveCountSource {
     int32_t GetActiveCount() const override { return count; }
     int32_t count = 0;
 };
