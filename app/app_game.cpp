@@ -9,6 +9,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
+#include "engine/graphics/colors.h"
 #include "engine/graphics/content_readers.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/input/input_manager.h"
@@ -16,6 +17,7 @@
 #include "engine/memory/standard_pools.h"
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
+#include "engine/profiler.h"
 #include "engine/system/file.h"
 #include "platform/input/key_codes.h"
 #include "platform/system/read_file.h"
@@ -170,7 +172,21 @@ bool AppGame::DebugPauseAllowsStep() {
     return !debugPause_;
 }
 
+void AppGame::SetDebugManagerTask(std::weak_ptr<qor::GameTask> manager, std::weak_ptr<qor::IProfiler> profiler) {
+    debugManager_ = std::move(manager);
+    profiler_ = std::move(profiler);
+}
+
+std::shared_ptr<qor::IProfiler> AppGame::GetProfiler() const {
+    if (debugManager_.expired()) return nullptr;
+    return profiler_.lock();
+}
+
 void AppGame::Update(qor::GameTime* time) {
+    using qor::graphics::Colors;
+    if (auto profiler = GetProfiler()) profiler->ResetFrame();
+    qor::ProfileSection update(GetProfiler(), "Update", Colors::Blue);
+
     platform::app::DeviceSettings device;
     bool haveDevice = GetDeviceSettings(&device);
     settings_->screenMode = FollowScreenMode(settings_->screenMode, haveDevice, device.windowed);
@@ -179,28 +195,40 @@ void AppGame::Update(qor::GameTime* time) {
     const int steps = DebugStepCount();
     for (int step = 0; step < steps; ++step) {
         if (step > 0) StepInput();
-        if (contentManager_) contentManager_->Update(qor::content::kContentStepBudget);
-        if (soundManager_) soundManager_->SoundUpdate(settings_->seVolume, settings_->bgmVolume, time->elapsedRealTime);
+        {
+            qor::ProfileSection section(GetProfiler(), "ContentUpdate", Colors::Red);
+            if (contentManager_) contentManager_->Update(qor::content::kContentStepBudget);
+        }
+        {
+            qor::ProfileSection section(GetProfiler(), "SoundUpdate", Colors::White);
+            if (soundManager_)
+                soundManager_->SoundUpdate(settings_->seVolume, settings_->bgmVolume, time->elapsedRealTime);
+        }
         if (DebugPauseAllowsStep()) {
-            scene::RunSceneChangeLoop(sceneStack_.get());
+            {
+                qor::ProfileSection section(GetProfiler(), "CheckSceneChange", Colors::Aqua);
+                scene::RunSceneChangeLoop(sceneStack_.get());
+            }
+            qor::ProfileSection section(GetProfiler(), "TaskUpdate", Colors::Blue);
             if (GetTaskManager()) GetTaskManager()->Update(time);
         }
     }
 }
 
 void AppGame::Draw(qor::GameTime* time) {
+    using qor::graphics::Colors;
+    qor::ProfileSection draw(GetProfiler(), "Draw", Colors::Yellow);
     qor::graphics::GraphicsDevice* graphics = GetGraphicsDevice();
-    const qor::graphics::Viewport& v = graphics->GetViewport();
-    viewport_ = {static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.width), static_cast<int>(v.height),
-                 v.minZ, v.maxZ};
-    if (platform::gfx::Device* device = graphics->GetDevice()) {
+    viewport_ = graphics->GetViewport();
+    if (platform::gfx::Device* device = graphics->GetDevice())
         device->Clear(platform::gfx::kClearTarget | platform::gfx::kClearZBuffer, 0x00000000u, 1.0f, 0);
-    } else if (platform::app::Framework* framework = GetFramework(); framework && framework->HasDevice()) {
-        // A window backend without a drawing device (tests) still clears.
-        const float transparentBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        framework->Clear(platform::app::kClearTarget | platform::app::kClearZBuffer, transparentBlack, 1.0f, 0);
+    {
+        qor::ProfileSection section(GetProfiler(), "TaskDraw", Colors::Yellow);
+        if (GetTaskManager()) GetTaskManager()->Draw(time);
     }
-    if (GetTaskManager()) GetTaskManager()->Draw(time);
+    // The bars go over everything, outside the draw keys. Render closes
+    // "Draw" first, so its bar spans the whole draw walk.
+    if (auto profiler = GetProfiler()) profiler->Render();
 }
 
 void AppGame::UnloadContent() {

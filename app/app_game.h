@@ -14,6 +14,7 @@ class SceneStack;
 }
 namespace qor {
 class GameTask;
+class IProfiler;
 }
 namespace qor::audio {
 class AudioEngine;
@@ -106,7 +107,7 @@ public:
     void SetDebugMode(bool on) { debugMode_ = on; }
     bool IsDebugPaused() const { return debugPause_; }
     int GetFastForwardSteps() const { return fastForwardSteps_; }
-    const platform::app::Viewport& GetViewport() const { return viewport_; }
+    const qor::graphics::Viewport& GetViewport() const { return viewport_; }
 
     // Before Run (or before Initialize in tests).
     void SetInstaller(std::unique_ptr<AppGameInstaller> installer) { installer_ = std::move(installer); }
@@ -118,6 +119,13 @@ public:
     scene::SceneStack* GetSceneStack() const { return sceneStack_.get(); }
     std::shared_ptr<qor::GameTask> GetSceneManagerTask() const { return sceneManager_.lock(); }
     void SetSceneManagerTask(std::weak_ptr<qor::GameTask> manager) { sceneManager_ = std::move(manager); }
+
+    // The debug tools, held the same way (debug::GetDebugManager casts the
+    // manager back), with the profiler the frame loop times its sections on.
+    std::shared_ptr<qor::GameTask> GetDebugManagerTask() const { return debugManager_.lock(); }
+    void SetDebugManagerTask(std::weak_ptr<qor::GameTask> manager, std::weak_ptr<qor::IProfiler> profiler);
+    // Empty unless both the debug manager and its profiler exist.
+    std::shared_ptr<qor::IProfiler> GetProfiler() const;
 
     // Parameter tables (absent tables read as 0).
     void BindParams(const game::ParamMap* params, const game::ParamMap* modeDefault, const game::ParamMap* modeRanker);
@@ -139,12 +147,14 @@ public:
 private:
     bool debugPause_ = false;
     int fastForwardSteps_ = 1;
-    platform::app::Viewport viewport_{0, 0, 0, 0, 0.0f, 1.0f};
+    qor::graphics::Viewport viewport_{0, 0, 0, 0, 0.0f, 1.0f};
     bool debugMode_ = false;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<ScoreData> scoreData_;
     std::unique_ptr<scene::SceneStack> sceneStack_;
     std::weak_ptr<qor::GameTask> sceneManager_;
+    std::weak_ptr<qor::GameTask> debugManager_;
+    std::weak_ptr<qor::IProfiler> profiler_;
     std::unique_ptr<game::ParamVector> params_;
     std::unique_ptr<game::ParamVector> gameParams_[2];
     std::shared_ptr<qor::BasicParamMap<char16_t>> paramMap_;

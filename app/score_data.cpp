@@ -16,6 +16,8 @@ constexpr DefaultRow kDefaultRows[] = {
 constexpr uint32_t kChunkHead = 8;
 constexpr uint32_t kHeaderPayload = 24;
 constexpr uint32_t kRowPayload = 56;
+static_assert(kChunkHead + kHeaderPayload + ScoreData::kTables * ScoreData::kRows * (kChunkHead + kRowPayload) ==
+              ScoreData::kFileSize);
 
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -106,7 +108,10 @@ bool ScoreData::Read(const qor::BinData& data) {
     const uint32_t size = data.GetSize();
     if (!bytes || size < kChunkHead + kHeaderPayload || std::memcmp(bytes, "SCOR", 4) != 0) return false;
     if (Get32(bytes + 4) != kHeaderPayload) return false;
+    // The file always holds every row of both tables. A shorter count would
+    // read as empty tables, and they would be written back at shutdown.
     const uint32_t count = Get32(bytes + 12);
+    if (count != static_cast<uint32_t>(kTables * kRows) || size != kFileSize) return false;
 
     // Every row is checked before any replaces the tables, so a damaged file
     // leaves the rankings the game already had.

@@ -35,8 +35,8 @@ public:
     static ScoreEntry MakeEntry(const char16_t* name, int table, int playerType, int progress, int64_t score);
     bool Insert(int table, int playerType, int progress, int64_t score, const char16_t* name);
 
-    // False for data that is not a whole, sound score file; the tables are
-    // then left as they were.
+    // False for data that is not a whole, sound score file (the header, then
+    // exactly ten rows: 672 bytes); the tables are then left as they were.
     bool Read(const qor::BinData& data);
     qor::BinData Write() const;
 

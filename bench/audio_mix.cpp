@@ -3,14 +3,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "platform/sound/manual_output.h"
 #include "platform/sound/sound_device.h"
 
 namespace {
 
 void BM_Mix32VoicesOneSecond(benchmark::State& state) {
-    auto device = platform::sound::Device::CreateManual();
+    auto output = std::make_unique<platform::sound::ManualOutput>();
+    platform::sound::ManualOutput* clock = output.get();
+    auto device = std::make_unique<platform::sound::Device>(std::move(output));
     const platform::sound::WaveFormat formats[] = {
         {1, 22050, 8}, {2, 44100, 16}, {1, 44100, 16}, {2, 11025, 8}, {1, 32000, 16}, {2, 48000, 16},
     };
@@ -33,7 +37,7 @@ void BM_Mix32VoicesOneSecond(benchmark::State& state) {
     std::vector<int16_t> out(1024 * 2);
     for (auto _ : state) {
         for (uint32_t done = 0; done < 44100; done += 1024) {
-            device->MixFrames(out.data(), std::min<uint32_t>(1024, 44100 - done));
+            clock->Pull(out.data(), std::min<uint32_t>(1024, 44100 - done));
             benchmark::DoNotOptimize(out.data());
         }
     }

@@ -16,6 +16,7 @@
 #include "engine/memory/app_allocator.h"
 #include "tools/content/archive_writer.h"
 #include "tools/content/packed_block_writer.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -102,14 +103,7 @@ BENCHMARK(BM_BareInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ReadArchiveFromMemory(benchmark::State& state) {
     const auto& set = Set();
     std::vector<uint8_t> file;
-    {
-        std::FILE* f = std::fopen(set.path.c_str(), "rb");
-        std::fseek(f, 0, SEEK_END);
-        file.resize(static_cast<size_t>(std::ftell(f)));
-        std::fseek(f, 0, SEEK_SET);
-        if (std::fread(file.data(), 1, file.size(), f) != file.size()) state.SkipWithError("read failed");
-        std::fclose(f);
-    }
+    if (!tools::ReadFileBytes(set.path, &file)) state.SkipWithError("read failed");
     for (auto _ : state) {
         qor::content::MemoryArchiveSource source(file.data(), file.size());
         size_t total = 0;

@@ -16,7 +16,7 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/offscreen_context.h"
 #include "platform/gfx/recording_device.h"
-#include "tools/png_encode.h"
+#include "tools/white_texture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ korvane_layer(korvane_platform DIRS platform
 
 korvane_layer(korvane_engine DIRS engine
   EXCLUDE "engine/memory/global_new\\.cpp$"
-  DEPS korvane_platform ZLIB::ZLIB PkgConfig::VORBIS Threads::Threads)
+  DEPS korvane_platform ZLIB::ZLIB Threads::Threads)
 
 # The application as tasks see it: AppGame, its settings, rankings, sounds,
 # parameter tables, scene stack and screen tasks.

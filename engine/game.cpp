@@ -17,6 +17,8 @@ struct ScreenSwitch {
     int fullScreenHeight = 480;
     bool pending = false;
     bool fullScreenRequested = false;
+    // The running game's framework, which does Alt+Enter on its own.
+    platform::app::Framework* framework = nullptr;
 };
 ScreenSwitch g_switch;
 
@@ -25,11 +27,13 @@ ScreenSwitch g_switch;
 void SetWindowModeSize(int width, int height) {
     g_switch.windowWidth = width;
     g_switch.windowHeight = height;
+    if (g_switch.framework) g_switch.framework->SetWindowModeSize(width, height);
 }
 
 void SetFullScreenModeSize(int width, int height) {
     g_switch.fullScreenWidth = width;
     g_switch.fullScreenHeight = height;
+    if (g_switch.framework) g_switch.framework->SetFullScreenModeSize(width, height);
 }
 
 void GetWindowModeSize(int* width, int* height) {
@@ -104,6 +108,8 @@ int Game::Run() {
     framework_ = std::make_unique<platform::app::Framework>(backend_ ? std::move(backend_)
                                                                       : platform::app::CreateSdlBackend());
     framework_->SetFrameObserver(observer_);
+    framework_->SetUnpaced(unpaced_);
+    g_switch.framework = framework_.get();
     // Failures show their error box; the loop then has nothing to run and
     // the normal shutdown follows.
     if (framework_->Init(callbacks_.get()) &&
@@ -114,18 +120,21 @@ int Game::Run() {
     }
     SetWindowModeSize(windowWidth_, windowHeight_);
     SetFullScreenModeSize(fullScreenWidth_, fullScreenHeight_);
-    framework_->SetModeSizes(windowWidth_, windowHeight_, fullScreenWidth_, fullScreenHeight_);
     SetFixedTimeStep();
     SetTargetElapsedTime(TimeSpanFromSeconds(1.0f / 60.0f));
     // Play goes on without sound or input when either cannot start.
     void* window = framework_->GetBackend() ? framework_->GetBackend()->GetNativeWindow() : nullptr;
-    audio::CreateSoundDevice(window);
+    if (soundOutput_)
+        audio::CreateSoundDevice(window, std::move(soundOutput_));
+    else
+        audio::CreateSoundDevice(window);
     input::DirectInputManager::Create(window);
 
     LoadContent();
     MainLoop();
     UnloadContent();
     framework_->Shutdown();
+    g_switch.framework = nullptr;
     framework_.reset();
     callbacks_.reset();
     Shutdown();

@@ -7,11 +7,13 @@
 #include "engine/graphics/graphics_device.h"
 #include "engine/system/time_span.h"
 #include "platform/app/framework.h"
+#include "platform/sound/output.h"
 
 namespace qor {
 
 // The sizes a windowed/full-screen switch goes to, and the switch request of
 // the screen options, carried out between frames by Game::ApplyScreenMode.
+// While a game runs, the sizes also go to its framework for Alt+Enter.
 void SetWindowModeSize(int width, int height);
 void SetFullScreenModeSize(int width, int height);
 void GetWindowModeSize(int* width, int* height);
@@ -74,10 +76,14 @@ public:
     static void Exit() { platform::app::RequestQuit(); }
 
     // Set-up before Run, for the run driver and the tests: another window
-    // backend (default: SDL), a frame observer, and a folder that replaces
-    // the program's folder as the working directory.
+    // backend (default: SDL), another sound output (default: SDL), a frame
+    // observer, frames as fast as they go (the game clock still takes one
+    // fixed step each), and a folder that replaces the program's folder as
+    // the working directory.
     void SetAppBackend(std::unique_ptr<platform::app::Backend> backend) { backend_ = std::move(backend); }
+    void SetSoundOutput(std::unique_ptr<platform::sound::Output> output) { soundOutput_ = std::move(output); }
     void SetFrameObserver(platform::app::FrameObserver* observer) { observer_ = observer; }
+    void SetUnpaced(bool unpaced) { unpaced_ = unpaced; }
     void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
 
 private:
@@ -99,11 +105,13 @@ private:
     int fullScreenHeight_ = 0;
 
     std::unique_ptr<platform::app::Backend> backend_;
+    std::unique_ptr<platform::sound::Output> soundOutput_;
     std::unique_ptr<platform::app::Framework> framework_;
     std::unique_ptr<Callbacks> callbacks_;
     // The drawing device of the current context, behind the graphics device.
     std::unique_ptr<platform::gfx::Device> drawingDevice_;
     platform::app::FrameObserver* observer_ = nullptr;
+    bool unpaced_ = false;
     std::string programFolder_;
 };
 

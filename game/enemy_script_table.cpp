@@ -1,82 +1,96 @@
 #include "game/enemy_script_table.h"
 
+#include <array>
+#include <string_view>
+
 namespace game {
 namespace {
 
 struct CommandInfo {
     const char* name;
-    int32_t operands;
+    const char* operands;  // null: not executable
 };
 
 constexpr CommandInfo kCommands[kEnemyCommandCount] = {
-    {"Command_None", 0},
-    {"Command_BasicSeparator", -1},
-    {"Command_Bullet", 2},
-    {"Command_CreateEnemy", 2},
-    {"Command_CreateChild", 2},
-    {"Command_Wait", 1},
-    {"Command_End", 0},
-    {"Command_DebugOut", 1},
-    {"Command_PropertySeparator", -1},
-    {"Command_SetActivePlayerCollision", 1},
-    {"Command_SetActiveShotCollision", 1},
-    {"Command_SetActiveCurveFollow", 1},
-    {"Command_SetExclusiveAttack", 1},
-    {"Command_SetScreenOutAutoDelete", 1},
-    {"Command_MoveSeparator", -1},
-    {"Command_MovePath", 3},
-    {"Command_MoveFollow", 4},
-    {"Command_MoveAbsPos", 4},
-    {"Command_MoveRelPos", 4},
-    {"Command_MoveRandAbsPos", 6},
-    {"Command_MoveRandRelPos", 6},
-    {"Command_SetAbsVel", 3},
-    {"Command_SetRelVel", 3},
-    {"Command_SetAbsAcc", 3},
-    {"Command_SetRelAcc", 3},
-    {"Command_SetJerk", 1},
-    {"Command_SetMaxVel", 1},
-    {"Command_SetMinVel", 1},
-    {"Command_SetAngleFollow", 3},
-    {"Command_SetAbsAngle", 3},
-    {"Command_SetRelAngle", 3},
-    {"Command_SetAbsAvel", 3},
-    {"Command_SetRelAvel", 3},
-    {"Command_SetAbsAacc", 3},
-    {"Command_SetRelAacc", 3},
-    {"Command_SetAjerk", 1},
-    {"Command_SetMaxAvel", 1},
-    {"Command_SetMinAvel", 1},
-    {"Command_BranchSeparator", -1},
-    {"Command_SetVar", 2},
-    {"Command_AddVar", 2},
-    {"Command_Jump", 1},
-    {"Command_JumpZ", 2},
-    {"Command_JumpNZ", 2},
-    {"Command_Call", 1},
-    {"Command_CallZ", 2},
-    {"Command_CallNZ", 2},
-    {"Command_CreateSubTask", 2},
-    {"Command_SignalSeparator", -1},
-    {"Command_NotifySignal", -1},
-    {"Command_WaitSignal", -1},
-    {"Command_ModelSeparator", -1},
-    {"Command_SetActiveMotion", 2},
-    {"Command_SetMotionFrame", 2},
-    {"Command_SetMotionSpeed", 2},
-    {"Command_SetSyncNodeRot", 1},
-    {"Command_EffectSeparator", -1},
-    {"Command_PlaySound", 1},
-    {"Command_PlayEffect", 5},
-    {"Command_ShowHitPointGauge", 0},
-    {"Command_SetHitPointJump", 2},
-    {"Command_ForceHitPointJump", 0},
-    {"Command_WaitScreenIn", 0},
-    {"Command_CreateItem", 1},
+    {"Command_None", ""},
+    {"Command_BasicSeparator", nullptr},
+    {"Command_Bullet", "PD"},
+    {"Command_CreateEnemy", "ND"},
+    {"Command_CreateChild", "ND"},
+    {"Command_Wait", "I"},
+    {"Command_End", ""},
+    {"Command_DebugOut", "S"},
+    {"Command_PropertySeparator", nullptr},
+    {"Command_SetActivePlayerCollision", "B"},
+    {"Command_SetActiveShotCollision", "B"},
+    {"Command_SetActiveCurveFollow", "B"},
+    {"Command_SetExclusiveAttack", "B"},
+    {"Command_SetScreenOutAutoDelete", "B"},
+    {"Command_MoveSeparator", nullptr},
+    {"Command_MovePath", "SIB"},
+    {"Command_MoveFollow", "FFIB"},
+    {"Command_MoveAbsPos", "FFIB"},
+    {"Command_MoveRelPos", "FFIB"},
+    {"Command_MoveRandAbsPos", "FFFFIB"},
+    {"Command_MoveRandRelPos", "FFFFIB"},
+    {"Command_SetAbsVel", "FIB"},
+    {"Command_SetRelVel", "FIB"},
+    {"Command_SetAbsAcc", "FIB"},
+    {"Command_SetRelAcc", "FIB"},
+    {"Command_SetJerk", "F"},
+    {"Command_SetMaxVel", "F"},
+    {"Command_SetMinVel", "F"},
+    {"Command_SetAngleFollow", "FIB"},
+    {"Command_SetAbsAngle", "FIB"},
+    {"Command_SetRelAngle", "FIB"},
+    {"Command_SetAbsAvel", "FIB"},
+    {"Command_SetRelAvel", "FIB"},
+    {"Command_SetAbsAacc", "FIB"},
+    {"Command_SetRelAacc", "FIB"},
+    {"Command_SetAjerk", "F"},
+    {"Command_SetMaxAvel", "F"},
+    {"Command_SetMinAvel", "F"},
+    {"Command_BranchSeparator", nullptr},
+    {"Command_SetVar", "VF"},
+    {"Command_AddVar", "VF"},
+    {"Command_Jump", "L"},
+    {"Command_JumpZ", "LV"},
+    {"Command_JumpNZ", "LV"},
+    {"Command_Call", "L"},
+    {"Command_CallZ", "LV"},
+    {"Command_CallNZ", "LV"},
+    {"Command_CreateSubTask", "TL"},
+    {"Command_SignalSeparator", nullptr},
+    {"Command_NotifySignal", nullptr},
+    {"Command_WaitSignal", nullptr},
+    {"Command_ModelSeparator", nullptr},
+    {"Command_SetActiveMotion", "IB"},
+    {"Command_SetMotionFrame", "IF"},
+    {"Command_SetMotionSpeed", "IF"},
+    {"Command_SetSyncNodeRot", "I"},
+    {"Command_EffectSeparator", nullptr},
+    {"Command_PlaySound", "I"},
+    {"Command_PlayEffect", "IIFFF"},
+    {"Command_ShowHitPointGauge", ""},
+    {"Command_SetHitPointJump", "LI"},
+    {"Command_ForceHitPointJump", ""},
+    {"Command_WaitScreenIn", ""},
+    {"Command_CreateItem", "I"},
 };
 
 // Indexed by op + 1.
-constexpr int32_t kSetOperands[] = {0, 0, 1, 2, 1, 0, 2, 1, 1, 1, 0, 2};
+constexpr const char* kSetOps[] = {"", "", "G", "GK", "I", "", "KI", "I", "I", "S", "", "II"};
+static_assert(std::size(kSetOps) == kSetOpLast - kSetOpEnd + 1);
+
+constexpr int32_t CountOf(const char* kinds) {
+    return kinds ? static_cast<int32_t>(std::string_view(kinds).size()) : -1;
+}
+
+constexpr auto kCommandOperandCounts = [] {
+    std::array<int32_t, kEnemyCommandCount> counts{};
+    for (int32_t op = 0; op < kEnemyCommandCount; ++op) counts[op] = CountOf(kCommands[op].operands);
+    return counts;
+}();
 
 }  // namespace
 
@@ -84,12 +98,18 @@ const char* GetEnemyCommandName(int32_t opcode) {
     return opcode >= 0 && opcode < kEnemyCommandCount ? kCommands[opcode].name : nullptr;
 }
 
-int32_t GetEnemyCommandOperandCount(int32_t opcode) {
-    return opcode >= 0 && opcode < kEnemyCommandCount ? kCommands[opcode].operands : -1;
+const char* GetEnemyCommandOperandKinds(int32_t opcode) {
+    return opcode >= 0 && opcode < kEnemyCommandCount ? kCommands[opcode].operands : nullptr;
 }
 
-int32_t GetSetOpOperandCount(int32_t op) {
-    return op >= kSetOpEnd && op <= kSetOpLast ? kSetOperands[op + 1] : -1;
+int32_t GetEnemyCommandOperandCount(int32_t opcode) {
+    return opcode >= 0 && opcode < kEnemyCommandCount ? kCommandOperandCounts[opcode] : -1;
 }
+
+const char* GetSetOpOperandKinds(int32_t op) {
+    return op >= kSetOpEnd && op <= kSetOpLast ? kSetOps[op + 1] : nullptr;
+}
+
+int32_t GetSetOpOperandCount(int32_t op) { return CountOf(GetSetOpOperandKinds(op)); }
 
 }  // namespace game

@@ -38,16 +38,11 @@ bool StageData::Load(std::shared_ptr<qor::BinData> bytes) {
     return true;
 }
 
-uint32_t StageData::Word(uint32_t offset) const {
-    uint32_t w;
-    std::memcpy(&w, base_ + offset, 4);
-    return w;
-}
-
-float StageData::Float(uint32_t offset) const {
-    float f;
-    std::memcpy(&f, base_ + offset, 4);
-    return f;
+template <class Record>
+Record StageData::ReadAt(uint32_t offset) const {
+    Record r;
+    std::memcpy(&r, base_ + offset, sizeof r);
+    return r;
 }
 
 const char* StageData::GetString(uint32_t fileOffset) const {
@@ -60,24 +55,26 @@ const char* StageData::GetString(uint32_t fileOffset) const {
 // file offsets (pointers here are wider than the fields) and the shared
 // entry must stay as it was loaded.
 bool StageData::CheckHeader() {
-    if (!base_ || size_ < kHeaderSize) return false;
-    if (std::memcmp(base_, "BCHK", 4) != 0) return false;
-    relocatedFlag_ = Word(kHeaderRelocatedFlagOffset) != 0;
+    if (!base_ || size_ < sizeof(FileHeader)) return false;
+    const auto header = ReadAt<FileHeader>(0);
+    if (std::memcmp(header.tag, kFileTag, 4) != 0) return false;
+    relocatedFlag_ = header.relocated != 0;
     if (relocatedFlag_) return true;
 
-    const uint64_t reloc = Word(kHeaderRelocationOffset);
-    if (reloc + kChunkHeaderSize > size_) return false;
-    const uint64_t chunkSize = Word(static_cast<uint32_t>(reloc) + 4);
-    if (chunkSize < kChunkHeaderSize || reloc + chunkSize > size_) return false;
-    const uint64_t count = Word(static_cast<uint32_t>(reloc) + 8);
-    if (kChunkHeaderSize + count * 4 > chunkSize) return false;
+    const uint64_t reloc = header.relocation;
+    if (reloc + sizeof(ChunkHeader) > size_) return false;
+    const auto chunk = ReadAt<ChunkHeader>(static_cast<uint32_t>(reloc));
+    if (chunk.size < sizeof(ChunkHeader) || reloc + chunk.size > size_) return false;
+    const uint64_t count = chunk.count;
+    if (sizeof(ChunkHeader) + count * sizeof(RelocationEntry) > chunk.size) return false;
 
     std::vector<uint32_t> fields;
     fields.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i) {
-        const uint32_t field = Word(static_cast<uint32_t>(reloc + kChunkHeaderSize + 4 * i));
+        const auto field =
+            ReadAt<RelocationEntry>(static_cast<uint32_t>(reloc + sizeof(ChunkHeader) + sizeof(RelocationEntry) * i));
         if (static_cast<uint64_t>(field) + 4 > size_) return false;
-        if (!GetString(Word(field))) return false;
+        if (!GetString(ReadAt<uint32_t>(field))) return false;
         fields.push_back(field);
     }
     // A field listed twice would be moved twice and point nowhere.
@@ -87,26 +84,26 @@ bool StageData::CheckHeader() {
 
 bool StageData::ParseChunks() {
     if (!CheckHeader()) return false;
-    const uint32_t headerSize = Word(kHeaderChunkSizeOffset);
-    if (headerSize < kHeaderSize) return false;
+    const uint32_t headerSize = ReadAt<FileHeader>(0).headerSize;
+    if (headerSize < sizeof(FileHeader)) return false;
     uint64_t chunk = headerSize;
     for (int c = 0; c < kDataChunkCount; ++c) {
-        if (chunk + kChunkHeaderSize > size_) return false;
-        const uint64_t chunkSize = Word(static_cast<uint32_t>(chunk) + 4);
-        if (chunkSize < kChunkHeaderSize || chunk + chunkSize > size_) return false;
-        const uint32_t body = static_cast<uint32_t>(chunk + kChunkHeaderSize);
-        const uint32_t bodySize = static_cast<uint32_t>(chunkSize - kChunkHeaderSize);
+        if (chunk + sizeof(ChunkHeader) > size_) return false;
+        const uint64_t chunkSize = ReadAt<ChunkHeader>(static_cast<uint32_t>(chunk)).size;
+        if (chunkSize < sizeof(ChunkHeader) || chunk + chunkSize > size_) return false;
+        const uint32_t body = static_cast<uint32_t>(chunk + sizeof(ChunkHeader));
+        const uint32_t bodySize = static_cast<uint32_t>(chunkSize - sizeof(ChunkHeader));
         bodies_[c] = body;
         bodySizes_[c] = bodySize;
         if (c == kTimeline) {
             timelineWords_ = static_cast<int32_t>(bodySize / 4);
         } else if (c == kCode) {
             // The code's table head is skipped; its length is the chunk's.
-            codeWords_ = bodySize >= kTableHeadSize ? static_cast<int32_t>((bodySize - kTableHeadSize) / 4) : 0;
-        } else if (kRowSize[c] != 0 && bodySize >= kTableHeadSize) {
-            const int32_t rows = static_cast<int32_t>(Word(body));
+            codeWords_ = bodySize >= sizeof(TableHead) ? static_cast<int32_t>((bodySize - sizeof(TableHead)) / 4) : 0;
+        } else if (kRowSize[c] != 0 && bodySize >= sizeof(TableHead)) {
+            const int32_t rows = ReadAt<TableHead>(body).rowCount;
             if (rows < 0) return false;
-            if (kTableHeadSize + static_cast<uint64_t>(rows) * kRowSize[c] > bodySize) return false;
+            if (sizeof(TableHead) + static_cast<uint64_t>(rows) * kRowSize[c] > bodySize) return false;
             rows_[c] = rows;
         }
         chunk += chunkSize;
@@ -120,109 +117,109 @@ uint32_t StageData::GetBodyOffset(int chunk) const {
 
 std::optional<uint32_t> StageData::RowOffset(int chunk, int index) const {
     if (!base_ || index < 0 || index >= rows_[chunk]) return std::nullopt;
-    return bodies_[chunk] + kTableHeadSize + static_cast<uint32_t>(index) * kRowSize[chunk];
+    return bodies_[chunk] + static_cast<uint32_t>(sizeof(TableHead)) + static_cast<uint32_t>(index) * kRowSize[chunk];
 }
 
-std::optional<BulletSpec> StageData::GetBulletSpec(int index) const {
-    const auto row = RowOffset(kBulletSpecs, index);
+template <class Row>
+std::optional<Row> StageData::ReadRow(int chunk, int index) const {
+    const auto at = RowOffset(chunk, index);
+    if (!at) return std::nullopt;
+    return ReadAt<Row>(*at);
+}
+
+std::optional<BulletDefinition> StageData::GetBulletDefinition(int index) const {
+    const auto row = ReadRow<BulletDefinitionRow>(kBulletDefinitions, index);
     if (!row) return std::nullopt;
-    const uint32_t r = *row;
-    BulletSpec s;
-    s.type = static_cast<int32_t>(Word(r + 4));
-    s.stackCount = Float(r + 8);
-    s.speed = Float(r + 12);
-    s.speedPerVolley = Float(r + 16);
-    s.speedPerStack = Float(r + 20);
-    s.acceleration = Float(r + 24);
-    s.accelerationPerVolley = Float(r + 28);
-    s.stackAcceleration = Float(r + 32);
-    return s;
+    BulletDefinition d;
+    d.type = row->type;
+    d.stackCount = row->stackCount;
+    d.speed = row->speed;
+    d.speedPerVolley = row->speedPerVolley;
+    d.speedPerStack = row->speedPerStack;
+    d.acceleration = row->acceleration;
+    d.accelerationPerVolley = row->accelerationPerVolley;
+    d.stackAcceleration = row->stackAcceleration;
+    return d;
 }
 
 std::optional<BulletPattern> StageData::GetBulletPattern(int index) const {
-    const auto row = RowOffset(kBulletPatterns, index);
+    const auto row = ReadRow<BulletPatternRow>(kBulletPatterns, index);
     if (!row) return std::nullopt;
-    const uint32_t r = *row;
     BulletPattern p;
-    p.spec = static_cast<int32_t>(Word(r + 4));
-    p.aimMode = static_cast<int32_t>(Word(r + 8));
-    p.angle = static_cast<int32_t>(Word(r + 12));
-    p.spread = Float(r + 16);
-    p.angleStep = static_cast<int32_t>(Word(r + 20));
-    p.rows = static_cast<int32_t>(Word(r + 24));
-    p.columns = static_cast<int32_t>(Word(r + 28));
-    p.gap = static_cast<int32_t>(Word(r + 32));
-    p.volleys = static_cast<int32_t>(Word(r + 36));
-    p.interval = static_cast<int32_t>(Word(r + 40));
-    p.volleyAimMode = static_cast<int32_t>(Word(r + 44));
-    p.volleyAngle = static_cast<int32_t>(Word(r + 48));
+    p.definition = row->definition;
+    p.aimMode = row->aimMode;
+    p.angle = row->angle;
+    p.spread = row->spread;
+    p.angleStep = row->angleStep;
+    p.rows = row->rows;
+    p.columns = row->columns;
+    p.gap = row->gap;
+    p.volleys = row->volleys;
+    p.interval = row->interval;
+    p.volleyAimMode = row->volleyAimMode;
+    p.volleyAngle = row->volleyAngle;
     return p;
 }
 
 std::optional<EnemyType> StageData::GetEnemyType(int index) const {
-    const auto row = RowOffset(kEnemyTypes, index);
+    const auto row = ReadRow<EnemyTypeRow>(kEnemyTypes, index);
     if (!row) return std::nullopt;
-    const uint32_t r = *row;
     EnemyType t;
-    t.kind = static_cast<int32_t>(Word(r + 4));
-    t.ground = base_[r + 8] != 0;
-    t.hitPoints = static_cast<int32_t>(Word(r + 12));
-    t.score = static_cast<int32_t>(Word(r + 16));
-    t.bulletCancelFrames = static_cast<int32_t>(Word(r + 20));
-    t.crystals = static_cast<int32_t>(Word(r + 24));
-    t.modelName = GetString(Word(r + kEnemyTypeModelNameOffset));
-    t.drawLayer = static_cast<int32_t>(Word(r + 44));
+    t.kind = row->kind;
+    t.ground = row->ground != 0;
+    t.hitPoints = row->hitPoints;
+    t.score = row->score;
+    t.bulletCancelFrames = row->bulletCancelFrames;
+    t.crystals = row->crystals;
+    t.modelName = GetString(row->modelName);
+    t.drawLayer = row->drawLayer;
     for (int k = 0; k < 4; ++k) {
-        const uint32_t s = r + 48 + 16 * static_cast<uint32_t>(k);
-        t.slots[k].node = static_cast<int32_t>(Word(s));
-        t.slots[k].kind = static_cast<int32_t>(Word(s + 4));
-        t.slots[k].radius = Float(s + 8);
+        t.slots[k].node = row->slots[k].node;
+        t.slots[k].kind = row->slots[k].kind;
+        t.slots[k].radius = row->slots[k].radius;
     }
     return t;
 }
 
 std::optional<SpawnRecord> StageData::GetSpawnRecord(int index) const {
-    const auto row = RowOffset(kSpawnRecords, index);
+    const auto row = ReadRow<SpawnRow>(kSpawnRecords, index);
     if (!row) return std::nullopt;
-    const uint32_t r = *row;
     SpawnRecord s;
     s.index = index;
-    s.type = static_cast<int32_t>(Word(r + 4));
-    s.mainEntry = static_cast<int32_t>(Word(r + 8));
-    s.deathEntry = static_cast<int32_t>(Word(r + 12));
+    s.type = row->type;
+    s.mainEntry = row->mainEntry;
+    s.deathEntry = row->deathEntry;
     return s;
 }
 
 std::optional<GroupMember> StageData::GetGroupMember(int index) const {
-    const auto row = RowOffset(kGroupMembers, index);
+    const auto row = ReadRow<GroupMemberRow>(kGroupMembers, index);
     if (!row) return std::nullopt;
-    const uint32_t r = *row;
     GroupMember m;
-    m.frameOffset = static_cast<int32_t>(Word(r));
-    m.spawn = static_cast<int32_t>(Word(r + 4));
-    m.x = Float(r + 8);
-    m.y = Float(r + 12);
+    m.frameOffset = row->frameOffset;
+    m.spawn = row->spawn;
+    m.x = row->x;
+    m.y = row->y;
     return m;
 }
 
 std::optional<EnemyGroup> StageData::GetGroup(int index) const {
-    const auto row = RowOffset(kGroups, index);
+    const auto row = ReadRow<GroupRow>(kGroups, index);
     if (!row) return std::nullopt;
-    const uint32_t r = *row;
     EnemyGroup g;
-    g.firstMember = static_cast<int32_t>(Word(r + 4));
-    g.memberCount = static_cast<int32_t>(Word(r + 8));
+    g.firstMember = row->firstMember;
+    g.memberCount = row->memberCount;
     return g;
 }
 
 std::optional<int32_t> StageData::GetCodeWord(int pc) const {
     if (!base_ || pc < 0 || pc >= codeWords_) return std::nullopt;
-    return static_cast<int32_t>(Word(bodies_[kCode] + kTableHeadSize + 4 * static_cast<uint32_t>(pc)));
+    return ReadAt<int32_t>(bodies_[kCode] + static_cast<uint32_t>(sizeof(TableHead)) + 4 * static_cast<uint32_t>(pc));
 }
 
 std::optional<float> StageData::GetCodeFloat(int pc) const {
     if (!base_ || pc < 0 || pc >= codeWords_) return std::nullopt;
-    return Float(bodies_[kCode] + kTableHeadSize + 4 * static_cast<uint32_t>(pc));
+    return ReadAt<float>(bodies_[kCode] + static_cast<uint32_t>(sizeof(TableHead)) + 4 * static_cast<uint32_t>(pc));
 }
 
 const char* StageData::GetCodeString(int pc) const {
@@ -232,7 +229,7 @@ const char* StageData::GetCodeString(int pc) const {
 
 std::optional<int32_t> StageData::GetTimelineWord(int index) const {
     if (!base_ || index < 0 || index >= timelineWords_) return std::nullopt;
-    return static_cast<int32_t>(Word(bodies_[kTimeline] + 4 * static_cast<uint32_t>(index)));
+    return ReadAt<int32_t>(bodies_[kTimeline] + 4 * static_cast<uint32_t>(index));
 }
 
 const char* StageData::GetTimelineString(int index) const {

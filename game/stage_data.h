@@ -6,44 +6,12 @@
 #include "engine/content/bin_data.h"
 #include "engine/content/content_reader.h"
 #include "engine/content/content_type.h"
+#include "game/stage_format.h"
 
 namespace game {
 
-// Layout of a stage file (.bstg). All words are 32-bit little-endian; every
-// offset is a byte offset from the first byte of the file.
-namespace stage_file {
-constexpr uint32_t kHeaderSize = 32;
-constexpr uint32_t kChunkHeaderSize = 16;
-constexpr uint32_t kTableHeadSize = 16;
-constexpr int kDataChunkCount = 9;
-
-// Header words.
-constexpr uint32_t kHeaderChunkSizeOffset = 4;   // = offset of chunk 0
-constexpr uint32_t kHeaderExtraChunkOffset = 20;  // a further chunk (the string pool in our files)
-constexpr uint32_t kHeaderRelocationOffset = 24;
-constexpr uint32_t kHeaderRelocatedFlagOffset = 28;
-
-// Row sizes of the table chunks (0 for the chunks without rows).
-constexpr uint32_t kRowSize[kDataChunkCount] = {48, 64, 0, 112, 4, 16, 16, 16, 0};
-
-enum Chunk : int {
-    kBulletSpecs = 0,
-    kBulletPatterns = 1,
-    kUnused = 2,
-    kEnemyTypes = 3,
-    kCode = 4,
-    kSpawnRecords = 5,
-    kGroupMembers = 6,
-    kGroups = 7,
-    kTimeline = 8,
-};
-
-// Byte offsets of the fields that hold a file offset to an 8-bit string.
-constexpr uint32_t kEnemyTypeModelNameOffset = 40;
-}  // namespace stage_file
-
 // C0 row: how the bullets of one volley position are made.
-struct BulletSpec {
+struct BulletDefinition {
     int32_t type = 0;  // 0..15; 16 or more makes the spawn fail
     float stackCount = 0;
     float speed = 0;
@@ -56,7 +24,7 @@ struct BulletSpec {
 
 // C1 row. Angles are 16-bit angle units; the spread is in degrees.
 struct BulletPattern {
-    int32_t spec = 0;
+    int32_t definition = 0;  // C0 row
     int32_t aimMode = 0;
     int32_t angle = 0;
     float spread = 0;
@@ -128,7 +96,7 @@ public:
     bool IsLoaded() const { return bytes_ != nullptr; }
     const std::shared_ptr<qor::BinData>& GetBinData() const { return bytes_; }
 
-    int GetBulletSpecCount() const { return rows_[stage_file::kBulletSpecs]; }
+    int GetBulletDefinitionCount() const { return rows_[stage_file::kBulletDefinitions]; }
     int GetBulletPatternCount() const { return rows_[stage_file::kBulletPatterns]; }
     int GetEnemyTypeCount() const { return rows_[stage_file::kEnemyTypes]; }
     int GetCodeSize() const { return codeWords_; }
@@ -137,7 +105,7 @@ public:
     int GetGroupCount() const { return rows_[stage_file::kGroups]; }
     int GetTimelineSize() const { return timelineWords_; }
 
-    std::optional<BulletSpec> GetBulletSpec(int index) const;
+    std::optional<BulletDefinition> GetBulletDefinition(int index) const;
     std::optional<BulletPattern> GetBulletPattern(int index) const;
     std::optional<EnemyType> GetEnemyType(int index) const;
     std::optional<SpawnRecord> GetSpawnRecord(int index) const;
@@ -167,8 +135,12 @@ private:
     bool CheckHeader();
     // Offset of row `index` of a table chunk, or nothing when out of range.
     std::optional<uint32_t> RowOffset(int chunk, int index) const;
-    uint32_t Word(uint32_t offset) const;
-    float Float(uint32_t offset) const;
+    // A copy of that row's bytes.
+    template <class Row>
+    std::optional<Row> ReadRow(int chunk, int index) const;
+    // A copy of the bytes at `offset`, which the caller has checked.
+    template <class Record>
+    Record ReadAt(uint32_t offset) const;
 
     std::shared_ptr<qor::BinData> bytes_;
     const uint8_t* base_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app/app_services.h"
 #include "app/param_table.h"
 #include "app/sound_manager.h"
+#include "debug/hit_shape_overlay.h"
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
 #include "game/game_base_task.h"
@@ -40,6 +41,8 @@ StageTask::StageTask(AppGame* game, GameContext* context) : AppGameTask("StageTa
     stageContext_ = std::make_shared<StageContext>(game);
     if (context_) stageContext_->Reset(*context_);
     input_ = std::make_unique<StageInput>();
+    if (game && game->GetGraphicsDevice())
+        hitShapes_ = std::make_unique<debug::HitShapeOverlay>(game->GetGraphicsDevice());
 }
 
 StageTask::~StageTask() {
@@ -149,6 +152,12 @@ void StageTask::FadeOutBgm() { FadeOutMusic(&music_); }
 void StageTask::BeginStageEnd() {
     stageContext_->stageEnd = true;
     FadeOutBgm();
+}
+
+debug::HitShapeOverlay* StageTask::BeginHitShapes() {
+    if (!hitShapeDisplay_ || !hitShapes_) return nullptr;
+    hitShapes_->Clear();
+    return hitShapes_.get();
 }
 
 int32_t StageTask::GetActiveBulletAndGemCount() const {

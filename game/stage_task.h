@@ -8,6 +8,10 @@
 #include "game/stage_input.h"
 #include "game/stage_seams.h"
 
+namespace debug {
+class HitShapeOverlay;
+}
+
 namespace game {
 
 class GameContext;
@@ -46,6 +50,8 @@ public:
     enum State : int32_t { kConstructed = 0, kStarted = 2 };
     enum : int32_t { kKeyA = 30, kKeyS = 31, kKeyD = 32, kKeyI = 23, kKeyW = 17, kKeyOpenBracket = 26,
                      kKeyCloseBracket = 27 };
+    // Where every object with collision circles draws them, on the playfield.
+    static constexpr int kHitShapeDrawKey = 278;
 
     StageTask(AppGame* game, GameContext* context);
     ~StageTask() override;
@@ -69,6 +75,11 @@ public:
     // game root task leaves the game.
     bool IsStageFileMissing() const { return stageFileMissing_; }
     bool IsHitShapeDisplayOn() const { return hitShapeDisplay_; }
+    // Null without a graphics device.
+    debug::HitShapeOverlay* GetHitShapeOverlay() const { return hitShapes_.get(); }
+    // For a key-278 draw: the overlay emptied for this object's circles
+    // while the display is on, else null. The caller pushes, then draws.
+    debug::HitShapeOverlay* BeginHitShapes();
     // The managers whose active counts the forced slowdown adds up; each
     // fills its own slot. A gone or missing source counts 0.
     void SetBulletCountSource(std::weak_ptr<const ActiveCountSource> bullets) { bulletCount_ = std::move(bullets); }
@@ -98,6 +109,7 @@ private:
     std::weak_ptr<const ActiveCountSource> bulletCount_;
     std::weak_ptr<const ActiveCountSource> gemCount_;
     bool hitShapeDisplay_ = false;
+    std::unique_ptr<debug::HitShapeOverlay> hitShapes_;
     bool stageFileMissing_ = false;
     StageSeams seams_;
 };

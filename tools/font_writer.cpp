@@ -4,12 +4,16 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
-#include "tools/png_encode.h"
+#include "tools/png_file.h"
 
 namespace tools {
 namespace {
+
+// Debian's fonts-dejavu-core (scripts/setup installs it); named here only.
+constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
 
 void Put16(std::vector<uint8_t>& o, uint32_t v) {
     o.push_back(uint8_t(v));
@@ -82,6 +86,12 @@ std::u16string Utf8ToUtf16(const std::string& text) {
         if (cp < 0x10000 && (cp < 0xd800 || cp > 0xdfff)) out.push_back(char16_t(cp));
     }
     return out;
+}
+
+std::string FontFacePath(const std::string& face) {
+    std::error_code ec;
+    if (face.find('/') != std::string::npos || std::filesystem::exists(face, ec)) return face;
+    return kDejaVuFolder + face;
 }
 
 bool WriteFontFromTtf(const std::string& ttfPath, uint32_t pixelSize, const std::u16string& characters,
@@ -169,7 +179,7 @@ bool WriteFontFromTtf(const std::string& ttfPath, uint32_t pixelSize, const std:
                                   uint16_t(c.y + c.height)});
             }
             std::vector<uint8_t> png;
-            if (!EncodePng(atlasW, atlasH, rgba.data(), &png)) return fail("PNG encoding failed");
+            if (!EncodePng(atlasW, atlasH, PixelLayout::kRgba, rgba.data(), &png)) return fail("PNG encoding failed");
             *out = EncodeFontFile(0, 0, uint16_t(atlasW), uint16_t(atlasH), uint16_t(lineHeight), glyphs, png);
             return true;
         }

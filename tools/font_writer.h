@@ -18,6 +18,10 @@ std::u16string DefaultFontCharacters();
 // UTF-8 to UTF-16 code units (characters beyond the basic plane are dropped).
 std::u16string Utf8ToUtf16(const std::string& text);
 
+// A TrueType face as the tools and tests name it: a path, or the bare file
+// name of one of the system's DejaVu faces ("DejaVuSans.ttf").
+std::string FontFacePath(const std::string& face);
+
 // Renders the characters of a TrueType face at a pixel size into a white
 // glyph atlas (alpha is coverage) and writes a .font. Each cell spans the
 // glyph's advance and the whole line height, with the glyph at its bearing,

@@ -1,5 +1,6 @@
 #include "app/root/korvane_installer.h"
 
+#include "debug/debug_manager_task.h"
 #include "engine/content/content_manager.h"
 #include "game/stage_data.h"
 #include "scene/scene_manager_task.h"
@@ -11,6 +12,9 @@ void KorvaneInstaller::RegisterContentReaders(AppGame*, qor::content::ContentMan
 }
 
 void KorvaneInstaller::InstallTasks(AppGame* game) {
+    // The debug manager first: it exists in every run, so the profiler
+    // times every frame, and it updates before the scenes.
+    debug::InstallDebugManager(game);
     game->AddGameScreenTask();
     scene::InstallScenes(game);
 }

@@ -6,7 +6,8 @@
 namespace app_root {
 
 // What the game adds to the application: the stage file reader and, under
-// the root task, the game screen and the scenes with the set-up scene first.
+// the root task, the debug manager, the game screen and the scenes with the
+// set-up scene first.
 class KorvaneInstaller : public AppGameInstaller {
 public:
     void RegisterContentReaders(AppGame* game, qor::content::ContentManager* content) override;

@@ -1,8 +1,5 @@
 #include "engine/audio/sound_data.h"
 
-#include <vorbis/vorbisfile.h>
-
-#include <cstdio>
 #include <cstring>
 
 #include "engine/system/file.h"
@@ -88,63 +85,17 @@ bool WaveData::Read(void* destination, uint32_t wanted, uint32_t* read) {
     return true;
 }
 
-uint32_t OggData::Length() const {
-    if (!bytes_) return 0;
-    return bytes_->GetRemaining();
-}
-
-size_t OggData::MemRead(void* destination, size_t size, size_t count, void* source) {
-    auto* self = static_cast<OggData*>(source);
-    if (!self || size == 0 || !self->bytes_) return 0;
-    const uint32_t length = self->Length();
-    if (self->cursor_ >= length) return 0;
-    const size_t left = length - self->cursor_;
-    if (count > left / size) count = left / size;
-    const size_t bytes = size * count;
-    if (bytes) std::memcpy(destination, self->bytes_->GetCurrentPointer() + self->cursor_, bytes);
-    self->cursor_ += uint32_t(bytes);
-    return count;
-}
-
-int OggData::MemSeek(void* source, int64_t offset, int origin) {
-    auto* self = static_cast<OggData*>(source);
-    if (!self) return -1;
-    int64_t target;
-    switch (origin) {
-        case SEEK_SET: target = offset; break;
-        case SEEK_CUR: target = int64_t(self->cursor_) + offset; break;
-        case SEEK_END: target = int64_t(self->Length()) + offset; break;
-        default: return 0;
-    }
-    // A damaged stream may ask for any place; only places within the bytes exist.
-    if (target < 0 || target > int64_t(self->Length())) return -1;
-    self->cursor_ = uint32_t(target);
-    return 0;
-}
-
-int OggData::MemClose(void* source) {
-    auto* self = static_cast<OggData*>(source);
-    if (!self) return -1;
-    self->bytes_.reset();
-    self->cursor_ = 0;
-    return 0;
-}
-
-long OggData::MemTell(void* source) {
-    auto* self = static_cast<OggData*>(source);
-    return self ? long(self->cursor_) : 0;
-}
-
-static int SeekThunk(void* source, ogg_int64_t offset, int origin) { return OggData::MemSeek(source, offset, origin); }
-
+// Every check of the stream's own figures is made here: a damaged header
+// may claim any channel count, rate or length.
 bool OggData::TakeInfo() {
-    vorbis_info* info = ov_info(decoder_, -1);
-    const ogg_int64_t total = ov_pcm_total(decoder_, -1);
-    if (!info || info->channels <= 0 || info->rate <= 0 || total < 0) return false;
-    const uint64_t size = uint64_t(total) * uint64_t(info->channels) * 2;
-    if (size > 0xFFFF'FFFFull) return false;
-    channels_ = uint32_t(info->channels);
-    samplesPerSec_ = uint32_t(info->rate);
+    const int channels = decoder_.GetChannels();
+    const long rate = decoder_.GetRate();
+    const int64_t total = decoder_.GetPcmLength();
+    if (channels <= 0 || rate <= 0 || total < 0) return false;
+    const uint64_t size = uint64_t(total) * uint64_t(channels) * 2;
+    if (size > 0xFFFF'FFFFull || uint64_t(rate) > 0xFFFF'FFFFull) return false;
+    channels_ = uint32_t(channels);
+    samplesPerSec_ = uint32_t(rate);
     dataSize_ = uint32_t(size);
     bitsPerSample_ = 16;
     return true;
@@ -154,62 +105,39 @@ bool OggData::Load(std::shared_ptr<BinData> bytes) {
     Close();
     if (!bytes) return false;
     bytes_ = std::move(bytes);
-    cursor_ = 0;
-    decoder_ = new OggVorbis_File();
-    ov_callbacks callbacks{&OggData::MemRead, &SeekThunk, &OggData::MemClose, &OggData::MemTell};
-    if (ov_open_callbacks(this, decoder_, nullptr, 0, callbacks) != 0) {
-        // A failed open leaves nothing to clear in the decoder.
-        delete decoder_;
-        decoder_ = nullptr;
+    if (!decoder_.Open(bytes_->GetCurrentPointer(), bytes_->GetRemaining()) || !TakeInfo()) {
+        Close();
         return false;
     }
-    return TakeInfo();
+    return true;
 }
 
 bool OggData::LoadFile(const char* path) {
     Close();
-    if (!path) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    decoder_ = new OggVorbis_File();
-    if (ov_open(f, decoder_, nullptr, 0) != 0) {
-        std::fclose(f);
-        delete decoder_;
-        decoder_ = nullptr;
-        return false;
-    }
-    return TakeInfo();
+    qor::system::File file;
+    if (!path || !file.Open(path)) return false;
+    const int64_t size = file.GetSize();
+    if (size < 0 || size > 0x7FFF'FFFF) return false;
+    auto bytes = std::make_shared<BinData>(uint32_t(size), nullptr);
+    if (size > 0 && file.Read(bytes->GetData(), size_t(size)) != size_t(size)) return false;
+    return Load(bytes);
 }
 
 bool OggData::Close() {
-    if (decoder_) {
-        ov_clear(decoder_);
-        delete decoder_;
-        decoder_ = nullptr;
-    }
+    decoder_.Close();
     bytes_.reset();
-    cursor_ = dataSize_ = channels_ = samplesPerSec_ = bitsPerSample_ = 0;
+    dataSize_ = channels_ = samplesPerSec_ = bitsPerSample_ = 0;
     return true;
 }
 
 bool OggData::Read(void* destination, uint32_t wanted, uint32_t* read) {
-    uint32_t got = 0;
-    if (decoder_) {
-        char* out = static_cast<char*>(destination);
-        while (got < wanted) {
-            int section = 0;
-            const uint32_t ask = wanted - got;
-            const long r = ov_read(decoder_, out + got, int(ask > 0x7FFF'0000u ? 0x7FFF'0000u : ask), 0, 2, 1, &section);
-            if (r <= 0) break;
-            got += uint32_t(r);
-        }
-    }
+    const uint32_t got = decoder_.Read(destination, wanted);
     if (read) *read = got;
     return true;
 }
 
 bool OggData::Rewind() {
-    if (decoder_) ov_time_seek(decoder_, 0);
+    decoder_.SeekTime(0.0);
     return true;
 }
 

@@ -3,8 +3,7 @@
 #include <memory>
 
 #include "engine/content/bin_data.h"
-
-struct OggVorbis_File;
+#include "platform/sound/ogg_decoder.h"
 
 namespace qor::audio {
 
@@ -72,19 +71,12 @@ public:
     bool Read(void* destination, uint32_t wanted, uint32_t* read) override;
     bool Rewind() override;
 
-    // Decoder callbacks over the bytes in memory; the source is the OggData.
-    static size_t MemRead(void* destination, size_t size, size_t count, void* source);
-    static int MemSeek(void* source, int64_t offset, int origin);
-    static int MemClose(void* source);
-    static long MemTell(void* source);
-
 private:
     bool TakeInfo();
-    uint32_t Length() const;
 
-    OggVorbis_File* decoder_ = nullptr;
     std::shared_ptr<BinData> bytes_;
-    uint32_t cursor_ = 0;
+    // Borrows bytes_, so it is declared after them and closed first.
+    platform::sound::OggDecoder decoder_;
     uint32_t dataSize_ = 0;
     uint32_t channels_ = 0;
     uint32_t samplesPerSec_ = 0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/sound/sdl_output.h"
+
 namespace qor::audio {
 
 namespace {
@@ -21,23 +23,25 @@ const VolumeTable& Table() {
 }
 }  // namespace
 
-bool SoundDevice::Initialize() {
-    device_ = platform::sound::Device::OpenSdl();
+bool SoundDevice::Initialize(std::unique_ptr<platform::sound::Output> output) {
+    device_ = std::make_unique<platform::sound::Device>(std::move(output));
+    if (!device_->HasOutput()) device_.reset();
     return device_ != nullptr;
 }
 
-bool CreateSoundDevice(void* window) {
+bool CreateSoundDevice(void* window) { return CreateSoundDevice(window, platform::sound::CreateSdlOutput()); }
+
+bool CreateSoundDevice(void* window, std::unique_ptr<platform::sound::Output> output) {
     if (g_device) return false;
     g_device = new SoundDevice();
     g_device->window_ = window;
-    return g_device->Initialize();
+    return g_device->Initialize(std::move(output));
 }
 
-bool CreateSoundDeviceForTest() {
-    if (g_device) return false;
-    g_device = new SoundDevice();
-    g_device->device_ = platform::sound::Device::CreateManual();
-    return true;
+platform::sound::ManualOutput* CreateSoundDeviceForTest() {
+    auto output = std::make_unique<platform::sound::ManualOutput>();
+    platform::sound::ManualOutput* clock = output.get();
+    return CreateSoundDevice(nullptr, std::move(output)) ? clock : nullptr;
 }
 
 void DestroySoundDevice() {

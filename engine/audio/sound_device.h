@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/sound/manual_output.h"
 #include "platform/sound/sound_device.h"
 
 namespace qor::audio {
@@ -9,21 +10,25 @@ namespace qor::audio {
 // still exists without a platform device, and every buffer stays silent.
 class SoundDevice {
 public:
-    bool Initialize();
+    // False, leaving no platform device, when the output does not start.
+    bool Initialize(std::unique_ptr<platform::sound::Output> output);
     platform::sound::Device* GetDevice() const { return device_.get(); }
 
 private:
-    friend bool CreateSoundDeviceForTest();
+    friend bool CreateSoundDevice(void* window, std::unique_ptr<platform::sound::Output> output);
     void* window_ = nullptr;
     std::unique_ptr<platform::sound::Device> device_;
-    friend bool CreateSoundDevice(void* window);
 };
 
-// False when a device exists already or the output could not be opened
-// (then the game runs without sound).
+// On SDL's audio output. False when a device exists already or the output
+// could not be opened (then the game runs without sound).
 bool CreateSoundDevice(void* window);
-// A device on the manual clock: it sounds only through MixFrames.
-bool CreateSoundDeviceForTest();
+// The same on another output, such as a manual clock a test pulls from.
+bool CreateSoundDevice(void* window, std::unique_ptr<platform::sound::Output> output);
+// A device on a manual clock: it sounds only as frames are pulled from the
+// output returned, which lives until DestroySoundDevice. Null when a device
+// exists already.
+platform::sound::ManualOutput* CreateSoundDeviceForTest();
 void DestroySoundDevice();
 SoundDevice* GetSoundDevice();
 // The platform device of the global record; null when there is none.

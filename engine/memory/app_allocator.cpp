@@ -133,9 +133,12 @@ nolt::IAllocator* GetCurrentAllocator() { return g_current.load(std::memory_orde
 
 void SetCurrentAllocator(nolt::IAllocator* allocator) { g_current.store(allocator, std::memory_order_release); }
 
-void InstallMainAllocator(AppAllocator* pool) {
+bool InstallMainAllocator(AppAllocator* pool) {
+    if (!pool) return false;
     static MainAllocator* main = new (g_mainStorage) MainAllocator(pool);
+    if (main->GetTarget() != pool) return false;
     SetCurrentAllocator(main);
+    return true;
 }
 
 namespace memory {

@@ -71,8 +71,12 @@ AppAllocator* GetAppAllocator(uint32_t index);
 // installs the MainAllocator.
 nolt::IAllocator* GetCurrentAllocator();
 void SetCurrentAllocator(nolt::IAllocator* allocator);
-// Installs the MainAllocator over `pool` as the current allocator.
-void InstallMainAllocator(AppAllocator* pool);
+// Installs the MainAllocator over `pool` as the current allocator. Its
+// target is fixed by the first call: global new may be running on other
+// threads, so a later call with another pool (or any call with none) is
+// refused with false and changes nothing. Calling again with the same pool
+// makes it current again.
+bool InstallMainAllocator(AppAllocator* pool);
 
 namespace memory {
 // Allocation paths behind global new/delete, usable with or without the

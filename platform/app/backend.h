@@ -15,31 +15,6 @@ struct DeviceSettings {
     int height = 0;
 };
 
-// The part of the back buffer that drawing and clearing reach.
-struct Viewport {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    float minZ = 0.0f;
-    float maxZ = 1.0f;
-};
-
-enum ClearFlags : uint32_t {
-    kClearTarget = 1,
-    kClearZBuffer = 2,
-    kClearStencil = 4,
-};
-
-struct ClearRequest {
-    uint32_t flags = 0;
-    float color[4] = {0, 0, 0, 0};  // red, green, blue, alpha
-    float z = 1.0f;
-    uint32_t stencil = 0;
-    Viewport viewport;
-    int surfaceHeight = 0;  // to turn top-left rows into the surface's own
-};
-
 enum class EventType {
     kQuit,              // the window was closed
     kToggleFullScreen,  // Alt+Enter
@@ -86,10 +61,13 @@ public:
     // The window as the sound and input layers take it (null without one).
     virtual void* GetNativeWindow() const { return nullptr; }
 
-    virtual void Clear(const ClearRequest& request) = 0;
     virtual void Present() = 0;
     // False when presentation cannot wait for the vertical retrace.
     virtual bool HasVsync() const = 0;
+    // Presentation waits for the retrace from CreateDevice on; runs that
+    // should go as fast as they can turn that off. False when the backend
+    // cannot change it.
+    virtual bool SetRetraceWait(bool wait) = 0;
     // The back buffer as rows of RGB bytes, top row first.
     virtual bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) = 0;
 

@@ -76,7 +76,6 @@ bool Framework::CreateDevice(bool windowed, int width, int height) {
     }
     hasDevice_ = true;
     Adopt(s);
-    ResetViewport();
     if (callbacks_) {
         callbacks_->OnDeviceCreated();
         callbacks_->OnDeviceReset(settings_);
@@ -96,11 +95,14 @@ void Framework::Adopt(const DeviceSettings& s) {
     }
 }
 
-void Framework::SetModeSizes(int windowWidth, int windowHeight, int fullScreenWidth, int fullScreenHeight) {
-    windowWidth_ = windowWidth;
-    windowHeight_ = windowHeight;
-    fullScreenWidth_ = fullScreenWidth;
-    fullScreenHeight_ = fullScreenHeight;
+void Framework::SetWindowModeSize(int width, int height) {
+    windowWidth_ = width;
+    windowHeight_ = height;
+}
+
+void Framework::SetFullScreenModeSize(int width, int height) {
+    fullScreenWidth_ = width;
+    fullScreenHeight_ = height;
 }
 
 bool Framework::ChangeDevice(bool windowed, int width, int height) {
@@ -116,7 +118,6 @@ bool Framework::ChangeDevice(bool windowed, int width, int height) {
         DeviceSettings old = settings_;
         if (backend_->ChangeDevice(&old)) settings_ = old;
     }
-    ResetViewport();
     if (callbacks_) callbacks_->OnDeviceReset(settings_);
     return ok;
 }
@@ -126,8 +127,6 @@ bool Framework::GetDeviceSettings(DeviceSettings* settings) const {
     *settings = settings_;
     return true;
 }
-
-void Framework::ResetViewport() { viewport_ = Viewport{0, 0, settings_.width, settings_.height, 0.0f, 1.0f}; }
 
 int Framework::MainLoop(const std::function<void()>& betweenFrames) {
     if (running_) return -1;
@@ -143,7 +142,10 @@ int Framework::MainLoop(const std::function<void()>& betweenFrames) {
     lastPresentTicks_ = startTicks_;
     nextDeadline_ = startTicks_;
     earlyPresents_ = 0;
-    limiter_ = !backend_->HasVsync();
+    // Unpaced, a backend that keeps waiting for the retrace still runs
+    // unlimited: frames then come at the display's rate.
+    if (unpaced_) backend_->SetRetraceWait(false);
+    limiter_ = !unpaced_ && !backend_->HasVsync();
     while (!IsQuitRequested()) {
         Event event;
         if (backend_->PollEvent(&event)) {
@@ -181,7 +183,6 @@ void Framework::HandleEvent(const Event& event) {
                     windowWidth_ = event.width;
                     windowHeight_ = event.height;
                 }
-                ResetViewport();
                 if (callbacks_) callbacks_->OnDeviceReset(settings_);
             }
             break;
@@ -209,7 +210,7 @@ void Framework::RunFrame() {
     }
     if (observer_) observer_->AfterRender(frames_);
     backend_->Present();
-    Pace();
+    if (!unpaced_) Pace();
 }
 
 void Framework::Pace() {
@@ -230,18 +231,6 @@ void Framework::Pace() {
         nextDeadline_ = now;
     }
     lastPresentTicks_ = backend_->Now();
-}
-
-void Framework::Clear(uint32_t flags, const float color[4], float z, uint32_t stencil) {
-    if (!hasDevice_) return;
-    ClearRequest r;
-    r.flags = flags;
-    for (int i = 0; i < 4; ++i) r.color[i] = color[i];
-    r.z = z;
-    r.stencil = stencil;
-    r.viewport = viewport_;
-    r.surfaceHeight = settings_.height;
-    backend_->Clear(r);
 }
 
 bool Framework::ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) {

@@ -43,7 +43,10 @@ bool IsQuitRequested();
 //
 // Pacing: presentation waits for the vertical retrace, and game speed follows
 // displayed frames. When presents come back far too early for a real display
-// (no retrace wait), a limiter holds 60 frames per second instead.
+// (no retrace wait), a limiter holds 60 frames per second instead. An
+// unpaced framework does neither: no retrace wait where the backend can turn
+// it off, no limiter, frames back to back (headless runs and tests that
+// want to be done quickly). The callbacks still get the real times.
 //
 // Inactive and minimised windows: a window without focus keeps running at
 // full pace, as the game always did. A minimised or hidden window runs no
@@ -64,7 +67,8 @@ public:
     // Shows one error box when the device cannot be made.
     bool CreateDevice(bool windowed, int width, int height);
     // The sizes Alt+Enter switches to; kept up to date by every switch.
-    void SetModeSizes(int windowWidth, int windowHeight, int fullScreenWidth, int fullScreenHeight);
+    void SetWindowModeSize(int width, int height);
+    void SetFullScreenModeSize(int width, int height);
     // Between frames only: lost, the switch, reset.
     bool ChangeDevice(bool windowed, int width, int height);
     // False when there is no device.
@@ -79,12 +83,11 @@ public:
     // Device lost and destroyed, window closed, window system released.
     void Shutdown();
 
-    // The device's clear: only inside the viewport, whatever the write masks.
-    void Clear(uint32_t flags, const float color[4], float z, uint32_t stencil);
-    const Viewport& GetViewport() const { return viewport_; }
     bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height);
 
     void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
+    // Before MainLoop.
+    void SetUnpaced(bool unpaced) { unpaced_ = unpaced; }
     uint64_t GetFrameCount() const { return frames_; }
     bool IsLimiterOn() const { return limiter_; }
     Backend* GetBackend() const { return backend_.get(); }
@@ -101,7 +104,6 @@ private:
     void HandleEvent(const Event& event);
     void RunFrame();
     void Pace();
-    void ResetViewport();
 
     std::unique_ptr<Backend> backend_;
     Callbacks* callbacks_ = nullptr;
@@ -114,7 +116,6 @@ private:
     bool minimised_ = false;
     bool signalsInstalled_ = false;
     DeviceSettings settings_;
-    Viewport viewport_;
     int windowWidth_ = 640, windowHeight_ = 480;
     int fullScreenWidth_ = 640, fullScreenHeight_ = 480;
     std::string title_;
@@ -126,6 +127,7 @@ private:
     int64_t nextDeadline_ = 0;
     int earlyPresents_ = 0;
     bool limiter_ = false;
+    bool unpaced_ = false;
 };
 
 }  // namespace platform::app

@@ -2,6 +2,32 @@
 
 namespace platform::app {
 
+namespace {
+
+class LoggingDevice final : public platform::gfx::RecordingDevice {
+public:
+    LoggingDevice(const DeviceSettings& s, std::shared_ptr<RecordingBackend::Log> log,
+                  std::shared_ptr<RecordingDevice*> live)
+        : RecordingDevice(static_cast<uint32_t>(s.width), static_cast<uint32_t>(s.height)),
+          log_(std::move(log)),
+          live_(std::move(live)) {
+        *live_ = this;
+    }
+    ~LoggingDevice() override {
+        if (*live_ == this) *live_ = nullptr;
+    }
+    bool Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override {
+        log_->push_back(BoundRenderTarget() == GetBackBuffer() ? "clear" : "clear target");
+        return RecordingDevice::Clear(flags, color, z, stencil);
+    }
+
+private:
+    std::shared_ptr<RecordingBackend::Log> log_;
+    std::shared_ptr<RecordingDevice*> live_;
+};
+
+}  // namespace
+
 std::string RecordingBackend::Mode(const DeviceSettings& s) {
     return std::string(s.windowed ? "windowed " : "fullscreen ") + std::to_string(s.width) + "x" +
            std::to_string(s.height);
@@ -34,6 +60,7 @@ bool RecordingBackend::CreateDevice(DeviceSettings* s, std::string* error) {
         return false;
     }
     device_ = *s;
+    hasDevice_ = true;
     return true;
 }
 
@@ -45,16 +72,36 @@ bool RecordingBackend::ChangeDevice(DeviceSettings* s) {
     Write("change device " + Mode(*s) + (script_.failChange ? " failed" : ""));
     if (script_.failChange) return false;
     device_ = *s;
+    if (auto* d = GetDrawingDevice()) d->ResizeBackBuffer(uint32_t(s->width), uint32_t(s->height));
     return true;
 }
 
-void RecordingBackend::DestroyDevice() { Write("destroy device"); }
+void RecordingBackend::DestroyDevice() {
+    hasDevice_ = false;
+    Write("destroy device");
+}
+
+std::unique_ptr<platform::gfx::Device> RecordingBackend::CreateDrawingDevice() {
+    if (!hasDevice_) return nullptr;
+    return std::make_unique<LoggingDevice>(device_, log_, drawingDevice_);
+}
+
+bool RecordingBackend::SetRetraceWait(bool wait) {
+    retraceWait_ = wait;
+    return true;
+}
 
 bool RecordingBackend::PollEvent(Event* event) {
     auto it = events_.begin();
     if (it != events_.end() && it->first <= presents_) {
         *event = it->second;
         events_.erase(it);
+        // The drawable has the new size by the time the event arrives.
+        if (event->type == EventType::kResized && event->width > 0 && event->height > 0) {
+            device_.width = event->width;
+            device_.height = event->height;
+            if (auto* d = GetDrawingDevice()) d->ResizeBackBuffer(uint32_t(event->width), uint32_t(event->height));
+        }
         return true;
     }
     const bool framesDone =
@@ -71,11 +118,6 @@ bool RecordingBackend::PollEvent(Event* event) {
 void RecordingBackend::WaitEvent(int milliseconds) {
     ++waits_;
     clock_ += static_cast<int64_t>(milliseconds) * 10'000;
-}
-
-void RecordingBackend::Clear(const ClearRequest& request) {
-    clears_.push_back(request);
-    Write("clear");
 }
 
 void RecordingBackend::Present() {

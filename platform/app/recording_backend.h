@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "platform/app/backend.h"
+#include "platform/gfx/recording_device.h"
 
 namespace platform::app {
 
 // A backend without a window for tests: it writes every call into a shared
-// log, runs on a manual clock, and fails or quits where it is told to.
+// log, runs on a manual clock, and fails or quits where it is told to. Its
+// drawing device is a recording device that also writes its clears into the
+// log ("clear" for the back buffer, "clear target" for another target),
+// so clears and presents show in one order.
 class RecordingBackend final : public Backend {
 public:
     struct Script {
@@ -40,7 +44,9 @@ public:
     int GetWaitCount() const { return waits_; }
     int64_t GetSleptTicks() const { return slept_; }
     int GetErrorBoxCount() const { return errorBoxes_; }
-    const std::vector<ClearRequest>& GetClears() const { return clears_; }
+    bool WaitsForRetrace() const { return retraceWait_; }
+    // The drawing device handed out, while it lives (null otherwise).
+    platform::gfx::RecordingDevice* GetDrawingDevice() const { return *drawingDevice_; }
 
     bool Init(std::string* error) override;
     void Quit() override;
@@ -51,9 +57,10 @@ public:
     void DestroyDevice() override;
     bool PollEvent(Event* event) override;
     void WaitEvent(int milliseconds) override;
-    void Clear(const ClearRequest& request) override;
+    std::unique_ptr<platform::gfx::Device> CreateDrawingDevice() override;
     void Present() override;
     bool HasVsync() const override { return script_.vsync; }
+    bool SetRetraceWait(bool wait) override;
     bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) override;
     int64_t Now() override { return clock_; }
     void Sleep(int64_t ticks) override {
@@ -69,13 +76,17 @@ private:
     Script script_;
     std::shared_ptr<Log> log_;
     std::multimap<uint64_t, Event> events_;
-    std::vector<ClearRequest> clears_;
+    // Shared with the device handed out, which clears it when it goes.
+    std::shared_ptr<platform::gfx::RecordingDevice*> drawingDevice_ =
+        std::make_shared<platform::gfx::RecordingDevice*>(nullptr);
     uint64_t presents_ = 0;
     int64_t clock_ = 0;
     int64_t slept_ = 0;
     int errorBoxes_ = 0;
     int waits_ = 0;
     bool quitSent_ = false;
+    bool retraceWait_ = true;
+    bool hasDevice_ = false;
     DeviceSettings device_;
 };
 

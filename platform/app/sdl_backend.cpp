@@ -23,7 +23,6 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "platform/app/gl_clear.h"
 #include "platform/system/clock.h"
 
 namespace platform::app {
@@ -118,7 +117,6 @@ public:
         SDL_ShowWindow(window_);
         SDL_ShowCursor(s->windowed ? SDL_ENABLE : SDL_DISABLE);
         SDL_GL_GetDrawableSize(window_, &s->width, &s->height);
-        glViewport(0, 0, s->width, s->height);
         return true;
     }
 
@@ -133,7 +131,6 @@ public:
         }
         SDL_ShowCursor(s->windowed ? SDL_ENABLE : SDL_DISABLE);
         SDL_GL_GetDrawableSize(window_, &s->width, &s->height);
-        glViewport(0, 0, s->width, s->height);
         return true;
     }
 
@@ -158,15 +155,13 @@ public:
         SDL_WaitEventTimeout(nullptr, milliseconds);
     }
 
-    void Clear(const ClearRequest& request) override {
-        if (context_) GlClear(request);
-    }
-
     void Present() override {
         if (context_) SDL_GL_SwapWindow(window_);
     }
 
     bool HasVsync() const override { return vsync_; }
+
+    bool SetRetraceWait(bool wait) override { return context_ && SDL_GL_SetSwapInterval(wait ? 1 : 0) == 0; }
 
     std::unique_ptr<platform::gfx::Device> CreateDrawingDevice() override {
         if (!context_) return nullptr;

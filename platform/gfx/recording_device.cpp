@@ -13,6 +13,10 @@ public:
     uint32_t Width() const override { return w_; }
     uint32_t Height() const override { return h_; }
     Format GetFormat() const override { return f_; }
+    void Resize(uint32_t w, uint32_t h) {
+        w_ = w;
+        h_ = h;
+    }
 
 private:
     RecordingDevice* device_;
@@ -147,6 +151,11 @@ void RecordingDevice::SetTexture(uint32_t stage, Texture* texture) {
     c.stage = stage;
     c.object = texture;
     if (stage < 8) textures_[stage] = texture;
+}
+
+void RecordingDevice::ResizeBackBuffer(uint32_t width, uint32_t height) {
+    backBuffer_->Resize(width, height);
+    ownDepth_->Resize(width, height);
 }
 
 Surface* RecordingDevice::GetBackBuffer() { return backBuffer_.get(); }

@@ -57,6 +57,9 @@ public:
     std::vector<Call> CallsOf(Kind kind) const;
     // Makes every later texture or surface creation fail (or succeed again).
     void SetCreationFails(bool fails) { creationFails_ = fails; }
+    // The window's drawable changed: the back buffer and the device's own
+    // depth buffer take the new size; the next Reset covers it.
+    void ResizeBackBuffer(uint32_t width, uint32_t height);
 
     // What the device currently holds.
     uint32_t RenderStateValue(RenderState state) const;
@@ -112,7 +115,7 @@ private:
     std::map<uint32_t, uint32_t> samplerStates_[8];
     uint32_t stageStates_[8][7] = {};
     Texture* textures_[8] = {};
-    std::unique_ptr<Surface> backBuffer_, ownDepth_;
+    std::unique_ptr<RecSurface> backBuffer_, ownDepth_;
     Surface* renderTarget_ = nullptr;
     Surface* depthStencil_ = nullptr;
     Viewport viewport_;

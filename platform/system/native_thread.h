@@ -19,6 +19,9 @@ public:
 
     // Test hook: the next Create fails as if the system had refused.
     static void FailNextCreateForTest();
+    // Test hook: the next created thread calls `hook` before its entry, so a
+    // test can see what a starter observes while the thread is starting up.
+    static void RunBeforeNextEntryForTest(void (*hook)());
 
 private:
     unsigned long handle_ = 0;

@@ -150,8 +150,8 @@ TEST_F(AppGameRun, StartsUpAndShutsDownInOrderAndWritesTheSaves) {
     const std::vector<std::string> expected = {
         "initialize", "backend init", "create window Korvane 960x720", "create device windowed 960x720",
         "load content",
-        "update", "draw", "clear", "present",
-        "update", "draw", "clear", "present",
+        "update", "draw", "clear", "clear target", "present",
+        "update", "draw", "clear", "clear target", "present",
         "unload content", "destroy device", "destroy window", "backend quit",
         "shutdown, window gone",
     };

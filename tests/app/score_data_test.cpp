@@ -120,6 +120,26 @@ TEST(ScoreDataDamaged, DamagedFilesKeepTheRankingsTheGameHad) {
         {"cut in a row", [](std::vector<uint8_t>& v) { v.resize(600); }},
         {"cut before a head", [](std::vector<uint8_t>& v) { v.resize(4); }},
         {"count beyond the data", [](std::vector<uint8_t>& v) { Put32(v, 12, 11); }},
+        // A count below ten would read as emptied tables, written back at shutdown.
+        {"no rows", [](std::vector<uint8_t>& v) { Put32(v, 12, 0); }},
+        {"no rows, header only",
+         [](std::vector<uint8_t>& v) {
+             Put32(v, 12, 0);
+             v.resize(32);
+         }},
+        {"nine rows", [](std::vector<uint8_t>& v) { Put32(v, 12, 9); }},
+        {"nine rows, cut after them",
+         [](std::vector<uint8_t>& v) {
+             Put32(v, 12, 9);
+             v.resize(32 + 64 * 9);
+         }},
+        {"eleven rows, all there",
+         [](std::vector<uint8_t>& v) {
+             Put32(v, 12, 11);
+             const std::vector<uint8_t> row(v.begin() + 32, v.begin() + 32 + 64);
+             v.insert(v.end(), row.begin(), row.end());
+         }},
+        {"a byte past the rows", [](std::vector<uint8_t>& v) { v.push_back(0); }},
         {"huge count", [](std::vector<uint8_t>& v) { Put32(v, 12, 0xFFFFFFFFu); }},
         {"header size wrong", [](std::vector<uint8_t>& v) { Put32(v, 4, 0x7FFFFFF0u); }},
         {"row size points past the end", [](std::vector<uint8_t>& v) { Put32(v, 32 + 4, 0xFFFFFFF0u); }},

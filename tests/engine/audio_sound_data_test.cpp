@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/audio/sound_data.h"
+#include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/sound_fixtures.h"
+#include "tools/file_bytes.h"
 #include "tools/sound/ogg_writer.h"
 
 using fixtures::Chunk;
@@ -144,37 +146,21 @@ TEST(OggData, RejectsDataThatIsNotVorbis) {
     EXPECT_EQ(got, 0u);
 }
 
-TEST(OggData, MemoryCallbacksStayWithinTheBytes) {
+// A file on disk reads as the same bytes in memory would.
+TEST(OggData, LoadsFromAFile) {
+    fixtures::TempDir dir;
+    const std::string path = dir.File("tone.ogg");
+    ASSERT_TRUE(tools::WriteFileBytes(path, tools::sound::WriteOgg(1, 22050, std::vector<int16_t>(2205, 0))));
+    ASSERT_TRUE(tools::WriteFileBytes(dir.File("junk.ogg"), Bytes(300)));
     OggData ogg;
-    // A failed open keeps the bytes until the next Close.
-    EXPECT_FALSE(ogg.Load(ToBinData(Bytes(10))));
-    ASSERT_EQ(OggData::MemSeek(&ogg, 0, SEEK_SET), 0);
-    uint8_t buf[16];
-    EXPECT_EQ(OggData::MemRead(buf, 4, 4, &ogg), 2u);  // whole items only
-    EXPECT_EQ(buf[0], 1);
-    EXPECT_EQ(OggData::MemRead(buf, 0, 4, &ogg), 0u);
-    ogg.Close();
-    EXPECT_EQ(OggData::MemRead(buf, 1, 4, &ogg), 0u);
-    EXPECT_EQ(OggData::MemSeek(nullptr, 0, SEEK_SET), -1);
-    EXPECT_EQ(OggData::MemTell(nullptr), 0);
-    EXPECT_EQ(OggData::MemRead(buf, 1, 1, nullptr), 0u);
-    EXPECT_EQ(OggData::MemClose(nullptr), -1);
-}
-
-TEST(OggData, SeekFromTheEndReadsNothing) {
-    std::vector<int16_t> pcm(4410 * 2, 0);
-    const auto file = tools::sound::WriteOgg(2, 44100, pcm);
-    OggData ogg;
-    ASSERT_TRUE(ogg.Load(ToBinData(file)));
-    ASSERT_EQ(OggData::MemSeek(&ogg, 0, SEEK_END), 0);
-    EXPECT_EQ(OggData::MemTell(&ogg), long(file.size()));
-    uint8_t buf[8];
-    EXPECT_EQ(OggData::MemRead(buf, 1, 8, &ogg), 0u);
-    EXPECT_EQ(OggData::MemSeek(&ogg, 1, SEEK_END), -1);  // nothing past the end
-    EXPECT_EQ(OggData::MemSeek(&ogg, -1, SEEK_SET), -1);
-    EXPECT_EQ(OggData::MemTell(&ogg), long(file.size()));
-    ASSERT_EQ(OggData::MemSeek(&ogg, -3, SEEK_END), 0);
-    EXPECT_EQ(OggData::MemRead(buf, 2, 4, &ogg), 1u);  // only whole items
+    ASSERT_TRUE(ogg.LoadFile(path.c_str()));
+    EXPECT_EQ(ogg.GetDataSize(), 4410u);
+    EXPECT_EQ(ogg.GetChannels(), 1u);
+    EXPECT_EQ(ogg.GetSamplesPerSec(), 22050u);
+    EXPECT_FALSE(ogg.LoadFile(dir.File("missing.ogg").c_str()));
+    EXPECT_EQ(ogg.GetDataSize(), 0u);
+    EXPECT_FALSE(ogg.LoadFile(dir.File("junk.ogg").c_str()));
+    EXPECT_FALSE(ogg.LoadFile(nullptr));
 }
 
 TEST(SoundNames, EffectNumbersAndLoopMarks) {

@@ -261,22 +261,34 @@ TEST_F(VoiceTest, EffectsOfEveryFormatSoundTheirSamples) {
 }
 
 // Without an output device the game runs silently: the record exists, the
-// buffers have no voices and nothing is reported.
+// buffers have no voices and nothing is reported. The same holds for SDL
+// without its driver and for any output that will not start.
 TEST(SoundDeviceRecord, MissingOutputMeansSilence) {
-    DestroySoundDevice();
-    const char* old = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_FALSE(CreateSoundDevice(nullptr));
-    if (old)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
-    EXPECT_TRUE(GetSoundDevice());
-    EXPECT_FALSE(GetPlatformSoundDevice());
-    EXPECT_FALSE(CreateSoundDevice(nullptr));  // one record only
-    auto buffer = std::make_shared<StaticBuffer>(false, 0, fixtures::MakeWave16(1, 44100, fixtures::Pattern16(100, 1)));
-    EXPECT_FALSE(buffer->GetFreeCue());
-    DestroySoundDevice();
-    EXPECT_FALSE(GetSoundDevice());
+    enum Way { kSdlWithoutDriver, kRefusingOutput };
+    for (Way way : {kSdlWithoutDriver, kRefusingOutput}) {
+        DestroySoundDevice();
+        if (way == kSdlWithoutDriver) {
+            const char* old = std::getenv("SDL_AUDIODRIVER");
+            const std::string saved = old ? old : "";
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            EXPECT_FALSE(CreateSoundDevice(nullptr));
+            if (old)
+                setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+            else
+                unsetenv("SDL_AUDIODRIVER");
+        } else {
+            platform::sound::ManualOutput::Script noAudio;
+            noAudio.refuseStart = true;
+            EXPECT_FALSE(CreateSoundDevice(nullptr, std::make_unique<platform::sound::ManualOutput>(noAudio)));
+        }
+        EXPECT_TRUE(GetSoundDevice()) << way;
+        EXPECT_FALSE(GetPlatformSoundDevice()) << way;
+        EXPECT_FALSE(CreateSoundDevice(nullptr)) << way;  // one record only
+        EXPECT_FALSE(CreateSoundDeviceForTest()) << way;
+        auto buffer =
+            std::make_shared<StaticBuffer>(false, 0, fixtures::MakeWave16(1, 44100, fixtures::Pattern16(100, 1)));
+        EXPECT_FALSE(buffer->GetFreeCue()) << way;
+        DestroySoundDevice();
+        EXPECT_FALSE(GetSoundDevice()) << way;
+    }
 }

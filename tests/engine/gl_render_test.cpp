@@ -25,7 +25,7 @@ std::shared_ptr<Texture2D> MakeTexture(GraphicsDevice& g, const std::vector<uint
 std::shared_ptr<SpriteFont> MakeFont(GraphicsDevice& g, uint32_t pixels) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!tools::WriteFontFromTtf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", pixels,
+    if (!tools::WriteFontFromTtf(tools::FontFacePath("DejaVuSans.ttf"), pixels,
                                  tools::DefaultFontCharacters(), &bytes, &error))
         return nullptr;
     return qor::content::ContentReaderSpriteFont(&g).ReadFont(fixtures::MakeBinData(bytes));

@@ -106,15 +106,71 @@ TEST(MainAllocator, FreesThroughTheBlocksOwnPool) {
     EXPECT_EQ(none.Allocate(8), nullptr);
 }
 
+nolt::BlockHeader* HeaderOf(void* p) { return reinterpret_cast<nolt::BlockHeader*>(static_cast<char*>(p) - 16); }
+
+TEST(MainAllocatorInstall, FirstPoolStaysTheTargetAndItsBlocksItsOwn) {
+    AppAllocator* pool = Pool(8);
+    AppAllocator* other = Pool(5);
+    ASSERT_TRUE(InstallMainAllocator(pool));
+    nolt::IAllocator* main = GetCurrentAllocator();
+    ASSERT_NE(main, nullptr);
+    const int64_t before = pool->GetBlockCount();
+    void* handedOut = memory::AllocateBlock(24, 16);
+    ASSERT_NE(handedOut, nullptr);
+    EXPECT_EQ(HeaderOf(handedOut)->owner, 8u);
+
+    EXPECT_FALSE(InstallMainAllocator(other));
+    EXPECT_FALSE(InstallMainAllocator(nullptr));
+    EXPECT_EQ(GetCurrentAllocator(), main);
+    EXPECT_EQ(static_cast<MainAllocator*>(main)->GetTarget(), pool);
+    void* next = memory::AllocateBlock(24, 16);
+    EXPECT_EQ(HeaderOf(next)->owner, 8u);
+    memory::FreeBlock(next);
+    EXPECT_EQ(other->GetBlockCount(), 0);
+
+    // The block from before the refused call still goes back to its pool.
+    memory::FreeBlock(handedOut);
+    EXPECT_EQ(pool->GetBlockCount(), before);
+
+    // Installing the same pool again makes the main allocator current again.
+    SetCurrentAllocator(nullptr);
+    EXPECT_TRUE(InstallMainAllocator(pool));
+    EXPECT_EQ(GetCurrentAllocator(), main);
+}
+
+TEST(MainAllocatorInstall, BlocksFromBeforeThePoolsAreFreedAfterThem) {
+    AppAllocator* pool = Pool(8);
+    const struct {
+        const char* what;
+        size_t alignment;
+    } cases[] = {{"plain", 16}, {"over-aligned", 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As at process start, whatever ran before this test.
+        SetCurrentAllocator(nullptr);
+        void* early = memory::AllocateBlock(40, c.alignment);
+        ASSERT_TRUE(InstallMainAllocator(pool));
+        ASSERT_NE(early, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(early) % c.alignment, 0u);
+        const int64_t blocks = pool->GetBlockCount();
+        const int64_t bytes = pool->GetBytesInUse();
+        memory::FreeBlock(early);
+        EXPECT_EQ(pool->GetBlockCount(), blocks);
+        EXPECT_EQ(pool->GetBytesInUse(), bytes);
+    }
+}
+
 TEST(GlobalNew, RoutesEveryFormThroughTheCurrentAllocator) {
 #ifndef KORVANE_REPLACE_NEW
     GTEST_SKIP() << "global new is left to the runtime in this build";
 #else
-    // A block from before the pools were installed must still free cleanly.
-    int* early = new int(7);
     AppAllocator* pool = Pool(8);
-    InstallMainAllocator(pool);
+    ASSERT_TRUE(InstallMainAllocator(pool));
     ASSERT_EQ(static_cast<MainAllocator*>(GetCurrentAllocator())->GetTarget(), pool);
+    // A block from before the pools were installed must still free cleanly.
+    SetCurrentAllocator(nullptr);
+    int* early = Keep(new int(7));
+    ASSERT_TRUE(InstallMainAllocator(pool));
     int64_t before = pool->GetBlockCount();
     int64_t bytesBefore = pool->GetBytesInUse();
     struct alignas(64) Wide {

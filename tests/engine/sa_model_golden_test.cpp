@@ -5,9 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "engine/content/content_startup.h"
@@ -22,6 +20,7 @@
 #include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/graphics_fixture.h"
 #include "tools/content/archive_writer.h"
+#include "tools/file_bytes.h"
 #include "tools/models/model_text.h"
 #include "tools/models/sab_writer.h"
 
@@ -36,10 +35,9 @@ constexpr int kFrames = 40;
 
 std::string ReadExampleSource() {
     const auto path = std::filesystem::path(__FILE__).parent_path() / "../../content-src/models/example.txt";
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    EXPECT_TRUE(tools::ReadFileText(path.string(), &text)) << path;
+    return text;
 }
 
 // One colour per quadrant of the atlas, the turret's column of the top-right

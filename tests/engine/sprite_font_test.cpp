@@ -213,7 +213,7 @@ TEST_F(SpriteFontTest, FullBatchCutsTheString) {
 TEST_F(SpriteFontTest, FontFromTheWriterRoundTrips) {
     std::vector<uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(tools::WriteFontFromTtf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14, u"AZ az09 ",
+    ASSERT_TRUE(tools::WriteFontFromTtf(tools::FontFacePath("DejaVuSans.ttf"), 14, u"AZ az09 ",
                                         &bytes, &error))
         << error;
     qor::content::ContentReaderSpriteFont reader(&graphics);

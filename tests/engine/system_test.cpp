@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/system/file.h"
 #include "engine/system/scoped_lock.h"
@@ -12,7 +14,6 @@
 #include "engine/system/thread.h"
 #include "engine/system/util.h"
 #include "platform/system/native_thread.h"
-#include "platform/system/save_file.h"
 #include "platform/system/sync.h"
 
 namespace {
@@ -33,9 +34,20 @@ protected:
     }
 };
 
+std::atomic<bool> g_threadStartedUp{false};
+
+void SlowStartUp() {
+    // Long enough that a Start which does not wait returns before this ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    g_threadStartedUp = true;
+}
+
 TEST(Thread, StartReturnsOnlyOnceTheThreadRunsAndStartsOnce) {
     CountingThread t;
+    g_threadStartedUp = false;
+    platform::system::NativeThread::RunBeforeNextEntryForTest(&SlowStartUp);
     ASSERT_TRUE(t.Start());
+    EXPECT_TRUE(g_threadStartedUp.load()) << "Start returned before the new thread ran";
     EXPECT_TRUE(t.IsStarted());
     EXPECT_TRUE(t.Start());  // already started: no second thread
     t.release.Set();
@@ -55,24 +67,24 @@ TEST(Thread, FailedCreationIsReportedAndNothingWaits) {
     t.release.Set();
 }
 
-TEST(Event, AutoResetReleasesOneWaitThenClears) {
-    platform::system::Event autoEvent(false);
-    autoEvent.Set();
-    EXPECT_TRUE(autoEvent.WaitFor(0));
-    EXPECT_FALSE(autoEvent.WaitFor(0));
-    platform::system::Event manual(true);
-    manual.Set();
-    EXPECT_TRUE(manual.WaitFor(0));
-    EXPECT_TRUE(manual.WaitFor(0));
-    manual.Reset();
-    EXPECT_FALSE(manual.WaitFor(0));
+// True when a thread other than the caller cannot take the section now.
+bool HeldElsewhere(qor::system::CriticalSection& cs) {
+    bool taken = false;
+    std::thread([&] {
+        taken = cs.TryEnter();
+        if (taken) cs.Leave();
+    }).join();
+    return !taken;
 }
 
-TEST(CriticalSection, CanBeReenteredByItsOwner) {
+TEST(ScopedLock, HoldsTheSectionForItsScope) {
     qor::system::CriticalSection cs;
-    qor::system::ScopedLock outer(&cs);
-    qor::system::ScopedLock inner(&cs);
-    SUCCEED();
+    {
+        qor::system::ScopedLock guard(&cs);
+        EXPECT_TRUE(HeldElsewhere(cs));
+    }
+    EXPECT_FALSE(HeldElsewhere(cs));
+    qor::system::ScopedLock none(nullptr);  // guards nothing, must not crash
 }
 
 class FileTest : public ::testing::Test {
@@ -117,15 +129,6 @@ TEST_F(FileTest, SecondOpenOfAnOpenFileFails) {
     EXPECT_FALSE(second.Open(path_.c_str()));
     first.Close();
     EXPECT_TRUE(second.Open(path_.c_str()));
-}
-
-TEST_F(FileTest, AtomicSaveReplacesWholeFileAndLeavesNoTemporary) {
-    ASSERT_TRUE(platform::system::WriteFileAtomically(path_, "abc", 3));
-    std::ifstream in(path_, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "abc");
-    EXPECT_NE(access((path_ + ".tmp").c_str(), F_OK), 0);
-    EXPECT_FALSE(platform::system::WriteFileAtomically("/nonexistent/dir/x.dat", "abc", 3));
 }
 
 TEST(Stopwatch, FreshStopwatchReadsZeroAndMeasurementsContinue) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/stage_data.h"
-#include "tools/stage_assembler.h"
+#include "tools/stage/stage_assembler.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const std::vector<uint8_t>& BaseStage() {
         std::vector<uint8_t> out;
         std::string error;
         tools::AssembleStage(
-            "[bullets]\nb type=1 stack=2 speed=3\n[patterns]\np spec=b volleys=2\n"
+            "[bullets]\nb type=1 stack=2 speed=3\n[patterns]\np bullet=b volleys=2\n"
             "[enemies]\ne kind=3 hp=10 model=\"m\" shape=0,1,4\n[spawns]\ns type=e main=m death=d\n"
             "[groups]\ngroup g\nmember spawn=s\nmember frame=3 spawn=s x=1\n"
             "[code]\nm: Bullet p 0\nMovePath \"path\" 0 true\nx: Call d\nJumpZ x 0\nd: DebugOut \"t\"\nEnd\n"

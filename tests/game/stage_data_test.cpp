@@ -148,7 +148,7 @@ TEST(StageData, ChunksOfSixteenBytesAreEmptyAndFollowOneAnother) {
     game::StageData stage;
     ASSERT_TRUE(stage.Load(MakeBinData(EmptyChunksFile())));
     for (int c = 0; c < 9; ++c) EXPECT_EQ(stage.GetBodyOffset(c), 32u + 16u * static_cast<uint32_t>(c) + 16u);
-    EXPECT_EQ(stage.GetBulletSpecCount(), 0);
+    EXPECT_EQ(stage.GetBulletDefinitionCount(), 0);
     EXPECT_EQ(stage.GetEnemyTypeCount(), 0);
     EXPECT_EQ(stage.GetCodeSize(), 0);
     EXPECT_EQ(stage.GetTimelineSize(), 0);
@@ -161,7 +161,7 @@ TEST(StageData, EveryAccessorRefusesIndicesOutsideItsTable) {
     game::StageData stage;
     ASSERT_TRUE(stage.Load(MakeBinData(FullStage())));
     for (int i : {-1, INT32_MIN}) {
-        EXPECT_FALSE(stage.GetBulletSpec(i));
+        EXPECT_FALSE(stage.GetBulletDefinition(i));
         EXPECT_FALSE(stage.GetBulletPattern(i));
         EXPECT_FALSE(stage.GetEnemyType(i));
         EXPECT_FALSE(stage.GetSpawnRecord(i));
@@ -170,8 +170,8 @@ TEST(StageData, EveryAccessorRefusesIndicesOutsideItsTable) {
         EXPECT_FALSE(stage.GetCodeWord(i));
         EXPECT_FALSE(stage.GetTimelineWord(i));
     }
-    EXPECT_TRUE(stage.GetBulletSpec(stage.GetBulletSpecCount() - 1));
-    EXPECT_FALSE(stage.GetBulletSpec(stage.GetBulletSpecCount()));
+    EXPECT_TRUE(stage.GetBulletDefinition(stage.GetBulletDefinitionCount() - 1));
+    EXPECT_FALSE(stage.GetBulletDefinition(stage.GetBulletDefinitionCount()));
     EXPECT_FALSE(stage.GetBulletPattern(stage.GetBulletPatternCount()));
     EXPECT_FALSE(stage.GetEnemyType(stage.GetEnemyTypeCount()));
     EXPECT_TRUE(stage.GetSpawnRecord(stage.GetSpawnRecordCount() - 1));

@@ -6,7 +6,7 @@
 
 #include "engine/content/content_startup.h"
 #include "tests/fixtures/content_fixtures.h"
-#include "tools/content/pack_tool.h"
+#include "tools/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -32,14 +32,14 @@ TEST(ContentBuildTest, StaticArchiveBesideTheGameHoldsTheTables) {
 TEST(ContentBuildTest, PackToolRoundTripsAFolder) {
     fixtures::TempDir tmp;
     fs::create_directories(tmp.File("src/tex"));
-    fixtures::WriteBytes(tmp.File("src/tex/a.png"), std::vector<uint8_t>(5000, 'a'));
-    fixtures::WriteBytes(tmp.File("src/b.bin"), {1, 2, 3});
+    tools::WriteFileBytes(tmp.File("src/tex/a.png"), std::vector<uint8_t>(5000, 'a'));
+    tools::WriteFileBytes(tmp.File("src/b.bin"), std::vector<uint8_t>{1, 2, 3});
     ASSERT_EQ(Tool("pack create " + tmp.File("x.pac") + " " + tmp.File("src") + " --packed"), 0);
     ASSERT_EQ(Tool("pack list " + tmp.File("x.pac")), 0);
     ASSERT_EQ(Tool("pack extract " + tmp.File("x.pac") + " " + tmp.File("out")), 0);
     std::vector<uint8_t> a, b;
-    ASSERT_TRUE(tools::ReadWholeFile(tmp.File("out/tex/a.png"), &a));
-    ASSERT_TRUE(tools::ReadWholeFile(tmp.File("out/b.bin"), &b));
+    ASSERT_TRUE(tools::ReadFileBytes(tmp.File("out/tex/a.png"), &a));
+    ASSERT_TRUE(tools::ReadFileBytes(tmp.File("out/b.bin"), &b));
     EXPECT_EQ(a, std::vector<uint8_t>(5000, 'a'));
     EXPECT_EQ(b, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_NE(Tool("pack list " + tmp.File("missing.pac")), 0);

@@ -1,7 +1,6 @@
 // A game started directly in the game scene, through korvane-tool run, with
 // debug content: S ends each stage, every stage shows its title card.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +10,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tools/file_bytes.h"
+#include "tools/png_file.h"
 
 namespace fs = std::filesystem;
 
@@ -43,22 +45,16 @@ protected:
         std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBin +
                           "/korvane-tool' " + args + " >'" + log + "' 2>&1";
         int status = std::system(cmd.c_str());
-        if (output) {
-            std::ifstream in(log);
-            output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        if (output) tools::ReadFileText(log, output);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // RGB of the playfield picture at (x, y).
     static std::array<int, 3> Pixel(const fs::path& file, int x, int y) {
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, file.c_str())) return {-1, -1, -1};
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> px(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr) || image.width != 480) return {-1, -1, -1};
-        const uint8_t* p = &px[(size_t(y) * image.width + size_t(x)) * 3];
+        platform::image::Image image;
+        if (!tools::ReadPngFile(file.string(), &image) || image.width != 480 || uint32_t(y) >= image.height)
+            return {-1, -1, -1};
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
         return {p[0], p[1], p[2]};
     }
 
@@ -68,7 +64,7 @@ protected:
 TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheGameScene) {
     std::ofstream(root_ / "s.txt") << "180 S\n400 S\n620 S\n840 S\n1060 S\n";
     std::string out;
-    const int rc = Tool("run --root . --new-game 0,0,1 --input s.txt --frames 1200 --playfield 140:card1.png "
+    const int rc = Tool("run --root . --unpaced --new-game 0,0,1 --input s.txt --frames 1200 --playfield 140:card1.png "
                         "--playfield 325:card2.png",
                         &out);
     ASSERT_EQ(rc, 0) << out;

@@ -96,6 +96,7 @@ TEST_P(Screen, PlayfieldIsCentredScaledAndRotated) {
     Grab grab(game);
     game->SetProgramFolder(root_.Path());
     game->SetFrameObserver(&grab);
+    game->SetUnpaced(true);
     game->Run();
     const bool hadTexture = game->hadTexture;
     delete game;

@@ -104,7 +104,8 @@ TEST(Framework, AltEnterSwitchesBetweenFramesAndRemembersBothSizes) {
     script.fullScreenHeight = 1024;
     Rig rig(script);
     ASSERT_TRUE(rig.Start());
-    rig.framework->SetModeSizes(480, 640, 1024, 768);
+    rig.framework->SetWindowModeSize(480, 640);
+    rig.framework->SetFullScreenModeSize(1024, 768);
     rig.backend->QueueEvent(1, Event{EventType::kToggleFullScreen});
     rig.backend->QueueEvent(2, Event{EventType::kToggleFullScreen});
     int betweenWithFullScreen = 0;
@@ -144,11 +145,17 @@ TEST(Framework, ResizedBackBufferIsLostAndResetOnlyWhenTheSizeChanges) {
     script.quitAfterFrames = 2;
     Rig rig(script);
     ASSERT_TRUE(rig.Start());
+    auto drawing = rig.backend->CreateDrawingDevice();
     rig.backend->QueueEvent(1, Event{EventType::kResized, 480, 640});
     rig.backend->QueueEvent(1, Event{EventType::kResized, 720, 960});
     rig.framework->MainLoop(nullptr);
-    EXPECT_EQ(rig.framework->GetViewport().width, 720);
-    EXPECT_EQ(rig.framework->GetViewport().height, 960);
+    platform::app::DeviceSettings s;
+    ASSERT_TRUE(rig.framework->GetDeviceSettings(&s));
+    EXPECT_EQ(s.width, 720);
+    EXPECT_EQ(s.height, 960);
+    // The drawing device's reset then covers the new back buffer.
+    drawing->Reset();
+    EXPECT_EQ(drawing->GetViewport(), (platform::gfx::Viewport{0, 0, 720, 960, 0.0f, 1.0f}));
     auto lost = std::count(rig.log->begin(), rig.log->end(), "lost");
     EXPECT_EQ(lost, 1);
     EXPECT_NE(std::find(rig.log->begin(), rig.log->end(), "reset 720x960"), rig.log->end());
@@ -191,6 +198,7 @@ TEST(Framework, LimiterHoldsSixtyFramesOnlyWhenPresentsComeBackTooEarly) {
         ASSERT_TRUE(rig.Start());
         rig.framework->MainLoop(nullptr);
         EXPECT_EQ(rig.framework->IsLimiterOn(), c.limiter) << c.what;
+        EXPECT_TRUE(rig.backend->WaitsForRetrace()) << c.what;
         if (c.limiter) {
             // After the detection frames every frame takes one 60th of a second.
             double last = rig.calls.totals.back();
@@ -199,6 +207,40 @@ TEST(Framework, LimiterHoldsSixtyFramesOnlyWhenPresentsComeBackTooEarly) {
         } else {
             EXPECT_EQ(rig.backend->GetSleptTicks(), 0) << c.what;
         }
+    }
+}
+
+struct UnpacedCase {
+    const char* what;
+    bool vsync;
+    int64_t presentTicks;
+};
+
+TEST(Framework, UnpacedRunsFramesBackToBackAndStillGetsRealTimes) {
+    const UnpacedCase cases[] = {
+        {"presents at once", true, 0},
+        {"presents at once, no vsync", false, 0},
+        {"2 ms presents", true, 20'000},
+        {"a 60 Hz retrace that stays on", true, 166'667},
+    };
+    for (const UnpacedCase& c : cases) {
+        RecordingBackend::Script script;
+        script.quitAfterFrames = 120;
+        script.vsync = c.vsync;
+        script.presentTicks = c.presentTicks;
+        Rig rig(script);
+        ASSERT_TRUE(rig.Start());
+        rig.framework->SetUnpaced(true);
+        EXPECT_TRUE(rig.backend->WaitsForRetrace()) << c.what;
+        rig.framework->MainLoop(nullptr);
+        EXPECT_FALSE(rig.backend->WaitsForRetrace()) << c.what;
+        EXPECT_FALSE(rig.framework->IsLimiterOn()) << c.what;
+        EXPECT_EQ(rig.backend->GetSleptTicks(), 0) << c.what;
+        ASSERT_EQ(rig.calls.totals.size(), 120u) << c.what;
+        // Elapsed and total are what the clock saw: the presents alone.
+        const double present = static_cast<double>(c.presentTicks) / 10'000'000.0;
+        EXPECT_FLOAT_EQ(rig.calls.elapseds.back(), static_cast<float>(present)) << c.what;
+        EXPECT_DOUBLE_EQ(rig.calls.totals.back(), 119 * present) << c.what;
     }
 }
 
@@ -253,18 +295,57 @@ TEST(Framework, SigtermIsAQuitRequest) {
     EXPECT_EQ(rig.framework->GetFrameCount(), 2u);
 }
 
-TEST(Framework, ClearIsLimitedToTheViewport) {
+// Draws the way the game does: a drawing device from the backend while the
+// device lives, cleared in every frame's render.
+class ClearingCallbacks : public LogCallbacks {
+public:
+    using LogCallbacks::LogCallbacks;
+    void OnDeviceCreated() override {
+        LogCallbacks::OnDeviceCreated();
+        device = backend->CreateDrawingDevice();
+    }
+    void OnDeviceDestroyed() override {
+        device.reset();
+        LogCallbacks::OnDeviceDestroyed();
+    }
+    void OnFrameRender(double total, float elapsed) override {
+        LogCallbacks::OnFrameRender(total, elapsed);
+        if (device) device->Clear(platform::gfx::kClearTarget | platform::gfx::kClearZBuffer, 0x00000000u, 1.0f, 0);
+    }
+    platform::app::Backend* backend = nullptr;
+    std::unique_ptr<platform::gfx::Device> device;
+};
+
+TEST(Framework, FramesClearOnTheDrawingDeviceBeforeThePresent) {
     RecordingBackend::Script script;
-    Rig rig(script);
-    const float black[4] = {0, 0, 0, 0};
-    rig.framework->Clear(platform::app::kClearTarget, black, 1.0f, 0);  // no device: nothing
-    ASSERT_TRUE(rig.Start());
-    rig.framework->Clear(platform::app::kClearTarget | platform::app::kClearZBuffer, black, 1.0f, 0);
-    ASSERT_EQ(rig.backend->GetClears().size(), 1u);
-    const auto& c = rig.backend->GetClears()[0];
-    EXPECT_EQ(c.viewport.width, 480);
-    EXPECT_EQ(c.viewport.height, 640);
-    EXPECT_EQ(c.surfaceHeight, 640);
+    script.quitAfterFrames = 2;
+    auto log = std::make_shared<RecordingBackend::Log>();
+    auto owned = std::make_unique<RecordingBackend>(script, log);
+    RecordingBackend* backend = owned.get();
+    EXPECT_EQ(backend->CreateDrawingDevice(), nullptr) << "no device yet";
+    Framework framework(std::move(owned));
+    ClearingCallbacks calls(log);
+    calls.backend = backend;
+    ASSERT_TRUE(framework.Init(&calls) && framework.CreateWindow("Korvane", 480, 640) &&
+                framework.CreateDevice(true, 480, 640));
+    platform::gfx::RecordingDevice* device = backend->GetDrawingDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device, calls.device.get());
+    EXPECT_EQ(device->GetBackBuffer()->Width(), 480u);
+    EXPECT_EQ(device->GetBackBuffer()->Height(), 640u);
+    framework.MainLoop(nullptr);
+    auto clears = device->CallsOf(platform::gfx::RecordingDevice::Kind::Clear);
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[0].state, platform::gfx::kClearTarget | platform::gfx::kClearZBuffer);
+    EXPECT_EQ(clears[0].z, 1.0f);
+    framework.Shutdown();
+    EXPECT_EQ(backend->GetDrawingDevice(), nullptr) << "gone with the device";
+    const std::vector<std::string> frames(log->begin() + 5, log->end());
+    const std::vector<std::string> expected = {
+        "move", "render", "clear", "present", "move", "render", "clear", "present",
+        "lost", "destroyed", "destroy device", "destroy window", "backend quit",
+    };
+    EXPECT_EQ(frames, expected);
 }
 
 }  // namespace

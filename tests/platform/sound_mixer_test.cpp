@@ -3,19 +3,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sound/manual_output.h"
 #include "platform/sound/sound_device.h"
 
 using namespace platform::sound;
 
 namespace {
 
+// A device on the manual clock: each Mix lets that many frames pass.
 struct Rig {
-    std::unique_ptr<Device> device = Device::CreateManual();
-    std::vector<int16_t> Mix(uint32_t frames) {
-        std::vector<int16_t> out(size_t(frames) * 2);
-        device->MixFrames(out.data(), frames);
-        return out;
+    Rig() {
+        auto output = std::make_unique<ManualOutput>();
+        clock = output.get();
+        device = std::make_unique<Device>(std::move(output));
     }
+    std::vector<int16_t> Mix(uint32_t frames) { return clock->Pull(frames); }
+    ManualOutput* clock;
+    std::unique_ptr<Device> device;
 };
 
 void Fill(Buffer& b, const std::vector<uint8_t>& bytes) {
@@ -208,13 +212,4 @@ TEST(SoundMixer, LockWrapsAndPublishesOnlyOnUnlock) {
     EXPECT_FALSE(b->Lock(100, 1, &p1, &n1, &p2, &n2));
     EXPECT_FALSE(b->Lock(0, 101, &p1, &n1, &p2, &n2));
     EXPECT_FALSE(b->Unlock(p1, n1, p2, n2));  // nothing locked
-}
-
-TEST(SoundMixer, NoSdlOutputMeansNoDevice) {
-    // Under the dummy driver SDL opens a silent device; either way the call
-    // must come back cleanly.
-    auto d = Device::OpenSdl();
-    if (d) {
-        EXPECT_FALSE(d->IsManual());
-    }
 }

@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/image/image.h"
 #include "tools/font_writer.h"
-#include "tools/png_encode.h"
+#include "tools/white_texture.h"
 
 namespace {
 
-const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kDejaVu = tools::FontFacePath("DejaVuSans.ttf");
 
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+
+TEST(FontWriter, BareFaceNamesFindTheSystemsFacesAndPathsStayAsGiven) {
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSansMono.ttf", "DejaVuSans-Bold.ttf"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(tools::FontFacePath(face))) << face;
+    EXPECT_EQ(tools::FontFacePath("fonts/Mine.ttf"), "fonts/Mine.ttf");
+    EXPECT_EQ(tools::FontFacePath("/opt/Mine.ttf"), "/opt/Mine.ttf");
+}
 
 TEST(FontWriter, AtlasHoldsEveryCellInsideTheTexture) {
     std::vector<uint8_t> bytes;

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/content/bin_data.h"
 #include "engine/models/sa_model.h"
 #include "tests/fixtures/sab_fixture.h"
+#include "tools/file_bytes.h"
 
 namespace fx = fixtures::models;
 #include "tools/models/model_text.h"
@@ -20,10 +19,9 @@ namespace {
 
 std::string ReadExample() {
     const auto path = std::filesystem::path(__FILE__).parent_path() / "../../content-src/models/example.txt";
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    EXPECT_TRUE(tools::ReadFileText(path.string(), &text)) << path;
+    return text;
 }
 
 std::vector<uint8_t> Build(const std::string& text) {

@@ -7,6 +7,7 @@
 #include "tools/content/archive_writer.h"
 #include "tools/content/pack_tool.h"
 #include "tools/content/tsv_writer.h"
+#include "tools/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +18,7 @@ std::map<std::string, std::vector<uint8_t>> Tree(const std::string& root) {
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file()) continue;
         std::vector<uint8_t> bytes;
-        tools::ReadWholeFile(e.path().string(), &bytes);
+        EXPECT_TRUE(tools::ReadFileBytes(e.path().string(), &bytes)) << e.path();
         files[fs::relative(e.path(), root).generic_string()] = bytes;
     }
     return files;
@@ -25,7 +26,7 @@ std::map<std::string, std::vector<uint8_t>> Tree(const std::string& root) {
 
 void Put(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
-    fixtures::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(tools::WriteFileBytes(path, text.data(), text.size())) << path;
 }
 
 TEST(PackToolTest, FolderRoundTripsPlainAndPacked) {

@@ -1,15 +1,16 @@
-#include "tools/stage_assembler.h"
+#include "tools/stage/stage_assembler.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 
+#include "game/enemy_script_table.h"
 #include "game/stage_data.h"
 #include "tests/fixtures/stage_fixtures.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ protected:
     std::shared_ptr<game::StageData> stage;
 };
 
-TEST_F(FullStage, BulletSpecsAndPatternsReadBackFieldByField) {
-    ASSERT_EQ(stage->GetBulletSpecCount(), 2);
-    const auto s = *stage->GetBulletSpec(0);
+TEST_F(FullStage, BulletDefinitionsAndPatternsReadBackFieldByField) {
+    ASSERT_EQ(stage->GetBulletDefinitionCount(), 2);
+    const auto s = *stage->GetBulletDefinition(0);
     EXPECT_EQ(s.type, 2);
     EXPECT_EQ(s.stackCount, 1.0f);
     EXPECT_EQ(s.speed, 3.5f);
@@ -48,12 +49,12 @@ TEST_F(FullStage, BulletSpecsAndPatternsReadBackFieldByField) {
     EXPECT_EQ(s.acceleration, -0.125f);
     EXPECT_EQ(s.accelerationPerVolley, 0.0625f);
     EXPECT_EQ(s.stackAcceleration, 2.0f);
-    EXPECT_EQ(stage->GetBulletSpec(1)->type, 15);
-    EXPECT_FALSE(stage->GetBulletSpec(2));
+    EXPECT_EQ(stage->GetBulletDefinition(1)->type, 15);
+    EXPECT_FALSE(stage->GetBulletDefinition(2));
 
     ASSERT_EQ(stage->GetBulletPatternCount(), 2);
     const auto p = *stage->GetBulletPattern(0);
-    EXPECT_EQ(p.spec, 1);
+    EXPECT_EQ(p.definition, 1);
     EXPECT_EQ(p.aimMode, 2);
     EXPECT_EQ(p.angle, -16384);
     EXPECT_EQ(p.spread, 5.5f);
@@ -65,7 +66,7 @@ TEST_F(FullStage, BulletSpecsAndPatternsReadBackFieldByField) {
     EXPECT_EQ(p.interval, 10);
     EXPECT_EQ(p.volleyAimMode, 1);
     EXPECT_EQ(p.volleyAngle, 512);
-    EXPECT_EQ(stage->GetBulletPattern(1)->spec, 0);
+    EXPECT_EQ(stage->GetBulletPattern(1)->definition, 0);
 }
 
 TEST_F(FullStage, EnemyTypesCarryTheirModelNameAndHitShapes) {
@@ -186,11 +187,9 @@ TEST_F(FullStage, DumpBuildsBackToTheSameBytes) {
 
 TEST(StageAssembler, MinimalStageSourceBuildsALoadableStage) {
     const auto path = std::filesystem::path(__FILE__).parent_path() / "../../content-src/stages/minimal.txt";
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    std::stringstream s;
-    s << in.rdbuf();
-    const auto stage = LoadStage(AssembleStageOrFail(s.str()));
+    std::string source;
+    ASSERT_TRUE(tools::ReadFileText(path.string(), &source)) << path;
+    const auto stage = LoadStage(AssembleStageOrFail(source));
     ASSERT_TRUE(stage);
     EXPECT_EQ(stage->GetEnemyTypeCount(), 0);
     EXPECT_EQ(stage->GetSpawnRecordCount(), 0);
@@ -228,7 +227,7 @@ const Refusal kRefusals[] = {
     {"patternIndex", "[code]\nBullet 0 0\n", "bullet pattern index 0 is out of range"},
     {"spawnIndex", "[enemies]\ne\n[spawns]\ns type=e main=0 death=0\n[code]\nCreateEnemy 1 0\n", "spawn record index 1"},
     {"enemyTypeIndex", "[spawns]\ns type=0 main=0 death=0\n[code]\nEnd\n", "enemy type index 0"},
-    {"specName", "[patterns]\np spec=nothing\n", "unknown bullet definition 'nothing'"},
+    {"definitionName", "[patterns]\np bullet=nothing\n", "unknown bullet definition 'nothing'"},
     {"codeAddress", "[code]\nJump 2\n", "code address 2 is outside the code"},
     {"labelAtEnd", "[code]\nJump there\nthere:\n", "at the end of the code"},
     {"unknownLabel", "[code]\nCall nowhere\n", "unknown label"},
@@ -253,10 +252,79 @@ const Refusal kRefusals[] = {
     {"duplicateLabel", "[code]\na: End\na: End\n", "defined twice"},
     {"unknownKey", "[bullets]\nb speeed=1\n", "unknown key"},
     {"textOutsideSection", "Wait 1\n", "before the first section"},
+    {"negativeBulletNodeSlot", "[bullets]\nb\n[patterns]\np bullet=b\n[code]\nBullet p -1\n",
+     "line 6: node slot '-1' is not 0 or more"},
+    {"negativeEnemyNodeSlot", "[enemies]\ne\n[spawns]\ns type=e main=0 death=0\n[code]\nEnd\nCreateChild s -2\n",
+     "line 7: node slot '-2' is not 0 or more"},
+    {"boolOver255", "[code]\nSetExclusiveAttack 256\n", "line 2: '256' is not true, false or 0..255"},
+    {"negativeBool", "[code]\nMovePath \"p\" 0 -1\n", "line 2: '-1' is not true, false or 0..255"},
+    {"groundOver255", "[enemies]\ne ground=0x100\n", "line 2: '0x100' is not true, false or 0..255"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StageAssemblerRefuses, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// The edges of each operand's range are taken as they are written.
+TEST(StageAssembler, TakesTheLimitsOfEachOperandRange) {
+    const auto stage = LoadStage(AssembleStageOrFail(
+        "[bullets]\nb\n[patterns]\np bullet=b\n[enemies]\ne ground=255\n[spawns]\ns type=e main=0 death=0\n"
+        "[groups]\ngroup g\nmember spawn=s\n"
+        "[code]\nBullet p 0\nCreateEnemy s 2147483647\nSetExclusiveAttack 255\nCreateSubTask 3 0\nSetVar 16 1\n"
+        "[timeline]\nset 0\nStartCountedGroup g 255\n"));
+    ASSERT_TRUE(stage);
+    EXPECT_TRUE(stage->GetEnemyType(0)->ground);
+    EXPECT_EQ(*stage->GetCodeWord(2), 0);
+    EXPECT_EQ(*stage->GetCodeWord(5), INT32_MAX);
+    EXPECT_EQ(*stage->GetCodeWord(7), 255);
+    EXPECT_EQ(*stage->GetCodeWord(9), 3);
+    EXPECT_EQ(*stage->GetCodeWord(12), 16);
+    EXPECT_EQ(*stage->GetTimelineWord(4), 255);
+}
+
+// Every opcode against the game's table: the executable ones take one
+// operand of each kind the game lists, fill exactly the words the game
+// skips, read the same by number and by name, and dump back to the same
+// bytes; the others are refused both ways.
+TEST(StageAssembler, EveryOpcodeTakesTheOperandsOfTheGamesTable) {
+    const std::map<char, std::string> sample = {
+        {game::operand::kInt, "-7"},     {game::operand::kFloat, "1.5"},    {game::operand::kBool, "true"},
+        {game::operand::kString, "\"t\""}, {game::operand::kPattern, "p"},   {game::operand::kSpawn, "s"},
+        {game::operand::kNodeSlot, "1"}, {game::operand::kLabel, "top"},    {game::operand::kVariable, "2"},
+        {game::operand::kThreadSlot, "3"},
+    };
+    const std::string tables =
+        "[bullets]\nb\n[patterns]\np bullet=b\n[enemies]\ne\n[spawns]\ns type=e main=0 death=0\n[code]\ntop:\n";
+    for (int32_t op = 0; op < game::kEnemyCommandCount; ++op) {
+        SCOPED_TRACE(game::GetEnemyCommandName(op));
+        const std::string name = game::GetEnemyCommandName(op) + std::strlen("Command_");
+        const char* kinds = game::GetEnemyCommandOperandKinds(op);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!kinds) {
+            EXPECT_FALSE(tools::AssembleStage(tables + name + "\n", &bytes, &error));
+            EXPECT_NE(error.find("cannot be executed"), std::string::npos) << error;
+            EXPECT_FALSE(tools::AssembleStage(tables + "op " + std::to_string(op) + "\n", &bytes, &error));
+            EXPECT_NE(error.find("cannot be executed"), std::string::npos) << error;
+            continue;
+        }
+        std::string operands;
+        for (const char* k = kinds; *k; ++k) {
+            ASSERT_TRUE(sample.count(*k)) << "no sample for operand kind " << *k;
+            operands += " " + sample.at(*k);
+        }
+        const auto byName = AssembleStageOrFail(tables + name + operands + "\nEnd\n");
+        EXPECT_EQ(AssembleStageOrFail(tables + "op " + std::to_string(op) + operands + "\nEnd\n"), byName);
+        const auto stage = LoadStage(byName);
+        ASSERT_TRUE(stage);
+        const int32_t count = game::GetEnemyCommandOperandCount(op);
+        ASSERT_EQ(stage->GetCodeSize(), count + 2);
+        EXPECT_EQ(*stage->GetCodeWord(0), op);
+        EXPECT_EQ(*stage->GetCodeWord(count + 1), 6) << "End must follow where the game looks for it";
+        const std::string listing = tools::DisassembleStage(*stage);
+        EXPECT_NE(listing.find("  " + name), std::string::npos) << listing;
+        EXPECT_EQ(AssembleStageOrFail(listing), byName) << listing;
+    }
+}
 
 TEST(StageAssembler, IntegersAreDecimalOrHex) {
     const auto stage = LoadStage(AssembleStageOrFail("[code]\nWait 010\nWait 0x10\nWait 0xffffffff\nWait -7\n"));

@@ -1,24 +1,19 @@
 // korvane-tool font TTF PIXELS OUT.font [--chars SET]
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "tools/cli/command.h"
+#include "tools/file_bytes.h"
 #include "tools/font_writer.h"
-#include "tools/png_encode.h"
 
 namespace {
-
-const char* kDefaultFolder = "/usr/share/fonts/truetype/dejavu/";
 
 int RunFont(const std::vector<std::string>& args) {
     if (args.size() != 3 && args.size() != 5) {
         std::fprintf(stderr, "usage: korvane-tool font TTF PIXELS OUT.font [--chars SET]\n");
         return 2;
     }
-    std::string ttf = args[0];
-    // A bare file name means one of the system's DejaVu faces.
-    if (!std::filesystem::exists(ttf) && ttf.find('/') == std::string::npos) ttf = kDefaultFolder + ttf;
+    const std::string ttf = tools::FontFacePath(args[0]);
     char* end = nullptr;
     long pixels = std::strtol(args[1].c_str(), &end, 10);
     if (!end || *end || pixels <= 0) {

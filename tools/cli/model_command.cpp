@@ -1,29 +1,24 @@
 // korvane-tool model build IN.txt OUT.sab | model dump IN.sab
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 
 #include "engine/content/bin_data.h"
 #include "engine/models/sa_model_data.h"
-#include "platform/system/save_file.h"
 #include "tools/cli/command.h"
+#include "tools/file_bytes.h"
 #include "tools/models/model_text.h"
 
 namespace {
 
 int Build(const std::string& in, const std::string& out) {
-    std::ifstream file(in, std::ios::binary);
-    if (!file) {
+    std::string text;
+    if (!tools::ReadFileText(in, &text)) {
         std::fprintf(stderr, "model: cannot read %s\n", in.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << file.rdbuf();
     tools::models::ModelDesc model;
     std::string error;
-    if (!tools::models::ParseModelText(text.str(), &model, &error)) {
+    if (!tools::models::ParseModelText(text, &model, &error)) {
         std::fprintf(stderr, "%s: %s\n", in.c_str(), error.c_str());
         return 1;
     }
@@ -32,7 +27,7 @@ int Build(const std::string& in, const std::string& out) {
         std::fprintf(stderr, "%s: %s\n", in.c_str(), error.c_str());
         return 1;
     }
-    if (!platform::system::WriteFileAtomically(out, bytes.data(), bytes.size())) {
+    if (!tools::WriteFileBytes(out, bytes)) {
         std::fprintf(stderr, "model: cannot write %s\n", out.c_str());
         return 1;
     }

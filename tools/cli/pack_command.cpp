@@ -5,6 +5,7 @@
 
 #include "tools/cli/command.h"
 #include "tools/content/pack_tool.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ int Create(const std::vector<std::string>& args) {
     std::vector<uint8_t> archive;
     std::string error;
     if (!tools::PackDirectory(args[2], args.size() == 4, &archive, &error)) return Fail(error);
-    if (!tools::WriteWholeFile(args[1], archive)) return Fail("cannot write " + args[1]);
+    if (!tools::WriteFileBytes(args[1], archive)) return Fail("cannot write " + args[1]);
     return 0;
 }
 
 int Load(const std::string& path, std::vector<uint8_t>* archive) {
-    if (!tools::ReadWholeFile(path, archive)) return Fail("cannot read " + path);
+    if (!tools::ReadFileBytes(path, archive)) return Fail("cannot read " + path);
     return 0;
 }
 

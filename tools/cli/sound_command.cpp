@@ -1,9 +1,8 @@
 // korvane-tool sound RECIPE OUT.wav|OUT.ogg: synthesises a sound recipe.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "tools/cli/command.h"
+#include "tools/file_bytes.h"
 #include "tools/sound/ogg_writer.h"
 #include "tools/sound/recipe.h"
 #include "tools/sound/wav_writer.h"
@@ -20,16 +19,14 @@ int RunSound(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: korvane-tool sound RECIPE OUT.wav|OUT.ogg\n");
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!tools::ReadFileText(args[0], &text)) {
         std::fprintf(stderr, "sound: cannot read %s\n", args[0].c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     tools::sound::Sound sound;
     std::string error;
-    if (!tools::sound::Synthesize(text.str(), &sound, &error)) {
+    if (!tools::sound::Synthesize(text, &sound, &error)) {
         std::fprintf(stderr, "sound: %s: %s\n", args[0].c_str(), error.c_str());
         return 1;
     }
@@ -42,8 +39,7 @@ int RunSound(const std::vector<std::string>& args) {
         std::fprintf(stderr, "sound: the output must end in .wav or .ogg\n");
         return 2;
     }
-    std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
-    if (bytes.empty() || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()))) {
+    if (bytes.empty() || !tools::WriteFileBytes(args[1], bytes)) {
         std::fprintf(stderr, "sound: cannot write %s\n", args[1].c_str());
         return 1;
     }

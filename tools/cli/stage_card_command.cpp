@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "tools/cli/command.h"
-#include "tools/png_encode.h"
+#include "tools/png_file.h"
 #include "tools/stage_card.h"
 
 namespace {
@@ -20,9 +20,8 @@ int Run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "stage-card: stage must be 1..9, not '%s'\n", args[0].c_str());
         return 2;
     }
-    std::vector<uint8_t> png;
-    if (!tools::EncodePng(tools::kStageCardWidth, tools::kStageCardHeight, rgba.data(), &png) ||
-        !tools::WriteFileBytes(args[1], png)) {
+    if (!tools::WritePngFile(args[1], tools::kStageCardWidth, tools::kStageCardHeight, tools::PixelLayout::kRgba,
+                             rgba.data())) {
         std::fprintf(stderr, "stage-card: cannot write %s\n", args[1].c_str());
         return 1;
     }

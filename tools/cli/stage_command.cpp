@@ -1,29 +1,16 @@
 // korvane-tool stage build IN.txt OUT.bstg | stage dump IN.bstg
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "game/stage_data.h"
-#include "platform/system/save_file.h"
 #include "tools/cli/command.h"
-#include "tools/stage_assembler.h"
+#include "tools/file_bytes.h"
+#include "tools/stage/stage_assembler.h"
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *out = s.str();
-    return !in.bad();
-}
-
 int Build(const std::string& in, const std::string& out) {
     std::string source;
-    if (!ReadWholeFile(in, &source)) {
+    if (!tools::ReadFileText(in, &source)) {
         std::fprintf(stderr, "stage: cannot read %s\n", in.c_str());
         return 1;
     }
@@ -33,7 +20,7 @@ int Build(const std::string& in, const std::string& out) {
         std::fprintf(stderr, "%s: %s\n", in.c_str(), error.c_str());
         return 1;
     }
-    if (!platform::system::WriteFileAtomically(out, bytes.data(), bytes.size())) {
+    if (!tools::WriteFileBytes(out, bytes)) {
         std::fprintf(stderr, "stage: cannot write %s\n", out.c_str());
         return 1;
     }
@@ -41,8 +28,8 @@ int Build(const std::string& in, const std::string& out) {
 }
 
 int Dump(const std::string& in) {
-    std::string file;
-    if (!ReadWholeFile(in, &file) || file.size() > 0xFFFF'FFFFull) {
+    std::vector<uint8_t> file;
+    if (!tools::ReadFileBytes(in, &file) || file.size() > 0xFFFF'FFFFull) {
         std::fprintf(stderr, "stage: cannot read %s\n", in.c_str());
         return 1;
     }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tools/cli/command.h"
-#include "tools/content/pack_tool.h"
 #include "tools/content/tsv_writer.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -15,17 +15,17 @@ int Run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: tsv IN.txt OUT.tsv\n");
         return 2;
     }
-    std::vector<uint8_t> source;
-    if (!tools::ReadWholeFile(args[0], &source)) {
+    std::string source;
+    if (!tools::ReadFileText(args[0], &source)) {
         std::fprintf(stderr, "tsv: cannot read %s\n", args[0].c_str());
         return 1;
     }
     std::vector<uint8_t> out;
-    if (!tools::TsvFromUtf8(std::string(source.begin(), source.end()), &out)) {
+    if (!tools::TsvFromUtf8(source, &out)) {
         std::fprintf(stderr, "tsv: %s is not valid UTF-8\n", args[0].c_str());
         return 1;
     }
-    if (!tools::WriteWholeFile(args[1], out)) {
+    if (!tools::WriteFileBytes(args[1], out)) {
         std::fprintf(stderr, "tsv: cannot write %s\n", args[1].c_str());
         return 1;
     }

@@ -2,7 +2,8 @@
 #include <cstdio>
 
 #include "tools/cli/command.h"
-#include "tools/png_encode.h"
+#include "tools/file_bytes.h"
+#include "tools/white_texture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include "tools/content/packed_block_writer.h"
+#include "tools/file_bytes.h"
 
 namespace tools {
 
@@ -106,11 +106,7 @@ std::vector<uint8_t> ArchiveWriter::Build() const {
 }
 
 bool ArchiveWriter::WriteFile(const std::string& path) const {
-    const std::vector<uint8_t> bytes = Build();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    return WriteFileBytes(path, Build());
 }
 
 }  // namespace tools

@@ -2,31 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/content/archive_file_list.h"
 #include "engine/content/archive_reader.h"
 #include "engine/content/compressed_block.h"
 #include "tools/content/archive_writer.h"
+#include "tools/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace tools {
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
-}
 
 bool PackDirectory(const std::string& dir, bool packed, std::vector<uint8_t>* archive, std::string* error) {
     std::error_code ec;
@@ -47,7 +32,7 @@ bool PackDirectory(const std::string& dir, bool packed, std::vector<uint8_t>* ar
     writer.SetPackedDirectory(packed);
     for (const auto& name : names) {
         std::vector<uint8_t> bytes;
-        if (!ReadWholeFile((fs::path(dir) / name).string(), &bytes)) {
+        if (!ReadFileBytes((fs::path(dir) / name).string(), &bytes)) {
             *error = "cannot read " + name;
             return false;
         }
@@ -153,7 +138,7 @@ bool ExtractArchive(const std::vector<uint8_t>& archive, const std::string& dir,
         } else {
             bytes.assign(e.data, e.data + e.size);
         }
-        if (!WriteWholeFile(target.string(), bytes)) {
+        if (!WriteFileBytes(target.string(), bytes)) {
             *error = "cannot write " + target.string();
             return false;
         }

@@ -30,7 +30,4 @@ bool IsSafeEntryName(const std::string& name);
 // write through a symbolic link.
 bool ExtractArchive(const std::vector<uint8_t>& archive, const std::string& dir, std::string* error);
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace tools

@@ -10,7 +10,7 @@
 #include "engine/graphics/texture2d.h"
 #include "scene/game/game_scene_task.h"
 #include "tools/input_script.h"
-#include "tools/run/png_writer.h"
+#include "tools/png_file.h"
 
 namespace tools::run {
 
@@ -25,6 +25,20 @@ bool ParseCount(const std::string& text, uint64_t* out) {
     }
     *out = v;
     return true;
+}
+
+// The framework's clock, the one its frame times come from.
+int64_t FrameworkNow(AppGame* game) {
+    platform::app::Framework* framework = game->GetFramework();
+    return framework && framework->GetBackend() ? framework->GetBackend()->Now() : 0;
+}
+
+// RGB rows from the framework or the playfield, checked against their size.
+bool WriteScreenshot(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
+    if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+        return false;
+    return WritePngFile(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), PixelLayout::kRgb,
+                        rgb.data());
 }
 
 }  // namespace
@@ -76,6 +90,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
             o.newGameStage = stage;
         } else if (a == "--window") {
             o.window = true;
+        } else if (a == "--unpaced") {
+            o.unpaced = true;
         } else if (a == "--root") {
             if (!value(&o.root)) return false;
         } else {
@@ -96,6 +112,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
 }
 
 void RunDriver::BeforeFrame(uint64_t frame) {
+    if (frame == 1) firstFrameStart_ = FrameworkNow(game_);
     if (!options_.newGame) return;
     if (gameStartFrame_ == 0) {
         // Normal play, as the mode-select screen starts it.
@@ -112,12 +129,13 @@ void RunDriver::BeforeFrame(uint64_t frame) {
 
 void RunDriver::AfterRender(uint64_t frame) {
     framesRun_ = frame;
+    lastFrameEnd_ = FrameworkNow(game_);
     for (const Screenshot& s : options_.screenshots) {
         if (s.frame != frame) continue;
         std::vector<uint8_t> rgb;
         int w = 0, h = 0;
         platform::app::Framework* framework = game_->GetFramework();
-        if (!framework || !framework->ReadBackBuffer(&rgb, &w, &h) || !WritePngRgb(s.path, rgb, w, h)) {
+        if (!framework || !framework->ReadBackBuffer(&rgb, &w, &h) || !WriteScreenshot(s.path, rgb, w, h)) {
             std::fprintf(stderr, "run: could not write the screenshot of frame %llu to %s\n",
                          static_cast<unsigned long long>(frame), s.path.c_str());
             failed_ = true;
@@ -126,7 +144,7 @@ void RunDriver::AfterRender(uint64_t frame) {
     for (const Screenshot& s : options_.playfieldShots) {
         if (s.frame != frame) continue;
         std::vector<uint8_t> rgb;
-        if (!ReadPlayfield(&rgb) || !WritePngRgb(s.path, rgb, 480, 640)) {
+        if (!ReadPlayfield(&rgb) || !WriteScreenshot(s.path, rgb, 480, 640)) {
             std::fprintf(stderr, "run: could not write the playfield of frame %llu to %s\n",
                          static_cast<unsigned long long>(frame), s.path.c_str());
             failed_ = true;
@@ -150,6 +168,15 @@ bool RunDriver::ReadPlayfield(std::vector<uint8_t>* rgb) const {
         (*rgb)[j + 2] = rgba[i + 2];
     }
     return true;
+}
+
+std::string FormatStepRate(uint64_t steps, int64_t ticks) {
+    const double seconds = static_cast<double>(ticks) / 10'000'000.0;
+    const double rate = seconds > 0.0 ? static_cast<double>(steps) / seconds : 0.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "run: %llu steps in %.3f s: %.1f steps/s, %.2f x real time",
+                  static_cast<unsigned long long>(steps), seconds, rate, rate / 60.0);
+    return line;
 }
 
 int RunGame(const RunOptions& given) {
@@ -176,10 +203,12 @@ int RunGame(const RunOptions& given) {
     AppGame* game = app_root::CreateKorvane().release();
     RunDriver driver(game, options);
     game->SetFrameObserver(&driver);
+    game->SetUnpaced(options.unpaced);
     if (!options.root.empty()) game->SetProgramFolder(options.root);
     game->Run();
     delete game;
 
+    if (options.unpaced) std::printf("%s\n", FormatStepRate(driver.GetFramesRun(), driver.GetFrameTicks()).c_str());
     if (options.frames != 0 && driver.GetFramesRun() < options.frames) {
         std::fprintf(stderr, "run: %llu of %llu frames ran\n", static_cast<unsigned long long>(driver.GetFramesRun()),
                      static_cast<unsigned long long>(options.frames));

@@ -28,6 +28,9 @@ struct RunOptions {
     int newGameShot = 0;
     int newGameStage = 1;
     bool window = false;  // false: headless through SDL's offscreen driver
+    // Frames back to back, neither limited nor waiting for the retrace; the
+    // game clock still takes one fixed step per frame.
+    bool unpaced = false;
     // Stands in for the program's folder (the working directory, where
     // save/ and content/ are); empty: the program's folder.
     std::string root;
@@ -47,6 +50,9 @@ public:
     void AfterRender(uint64_t frame) override;
 
     uint64_t GetFramesRun() const { return framesRun_; }
+    // Clock ticks (100 ns) from the start of the first frame to the end of
+    // the last one drawn.
+    int64_t GetFrameTicks() const { return lastFrameEnd_ - firstFrameStart_; }
     // Frames at which the --new-game game entered and left the game scene (0: not yet).
     uint64_t GetGameStartFrame() const { return gameStartFrame_; }
     uint64_t GetGameLeftFrame() const { return gameLeftFrame_; }
@@ -58,10 +64,15 @@ private:
     AppGame* game_;
     RunOptions options_;
     uint64_t framesRun_ = 0;
+    int64_t firstFrameStart_ = 0;
+    int64_t lastFrameEnd_ = 0;
     uint64_t gameStartFrame_ = 0;
     uint64_t gameLeftFrame_ = 0;
     bool failed_ = false;
 };
+
+// The line an unpaced run ends with: how fast the steps went against real time.
+std::string FormatStepRate(uint64_t steps, int64_t ticks);
 
 // Runs the real game with the options, through its normal start-up and
 // shutdown. 0 when every frame ran and every screenshot was written.

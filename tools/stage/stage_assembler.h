@@ -11,7 +11,7 @@ namespace tools {
 
 // Builds a stage file (.bstg) from the readable source described in
 // docs/stage-source.md. On failure returns false and sets `error` to
-// "line N: ..." (line 0 for faults found after parsing).
+// "line N: ...".
 bool AssembleStage(const std::string& source, std::vector<uint8_t>* out, std::string* error);
 
 // The source text of a loaded stage file, in the same format, so a stage

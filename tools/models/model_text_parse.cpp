@@ -1,30 +1,30 @@
+// The model description to a checked ModelDesc.
 #include "tools/models/model_text.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "engine/models/sa_model_data.h"
+#include "tools/models/model_text_syntax.h"
 
 namespace tools::models {
 
 using namespace qor::sa;
+using namespace syntax;
 
 namespace {
 
-const char* const kChannelNames[kChannelCount] = {
-    "visible", "x",      "y",       "angle",   "scalex",  "scaley", "pivotx", "pivoty", "colour", "atlas",
-    "cell",    "width",  "height",  "uoffset", "voffset", "user1",  "user2",  "value1", "value2",
-};
-
-int ChannelByName(const std::string& name) {
-    for (int c = 0; c < kChannelCount; ++c)
-        if (name == kChannelNames[c]) return c;
+template <size_t N>
+int IndexOf(const char* const (&names)[N], const std::string& name) {
+    for (size_t i = 0; i < N; ++i)
+        if (name == names[i]) return static_cast<int>(i);
     return -1;
 }
+
+int ChannelByName(const std::string& name) { return IndexOf(kChannelNames, name); }
 
 // Splits a line into words; "quoted" parts may hold spaces, \" and \\.
 bool Tokenize(const std::string& line, std::vector<std::string>* words) {
@@ -90,6 +90,13 @@ bool ParseBool(const std::string& s, uint32_t* out) {
     return ParseU32(s, out);
 }
 
+template <size_t N>
+bool ParseNamedU32(const char* const (&names)[N], const std::string& s, uint32_t* out) {
+    const int named = IndexOf(names, s);
+    if (named >= 0) return *out = static_cast<uint32_t>(named), true;
+    return ParseU32(s, out);
+}
+
 bool ParseInherit(const std::string& s, uint16_t* out) {
     int64_t v;
     if (ParseInt(s, 0, 0xFFFF, &v)) return *out = static_cast<uint16_t>(v), true;
@@ -109,32 +116,6 @@ bool ParseInherit(const std::string& s, uint16_t* out) {
     return true;
 }
 
-std::string Quote(const std::string& s) {
-    bool plain = !s.empty();
-    for (char c : s)
-        if (c == ' ' || c == '\t' || c == '"' || c == '#' || c == '\\' || c == '=' || c == '@' || c == '\r' || c == '\n')
-            plain = false;
-    if (plain) return s;
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string Float(float f) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return std::string(buf, r.ptr);
-}
-
-std::string Hex(uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", v);
-    return buf;
-}
-
 // A reference by name, or by index as @N.
 struct Ref {
     std::string text;
@@ -142,7 +123,7 @@ struct Ref {
 };
 
 bool Resolve(const Ref& ref, const std::map<std::string, int>& names, int count, int* out) {
-    if (!ref.text.empty() && ref.text[0] == '@') {
+    if (!ref.text.empty() && ref.text[0] == kIndexMark) {
         int64_t v;
         if (!ParseInt(ref.text.substr(1), 0, count - 1, &v)) return false;
         *out = static_cast<int>(v);
@@ -217,15 +198,8 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
                     if (!ok) return fail(line, "parent " + value + " is not a node named before");
                     node.parent = static_cast<int16_t>(p);
                 } else if (key == "kind") ok = ParseU32(value, &node.kind);
-                else if (key == "filter") {
-                    if (value == "point") node.filter = 0;
-                    else if (value == "linear") node.filter = 1;
-                    else ok = ParseU32(value, &node.filter);
-                } else if (key == "blend") {
-                    if (value == "alpha") node.blend = 0;
-                    else if (value == "add") node.blend = 1;
-                    else ok = ParseU32(value, &node.blend);
-                } else if (key == "layer") {
+                else if (key == "filter") ok = ParseNamedU32(kFilterNames, value, &node.filter);
+                else if (key == "blend") ok = ParseNamedU32(kBlendNames, value, &node.blend); else if (key == "layer") {
                     ok = ParseInt(value, INT16_MIN, INT16_MAX, &v);
                     node.layer = static_cast<int16_t>(v);
                 } else if (key == "inherit") ok = ParseInherit(value, &node.inherit);
@@ -301,8 +275,8 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
                     if (!ParseU32(value, &motion.length)) return fail(line, "bad length");
                     hasLength = true;
                 } else if (key == "mode") {
-                    if (value == "loop") mode = kPlayLoop;
-                    else if (value == "once") mode = kPlayOnce;
+                    const int named = IndexOf(kPlayModeNames, value);
+                    if (named >= 0) mode = static_cast<uint32_t>(named);
                     else if (!ParseU32(value, &mode)) return fail(line, "mode is loop, once or a number");
                 } else {
                     return fail(line, "unknown motion attribute " + key);
@@ -328,10 +302,9 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
             int64_t frame;
             if (!ParseInt(w[2], 0, 0xFFFF, &frame)) return fail(line, "frame is 0 to 65535");
             key.frame = static_cast<uint16_t>(frame);
-            if (w[3] == "step") key.interpolation = kInterpStep;
-            else if (w[3] == "linear") key.interpolation = kInterpLinear;
-            else if (w[3] == "catmull") key.interpolation = kInterpCatmullRom;
-            else return fail(line, "interpolation is step, linear or catmull");
+            const int interpolation = IndexOf(kInterpolationNames, w[3]);
+            if (interpolation < 0) return fail(line, "interpolation is step, linear or catmull");
+            key.interpolation = static_cast<uint16_t>(interpolation);
             auto& track = out.motions.back().tracks.back();
             track.channels[channel].push_back(key);
             keys.push_back(PendingKey{out.motions.size() - 1, out.motions.back().tracks.size() - 1,
@@ -406,153 +379,6 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
     if (!CheckModel(out, &why)) return fail(line, why);
     *model = std::move(out);
     return true;
-}
-
-std::string DumpModelText(const SAModelImage& image) {
-    std::ostringstream out;
-    const int n = static_cast<int>(image.GetNodeCount());
-    const int m = static_cast<int>(image.GetAtlasCount());
-
-    // Names where they identify, @N where they do not.
-    auto unique = [](int count, auto name, int first = 0) {
-        std::set<std::string> seen;
-        for (int i = first; i < count; ++i) {
-            const std::string s = name(i);
-            if (s.empty() || s[0] == '@' || !seen.insert(s).second) return false;
-        }
-        return true;
-    };
-    const bool nodeByName = unique(n, [&](int i) { return image.GetNodeName(i); });
-    const bool atlasByName = unique(m, [&](int i) { return image.GetAtlasName(i); }, 1);
-    auto nodeRef = [&](int i) { return nodeByName ? Quote(image.GetNodeName(i)) : "@" + std::to_string(i); };
-    auto atlasRef = [&](int i) { return atlasByName && i > 0 ? Quote(image.GetAtlasName(i)) : "@" + std::to_string(i); };
-    auto cellRef = [&](int atlas, int cell) {
-        const SabAtlas* a = image.GetAtlas(atlas);
-        const int count = a ? a->cellCount : 0;
-        if (cell >= 0 && cell < count &&
-            unique(count, [&](int c) { return image.GetCellName(atlas, c); }))
-            return Quote(image.GetCellName(atlas, cell));
-        return "@" + std::to_string(cell);
-    };
-
-    out << "# " << n << " nodes, " << m - 1 << " atlases, " << image.GetMotionCount() << " motions\n";
-    const SabAtlas* dummy = image.GetAtlas(0);
-    if (dummy && (dummy->cellCount != 0 || *image.GetTextureFileName(0)))
-        out << "# atlas 0 is not an empty dummy; a rebuild replaces it\n";
-
-    const NodeDesc def;
-    bool linksDiffer = false;
-    ModelDesc shape;
-    for (int i = 0; i < n; ++i) {
-        const SabNode* r = image.GetNode(i);
-        NodeDesc d;
-        d.parent = r->parent;
-        shape.nodes.push_back(d);
-        out << "node " << nodeRef(i);
-        if (r->parent >= 0 && r->parent < n) out << " parent=" << nodeRef(r->parent);
-        if (r->kind != def.kind) out << " kind=" << r->kind;
-        if (r->filter != def.filter) out << " filter=" << (r->filter == 1 ? std::string("linear") : std::to_string(r->filter));
-        if (r->blend != def.blend) out << " blend=" << (r->blend == 1 ? std::string("add") : std::to_string(r->blend));
-        if (r->layer != def.layer) out << " layer=" << r->layer;
-        if (r->inherit != def.inherit) out << " inherit=0x" << std::hex << r->inherit << std::dec;
-        if (r->visible != def.visible) out << " visible=" << r->visible;
-        if (r->angle != def.angle) out << " angle=" << r->angle;
-        auto f = [&](const char* name, float v, float dv) {
-            if (std::memcmp(&v, &dv, 4) != 0) out << " " << name << "=" << Float(v);
-        };
-        f("x", r->x, def.x);
-        f("y", r->y, def.y);
-        f("scalex", r->scaleX, def.scaleX);
-        f("scaley", r->scaleY, def.scaleY);
-        f("pivotx", r->pivotX, def.pivotX);
-        f("pivoty", r->pivotY, def.pivotY);
-        if (r->colour != def.colour) out << " colour=" << Hex(r->colour);
-        if (r->atlas != 0) out << " atlas=" << (r->atlas > 0 && r->atlas < m ? atlasRef(r->atlas) : "@" + std::to_string(r->atlas));
-        if (r->cell != 0) out << " cell=" << cellRef(r->atlas, r->cell);
-        f("width", r->width, def.width);
-        f("height", r->height, def.height);
-        f("uoffset", r->uOffset, def.uOffset);
-        f("voffset", r->vOffset, def.vOffset);
-        if (*image.GetNodeUserString1(i)) out << " user1=" << Quote(image.GetNodeUserString1(i));
-        if (*image.GetNodeUserString2(i)) out << " user2=" << Quote(image.GetNodeUserString2(i));
-        f("value1", r->userValue1, def.userValue1);
-        f("value2", r->userValue2, def.userValue2);
-        out << "\n";
-    }
-    LinkTree(shape);
-    for (int i = 0; i < n; ++i)
-        if (shape.nodes[i].firstChild != image.GetNode(i)->firstChild ||
-            shape.nodes[i].nextSibling != image.GetNode(i)->nextSibling)
-            linksDiffer = true;
-    if (linksDiffer) out << "# child and sibling links differ from the parents; a rebuild links by parent\n";
-
-    bool identity = true;
-    for (int i = 0; i < n; ++i) identity = identity && image.GetDrawOrder()[i] == i;
-    if (!identity) {
-        out << "draw";
-        for (int i = 0; i < n; ++i) {
-            const int d = image.GetDrawOrder()[i];
-            out << " " << (d >= 0 && d < n ? nodeRef(d) : "@" + std::to_string(d));
-        }
-        out << "\n";
-    }
-
-    for (int j = 1; j < m; ++j) {
-        out << "\natlas " << atlasRef(j) << " texture=" << Quote(image.GetTextureFileName(j)) << "\n";
-        const SabAtlas* a = image.GetAtlas(j);
-        for (int c = 0; c < a->cellCount; ++c) {
-            const SabCell* cell = image.GetCell(j, c);
-            out << "cell " << cellRef(j, c) << " " << Float(cell->u0) << " " << Float(cell->v0) << " "
-                << Float(cell->u1) << " " << Float(cell->v1) << "\n";
-        }
-    }
-
-    for (uint32_t k = 0; k < image.GetMotionCount(); ++k) {
-        const SAMotionData& motion = image.GetMotions()[k];
-        const SabMotion* r = motion.GetRecord();
-        // Tracks in file order, as the file holds them.
-        std::vector<const SabTrack*> tracks;
-        const auto* at = reinterpret_cast<const uint8_t*>(r + 1);
-        for (int32_t t = 0; t < r->trackCount; ++t) {
-            const auto* track = reinterpret_cast<const SabTrack*>(at);
-            tracks.push_back(track);
-            at += sizeof(SabTrack) + sizeof(SabKey) * track->keyCount;
-        }
-        const uint32_t mode = tracks.empty() ? kPlayLoop : tracks[0]->playMode;
-        out << "\nmotion " << Quote(motion.GetName()) << " length=" << r->length << " mode="
-            << (mode == kPlayLoop ? std::string("loop") : mode == kPlayOnce ? std::string("once") : std::to_string(mode))
-            << "\n";
-        for (const SabTrack* track : tracks) {
-            if (track->playMode != mode) out << "# this track's play mode is " << track->playMode << "\n";
-            out << "track " << nodeRef(static_cast<int>(track->node)) << "\n";
-            const SATrack* parsed = motion.GetTrack(static_cast<int32_t>(track->node));
-            for (int c = 0; c < kChannelCount; ++c) {
-                const SAChannelKeys* keys = parsed ? parsed->GetChannel(c) : nullptr;
-                if (!keys) continue;
-                for (size_t q = 0; q < keys->GetKeys().size(); ++q) {
-                    const SabKey& key = keys->GetKeys()[q];
-                    out << "key " << kChannelNames[c] << " " << key.frame << " "
-                        << (key.interpolation == kInterpLinear       ? "linear"
-                            : key.interpolation == kInterpCatmullRom ? "catmull"
-                                                                     : "step")
-                        << " ";
-                    switch (kChannelKinds[c]) {
-                        case ChannelKind::Float: {
-                            float v;
-                            std::memcpy(&v, &key.value, 4);
-                            out << Float(v);
-                            break;
-                        }
-                        case ChannelKind::Colour: out << Hex(key.value); break;
-                        case ChannelKind::String: out << Quote(keys->GetString(q)); break;
-                        default: out << key.value; break;
-                    }
-                    out << "\n";
-                }
-            }
-        }
-    }
-    return out.str();
 }
 
 }  // namespace tools::models

@@ -1,0 +1,107 @@
+#include "platform/sound/ogg_decoder.h"
+
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace platform::sound {
+
+size_t MemoryStream::Read(void* out, size_t itemSize, size_t count) {
+    if (!out || itemSize == 0 || position_ >= size_) return 0;
+    const size_t left = size_ - position_;
+    if (count > left / itemSize) count = left / itemSize;
+    const size_t bytes = itemSize * count;
+    if (bytes) std::memcpy(out, data_ + position_, bytes);
+    position_ += bytes;
+    return count;
+}
+
+int MemoryStream::Seek(int64_t offset, int origin) {
+    int64_t base;
+    switch (origin) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = int64_t(position_); break;
+        case SEEK_END: base = int64_t(size_); break;
+        default: return -1;
+    }
+    // Checked before adding, so no offset can overflow the sum.
+    if (offset < -base || offset > int64_t(size_) - base) return -1;
+    position_ = size_t(base + offset);
+    return 0;
+}
+
+struct OggDecoder::State {
+    MemoryStream stream;
+    OggVorbis_File file;
+};
+
+namespace {
+
+size_t ReadThunk(void* out, size_t size, size_t count, void* source) {
+    return static_cast<MemoryStream*>(source)->Read(out, size, count);
+}
+int SeekThunk(void* source, ogg_int64_t offset, int origin) {
+    return static_cast<MemoryStream*>(source)->Seek(offset, origin);
+}
+// The bytes belong to the caller; there is nothing to close.
+int CloseThunk(void*) { return 0; }
+long TellThunk(void* source) { return long(static_cast<MemoryStream*>(source)->Tell()); }
+
+}  // namespace
+
+OggDecoder::OggDecoder() = default;
+
+OggDecoder::~OggDecoder() { Close(); }
+
+bool OggDecoder::Open(const uint8_t* data, size_t size) {
+    Close();
+    if (!data && size) return false;
+    auto state = std::make_unique<State>();
+    state->stream = MemoryStream(data, size);
+    const ov_callbacks callbacks{&ReadThunk, &SeekThunk, &CloseThunk, &TellThunk};
+    // A failed open leaves nothing to clear in the decoder.
+    if (ov_open_callbacks(&state->stream, &state->file, nullptr, 0, callbacks) != 0) return false;
+    state_ = std::move(state);
+    return true;
+}
+
+void OggDecoder::Close() {
+    if (!state_) return;
+    ov_clear(&state_->file);
+    state_.reset();
+}
+
+bool OggDecoder::IsOpen() const { return state_ != nullptr; }
+
+int OggDecoder::GetChannels() const {
+    const vorbis_info* info = state_ ? ov_info(&state_->file, -1) : nullptr;
+    return info ? info->channels : 0;
+}
+
+long OggDecoder::GetRate() const {
+    const vorbis_info* info = state_ ? ov_info(&state_->file, -1) : nullptr;
+    return info ? info->rate : 0;
+}
+
+int64_t OggDecoder::GetPcmLength() const { return state_ ? int64_t(ov_pcm_total(&state_->file, -1)) : -1; }
+
+uint32_t OggDecoder::Read(void* out, uint32_t bytes) {
+    if (!state_ || !out) return 0;
+    char* to = static_cast<char*>(out);
+    uint32_t got = 0;
+    while (got < bytes) {
+        int section = 0;
+        const uint32_t ask = bytes - got;
+        const long r = ov_read(&state_->file, to + got, int(ask > 0x7FFF'0000u ? 0x7FFF'0000u : ask), 0, 2, 1, &section);
+        // 0 is the end; a negative count is a hole or damage.
+        if (r <= 0) break;
+        got += uint32_t(r);
+    }
+    return got;
+}
+
+bool OggDecoder::SeekTime(double seconds) { return state_ && ov_time_seek(&state_->file, seconds) == 0; }
+
+}  // namespace platform::sound

@@ -1,0 +1,228 @@
+// What the stage shows of itself in the debug tools: the hit-shape display
+// behind key D and, per stage object, its profile sections and circles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_game.h"
+#include "debug/debug_manager_task.h"
+#include "debug/hit_shape_overlay.h"
+#include "debug/profile_scope.h"
+#include "debug/profile_task.h"
+#include "engine/content/content_manager.h"
+#include "engine/graphics/colors.h"
+#include "engine/input/direct_input_manager.h"
+#include "game/game_base_task.h"
+#include "game/game_context.h"
+#include "game/stage_data.h"
+#include "game/stage_task.h"
+#include "platform/gfx/recording_device.h"
+#include "platform/input/key_codes.h"
+#include "platform/input/scripted_input.h"
+#include "tests/fixtures/content_fixtures.h"
+#include "tests/fixtures/stage_fixtures.h"
+#include "tools/content/archive_writer.h"
+
+namespace {
+
+using game::HitCircle;
+
+class DebugOnlyInstaller : public AppGameInstaller {
+public:
+    void RegisterContentReaders(AppGame*, qor::content::ContentManager*) override {}
+    void InstallTasks(AppGame* game) override { debug::InstallDebugManager(game); }
+};
+
+// A stage of a NORMAL game under the root, after a start-up with the debug
+// manager, a recording device and a scripted keyboard; frames run through
+// the engine's frame callbacks.
+class StageRun {
+public:
+    StageRun(bool debugMode, std::shared_ptr<platform::input::ScriptedInput> script) {
+        tools::ArchiveWriter w;
+        if (debugMode) w.Add("__debug.txt", std::string());
+        std::filesystem::create_directories(root_.Path() + "/content");
+        EXPECT_TRUE(w.WriteFile(root_.File("content/static.pac")));
+        app_.SetProgramFolder(root_.Path());
+        app_.SetInstaller(std::make_unique<DebugOnlyInstaller>());
+        app_.Initialize();
+        app_.GetGraphicsDevice()->SetDevice(&device_);
+        app_.GetGraphicsDevice()->OnResetDevice();
+        EXPECT_TRUE(
+            qor::input::DirectInputManager::Create(nullptr, platform::input::CreateScriptedInputBackend(script)));
+        app_.LoadContent();
+        auto data =
+            game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail("[timeline]\nset 0\n  Nop\n")));
+        app_.GetContentManager()->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data);
+        context_.Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
+        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, &context_));
+    }
+    ~StageRun() {
+        stage_.reset();
+        app_.UnloadContent();
+        app_.Shutdown();
+        qor::input::DirectInputManager::Destroy();
+        app_.GetGraphicsDevice()->SetDevice(nullptr);
+        std::filesystem::current_path(saved_);
+    }
+    void Frame() {
+        total_ += 1.0 / 60.0;
+        app_.OnFrameMove(total_, 1.0f / 60.0f);
+        app_.OnFrameRender(total_, 1.0f / 60.0f);
+    }
+    // The sections of the last frame beyond the frame loop's own.
+    std::vector<std::string> StageSections() const {
+        static const std::vector<std::string> frameLoop = {
+            "Update", "ContentUpdate", "SoundUpdate", "CheckSceneChange", "TaskUpdate", "Draw", "TaskDraw"};
+        std::vector<std::string> out;
+        auto profile = debug::GetDebugManager(&app_)->GetProfileTask();
+        for (int i = 0; i < profile->GetRecordCount(); ++i) {
+            std::string name = profile->GetRecord(i).name;
+            if (std::find(frameLoop.begin(), frameLoop.end(), name) == frameLoop.end()) out.push_back(name);
+        }
+        return out;
+    }
+    // A circle as drawn: its outline's colour, centre and radius on the playfield.
+    struct DrawnCircle {
+        uint32_t colour;
+        float x, y, radius;
+    };
+    // The circles of each line-list draw, read back from the outlines.
+    std::vector<std::vector<DrawnCircle>> Draws() const {
+        std::vector<std::vector<DrawnCircle>> draws;
+        for (const auto& call : device_.CallsOf(platform::gfx::RecordingDevice::Kind::DrawLineList)) {
+            draws.emplace_back();
+            for (size_t i = 0; i + 32 <= call.lines.size(); i += 32) {
+                const auto& top = call.lines[i + 16];  // the point at the top, k = 8
+                const auto& bottom = call.lines[i];    // the point at the bottom, k = 0
+                const float r = (bottom.y - top.y) / 2.0f;
+                draws.back().push_back({bottom.color, bottom.x - 240.0f, 640.0f - (top.y + r), r});
+            }
+        }
+        return draws;
+    }
+
+    AppGame& App() { return app_; }
+    game::StageTask& Stage() { return *stage_; }
+    platform::gfx::RecordingDevice& Device() { return device_; }
+
+private:
+    fixtures::TempDir root_;
+    std::filesystem::path saved_ = std::filesystem::current_path();
+    platform::gfx::RecordingDevice device_{1280, 720};
+    AppGame app_;
+    game::GameContext context_{&app_};
+    std::shared_ptr<game::StageTask> stage_;
+    double total_ = 0.0;
+};
+
+std::shared_ptr<platform::input::ScriptedInput> PressD(int frame) {
+    auto script = std::make_shared<platform::input::ScriptedInput>();
+    if (frame >= 0) script->HoldKey(frame, frame, platform::input::key::kD);
+    return script;
+}
+
+TEST(StageHitShapes, KeyDSwitchesTheDisplayInDebugModeOnly) {
+    for (bool debugMode : {false, true}) {
+        SCOPED_TRACE(debugMode);
+        StageRun run(debugMode, PressD(1));
+        ASSERT_NE(run.Stage().GetHitShapeOverlay(), nullptr) << "the application has a graphics device";
+        run.Frame();
+        EXPECT_FALSE(run.Stage().IsHitShapeDisplayOn());
+        EXPECT_EQ(run.Stage().BeginHitShapes(), nullptr);
+        run.Frame();
+        EXPECT_EQ(run.Stage().IsHitShapeDisplayOn(), debugMode);
+        EXPECT_EQ(run.Stage().BeginHitShapes() != nullptr, debugMode);
+    }
+}
+
+TEST(StageHitShapes, WithTheDisplayOffThePusherLeavesTheOverlayAlone) {
+    StageRun run(true, PressD(-1));
+    debug::HitShapeOverlay* overlay = run.Stage().GetHitShapeOverlay();
+    overlay->Push({5, 1.0f, 2.0f, 3.0f});
+    EXPECT_EQ(run.Stage().BeginHitShapes(), nullptr);
+    ASSERT_EQ(overlay->GetCircles().size(), 1u) << "not cleared";
+    EXPECT_EQ(overlay->GetCircles()[0].radius, 3.0f);
+}
+
+// Follows the pattern every stage object with circles follows: a profile
+// section around its update, and at key 278 Clear, Push, Draw while the
+// display is on.
+class PatternPusher : public game::GameBaseTask {
+public:
+    PatternPusher(AppGame* game, game::StageTask* stage, std::vector<HitCircle> circles)
+        : GameBaseTask("PatternPusher", game, stage), circles_(std::move(circles)) {}
+    void Start() override { RegisterDraw(game::StageTask::kHitShapeDrawKey); }
+    void Update(qor::GameTime*) override {
+        debug::ProfileScope scope(GetAppGame(), "PatternPusher::Update", qor::graphics::Colors::Black);
+    }
+    void Draw(qor::GameTime*, int key) override {
+        if (key != game::StageTask::kHitShapeDrawKey) return;
+        debug::HitShapeOverlay* overlay = GetStageTask()->BeginHitShapes();
+        if (!overlay) return;
+        for (const HitCircle& c : circles_) overlay->Push(c);
+        overlay->Draw();
+    }
+
+private:
+    std::vector<HitCircle> circles_;
+};
+
+// One row per stage object that shows itself in the debug tools: what it
+// adds to the stage, the sections a frame of it opens, and the circles of
+// each of its draws (one draw per pusher). Each gameplay task adds its row
+// here as it lands.
+struct WiredRow {
+    const char* what;
+    std::function<void(StageRun&)> build;
+    std::vector<std::string> sections;
+    std::vector<std::vector<HitCircle>> draws;
+};
+
+const WiredRow kWiredRows[] = {
+    {"two pushers, two draws",
+     [](StageRun& run) {
+         auto& stage = run.Stage();
+         stage.AddChild(new PatternPusher(&run.App(), &stage,
+                                          {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}));
+         stage.AddChild(new PatternPusher(&run.App(), &stage, {{debug::kShapePlayer, 0, 64, 2.5f}}));
+     },
+     {"PatternPusher::Update", "PatternPusher::Update"},
+     {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
+};
+
+TEST(StageDebugRows, EachObjectOpensItsSectionsAndDrawsItsCirclesOncePerFrame) {
+    for (const WiredRow& row : kWiredRows) {
+        for (bool display : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (display ? ", display on" : ", display off"));
+            StageRun run(true, PressD(display ? 0 : -1));
+            row.build(run);
+            run.Frame();
+            ASSERT_EQ(run.Stage().IsHitShapeDisplayOn(), display);
+            run.Device().ClearCalls();
+            run.Frame();
+            EXPECT_EQ(run.StageSections(), row.sections) << "sections are timed with the display off too";
+            const auto draws = run.Draws();
+            if (!display) {
+                EXPECT_TRUE(draws.empty());
+                continue;
+            }
+            ASSERT_EQ(draws.size(), row.draws.size());
+            for (size_t d = 0; d < draws.size(); ++d) {
+                ASSERT_EQ(draws[d].size(), row.draws[d].size()) << "draw " << d;
+                for (size_t c = 0; c < draws[d].size(); ++c) {
+                    const HitCircle& want = row.draws[d][c];
+                    EXPECT_EQ(draws[d][c].colour, debug::HitShapeOverlay::PaletteColour(want.colour));
+                    EXPECT_NEAR(draws[d][c].x, want.x, 1e-3);
+                    EXPECT_NEAR(draws[d][c].y, want.y, 1e-3);
+                    EXPECT_NEAR(draws[d][c].radius, want.radius, 1e-3);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The debug layer in the real game, through korvane-tool run with debug
+// content: the widgets over a stage, and key 4 taking the profile away.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = KORVANE_BINARY_DIR;
+
+class DebugLayerRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("krv_debuglayer_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "content");
+        for (const auto& e : fs::directory_iterator(kBin + "/content"))
+            if (e.path().extension() == ".pac") fs::copy_file(e.path(), root_ / "content" / e.path().filename());
+        const std::string unpacked = (root_ / "static").string();
+        ASSERT_EQ(Tool("pack extract " + (root_ / "content/static.pac").string() + " " + unpacked), 0);
+        std::ofstream(root_ / "static/__debug.txt").close();
+        ASSERT_EQ(Tool("pack create " + (root_ / "content/static.pac").string() + " " + unpacked + " --packed"), 0);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    int Tool(const std::string& args) {
+        std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBin +
+                          "/korvane-tool' " + args + " >'" + (root_ / "tool.log").string() + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Brightness (r + g + b) of each pixel of a 480 x 640 shot, row by row.
+    std::vector<int> Read(const char* name) {
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, (root_ / name).c_str())) return {};
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> px(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr) || image.width != 480) return {};
+        std::vector<int> out(px.size() / 3);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = px[3 * i] + px[3 * i + 1] + px[3 * i + 2];
+        return out;
+    }
+    static int At(const std::vector<int>& shot, int x, int y) { return shot[size_t(y) * 480 + size_t(x)]; }
+    static bool AnyLit(const std::vector<int>& shot, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (At(shot, x, y) > 0) return true;
+        return false;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(DebugLayerRun, WidgetsShowOverTheStageAndKeyFourHidesTheProfile) {
+    // The title card shows for 180 frames from about frame 60; D and 4 come in the stage.
+    std::ofstream(root_ / "keys.txt") << "320 D\n360 4\n";
+    ASSERT_EQ(Tool("run --root . --new-game 0,0,1 --input keys.txt --frames 380 --screenshot 340:before.png "
+                   "--screenshot 370:after.png"),
+              0);
+    const auto before = Read("before.png"), after = Read("after.png");
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    for (const auto* shot : {&before, &after}) {
+        EXPECT_TRUE(AnyLit(*shot, 8, 8, 120, 24)) << "the FPS line";
+        EXPECT_GT(At(*shot, 7, 34), 3 * 150) << "the frame of the first pool's bar";
+    }
+    // The profile's last tick line, 320 pixels right of the widget at (8, 568).
+    EXPECT_GT(At(before, 8 + 320, 570), 3 * 100);
+    EXPECT_EQ(At(after, 8 + 320, 570), 0);
+}
+
+}  // namespace
