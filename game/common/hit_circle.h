@@ -1,4 +1,4 @@
 #pragma once
-// The circle lives with the hit-shape overlay, below the game layer, so the
-// overlay can draw what the stage objects keep.
+// game::HitCircle lives below the game, with the hit-shape overlay that
+// draws it; the stage's objects reach it here.
 #include "debug/hit_circle.h"

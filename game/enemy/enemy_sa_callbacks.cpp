@@ -1,6 +1,7 @@
 #include "game/enemy/enemy_sa_callbacks.h"
 
 #include "engine/models/sa_model.h"
+#include "game/enemy/enemy_task.h"
 
 namespace game {
 
@@ -19,6 +20,18 @@ void EnemySADrawCallback::DrawSprite(qor::sa::ISASpriteSink* batch, qor::graphic
                                      int32_t filter) {
     SADrawCallback::DrawSprite(batch, texture, position, source, colour_, rotation, origin, scale, kFlatColourBlend,
                                filter);
+}
+
+bool EnemyFlashColour(uint32_t flags, int32_t frame, uint32_t* colour) {
+    if ((flags & EnemyTask::kFlagHit) && (flags & EnemyTask::kFlagFlash)) {
+        *colour = 0x80FFFFFFu;
+        return true;
+    }
+    if (flags & EnemyTask::kFlagLowHitPoints) {
+        *colour = (frame & 4) ? 0x40FF0000u : 0x00FF0000u;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace game

@@ -40,4 +40,10 @@ private:
     uint32_t colour_;
 };
 
+// The colour of an enemy's second draw pass for its flags and frame counter,
+// or false for none: the hit flash (white at half alpha) while it is hit
+// every other frame, else the low-hit-point blink (red, four frames at
+// quarter alpha, four at none).
+bool EnemyFlashColour(uint32_t flags, int32_t frame, uint32_t* colour);
+
 }  // namespace game

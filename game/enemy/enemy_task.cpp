@@ -14,6 +14,7 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "game/common/float_rect.h"
+#include "game/enemy/enemy_draw_layers.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
@@ -43,21 +44,6 @@ int32_t BulletSlotOfName(const char* name) {
         if (n > 0x7FFFFFFF) return -1;
     }
     return static_cast<int32_t>(n);
-}
-
-// The sprite colour of the second draw pass, or nothing: the hit flash
-// while hit every other frame, else the low-hit-point blink (four frames
-// on, four off).
-bool FlashColour(uint32_t flags, int32_t frame, uint32_t* colour) {
-    if ((flags & EnemyTask::kFlagHit) && (flags & EnemyTask::kFlagFlash)) {
-        *colour = 0x80FFFFFFu;
-        return true;
-    }
-    if (flags & EnemyTask::kFlagLowHitPoints) {
-        *colour = (frame & 4) ? 0x40FF0000u : 0x00FF0000u;
-        return true;
-    }
-    return false;
 }
 
 StageSeams& DefaultSeams() {
@@ -118,10 +104,7 @@ EnemyTask::EnemyTask(Vector2 position, AppGame* game, StageTask* stage, int32_t 
 
 EnemyTask::~EnemyTask() { DeleteBulletGenerators(); }
 
-int32_t EnemyTask::GetDrawKey() const {
-    return type_.ground ? kGroundKeyBase + std::clamp(type_.drawLayer, 0, kGroundLayerMax)
-                        : kAirKeyBase + std::clamp(type_.drawLayer, 0, kAirLayerMax);
-}
+int32_t EnemyTask::GetDrawKey() const { return enemy_layer::DrawKey(type_.ground, type_.drawLayer); }
 
 void EnemyTask::Start() {
     RegisterDraw(GetDrawKey());
@@ -317,7 +300,7 @@ void EnemyTask::Draw(qor::GameTime*, int relativeKey) {
     if (!model_ || !sink) return;
     model_->DrawIfVisible(sink);
     uint32_t colour = 0;
-    if (FlashColour(flags_, frameCounter_, &colour)) {
+    if (EnemyFlashColour(flags_, frameCounter_, &colour)) {
         EnemySADrawCallback flash(colour);
         model_->Draw(sink, &flash);
     }

@@ -59,13 +59,6 @@ public:
     };
     static constexpr int32_t kThreadSlots = 4;
     static constexpr int32_t kVariableCount = 16;
-    // Draw keys: ground enemies among the background's layers, air enemies
-    // inside the enemy manager's sprite pass (134 .. 264). A type's layer is
-    // clamped into its band.
-    static constexpr int32_t kGroundKeyBase = 3;
-    static constexpr int32_t kAirKeyBase = 135;
-    static constexpr int32_t kGroundLayerMax = 129;  // key 132, below the upper background (133)
-    static constexpr int32_t kAirLayerMax = 128;     // key 263, inside the pass
     static constexpr int32_t kHitShapeKey = 278;
     static constexpr int32_t kEffectKey = 266;
 
@@ -144,6 +137,7 @@ public:
     const SpawnRecord& GetSpawnRecord() const { return spawn_; }
     int32_t GetSpawnIndex() const { return spawn_.index; }
     const EnemyType& GetType() const { return type_; }
+    // The key of its model (enemy_draw_layers.h).
     int32_t GetDrawKey() const;
     const EnemyScriptWork* GetThread(int32_t slot) const;
     EnemyScriptWork* GetThread(int32_t slot);
