@@ -37,7 +37,7 @@ endif()
 # stage files, and the run driver over the whole game.
 set(korvane_stage_tools "tools/stage_assembler[^/]*$|tools/stage/")
 korvane_layer(korvane_tools DIRS tools EXCLUDE "tools/cli/|tools/run/|${korvane_stage_tools}"
-  DEPS korvane_engine PkgConfig::VORBISENC PkgConfig::FREETYPE PNG::PNG ZLIB::ZLIB)
+  DEPS korvane_engine PkgConfig::VORBISENC PkgConfig::FREETYPE PkgConfig::RSVG PNG::PNG ZLIB::ZLIB)
 korvane_layer(korvane_tools_stage DIRS tools ONLY "${korvane_stage_tools}" DEPS korvane_game korvane_tools)
 korvane_layer(korvane_run DIRS tools/run DEPS korvane_root korvane_tools)
 

@@ -9,10 +9,17 @@
 #include "debug/hit_shape_overlay.h"
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
+#include "game/background/bg_task.h"
+#include "game/effect/effect_manager_task.h"
+#include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
 #include "game/stage_data.h"
+#include "game/state_hash.h"
+#include "game/timeline/enemy_group_task.h"
+#include "game/timeline/enemy_set_task.h"
+#include "game/timeline/stage_player_task.h"
 
 namespace game {
 
@@ -52,6 +59,12 @@ StageTask::~StageTask() {
         music_->Stop(0);
         music_.Release();
     }
+    bg_.reset();
+    stagePlayer_.reset();
+    setManager_.reset();
+    groupManager_.reset();
+    enemyManager_.reset();
+    effectManager_.reset();
     forceDrop_.reset();
     stageData_.reset();
     input_.reset();
@@ -72,21 +85,24 @@ void StageTask::Start() {
     const int32_t maxEnemies = app ? app->GetParam(PARAM_MAX_ENEMY_COUNT) : 0;
     const int32_t maxBullets = app ? app->GetParam(PARAM_MAX_BULLET_COUNT) : 0;
     const int32_t maxGems = app ? app->GetParam(PARAM_MAX_GEM_COUNT) : 0;
-    (void)maxEnemies;
     (void)maxBullets;
     (void)maxGems;
 
     if (!stageFileMissing_) {
         // The stage's tasks in update order. Each gameplay task joins here
-        // in its place as it is built; those not built yet:
-        //   BGTask, StagePlayerTask, EnemySetManagerTask,
-        //   EnemyGroupManagerTask, EnemyManagerTask (maxEnemies),
+        // in its place as it is built; those not built yet are named where
+        // they go.
+        bg_ = AddChild(new BGTask(app, this));
+        stagePlayer_ = AddChild(new StagePlayerTask(app, this));
+        setManager_ = AddChild(new EnemySetManagerTask(app, this));
+        groupManager_ = AddChild(new EnemyGroupManagerTask(app, this));
+        enemyManager_ = AddChild(new EnemyManagerTask(app, this, maxEnemies));
         //   BulletManagerTask (maxBullets), GemManagerTask (maxGems),
-        //   ItemManagerTask, PlayerTask, CollisionManagerTask,
-        //   EffectManagerTask                       -- before ForceDrop;
-        //   ConsoleTask                             -- after it;
-        //   DemoTitleTask in a demonstration        -- last.
+        //   ItemManagerTask, PlayerTask, CollisionManagerTask
+        effectManager_ = AddChild(new EffectManagerTask(app, this));
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
+        //   ConsoleTask (not linked);
+        //   DemoTitleTask in a demonstration        -- last.
     }
     state_ = kStarted;
 }
@@ -152,6 +168,20 @@ void StageTask::FadeOutBgm() { FadeOutMusic(&music_); }
 void StageTask::BeginStageEnd() {
     stageContext_->stageEnd = true;
     FadeOutBgm();
+}
+
+EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.lock().get(); }
+EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.lock().get(); }
+std::shared_ptr<BGTask> StageTask::GetBGTask() const { return bg_.lock(); }
+std::shared_ptr<StagePlayerTask> StageTask::GetStagePlayerTask() const { return stagePlayer_.lock(); }
+std::shared_ptr<EnemySetManagerTask> StageTask::GetEnemySetManager() const { return setManager_.lock(); }
+std::shared_ptr<EnemyGroupManagerTask> StageTask::GetEnemyGroupManager() const { return groupManager_.lock(); }
+
+void StageTask::HashState(StateHasher& h) const {
+    h.Add(stageContext_->stage);
+    h.Add(stageContext_->frameCounter);
+    for (const auto& child : GetChildren())
+        if (const auto* task = dynamic_cast<const GameBaseTask*>(child.get())) task->HashState(h);
 }
 
 debug::HitShapeOverlay* StageTask::BeginHitShapes() {

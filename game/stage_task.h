@@ -17,6 +17,13 @@ namespace game {
 class GameContext;
 class StageContext;
 class StageData;
+class StateHasher;
+class BGTask;
+class StagePlayerTask;
+class EnemySetManagerTask;
+class EnemyGroupManagerTask;
+class EnemyManagerTask;
+class EffectManagerTask;
 class ForceDropManagerTask;
 
 // The stage's music cue: a new piece stops the one held (a cue only
@@ -86,6 +93,17 @@ public:
     void SetGemCountSource(std::weak_ptr<const ActiveCountSource> gems) { gemCount_ = std::move(gems); }
     int32_t GetActiveBulletAndGemCount() const;
     std::shared_ptr<ForceDropManagerTask> GetForceDropManager() const { return forceDrop_.lock(); }
+    // The stage's tasks through their weak links; null once a task is gone
+    // (and in a stage that built none).
+    EnemyManagerTask* GetEnemyManagerTask() const;
+    EffectManagerTask* GetEffectManager() const;
+    std::shared_ptr<BGTask> GetBGTask() const;
+    std::shared_ptr<StagePlayerTask> GetStagePlayerTask() const;
+    std::shared_ptr<EnemySetManagerTask> GetEnemySetManager() const;
+    std::shared_ptr<EnemyGroupManagerTask> GetEnemyGroupManager() const;
+    // Folds what replays must reproduce of this frame into the hasher: the
+    // frame, then each stage task's part in update order.
+    void HashState(StateHasher& h) const;
     // The calls into tasks that later work brings (stage_seams.h); tests put
     // their own seams in to watch them.
     StageSeams& GetSeams() { return seams_; }
@@ -105,6 +123,14 @@ private:
     std::shared_ptr<StageContext> stageContext_;
     std::unique_ptr<StageInput> input_;
     std::shared_ptr<StageData> stageData_;
+    // Links to the stage's tasks in their update order; those not built yet
+    // join in their places.
+    std::weak_ptr<BGTask> bg_;
+    std::weak_ptr<StagePlayerTask> stagePlayer_;
+    std::weak_ptr<EnemySetManagerTask> setManager_;
+    std::weak_ptr<EnemyGroupManagerTask> groupManager_;
+    std::weak_ptr<EnemyManagerTask> enemyManager_;
+    std::weak_ptr<EffectManagerTask> effectManager_;
     std::weak_ptr<ForceDropManagerTask> forceDrop_;
     std::weak_ptr<const ActiveCountSource> bulletCount_;
     std::weak_ptr<const ActiveCountSource> gemCount_;

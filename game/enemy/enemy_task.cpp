@@ -13,7 +13,9 @@
 #include "engine/models/sa_model.h"
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
+#include "game/background/bg_task.h"
 #include "game/common/float_rect.h"
+#include "game/effect/effect_manager_task.h"
 #include "game/enemy/enemy_draw_layers.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_sa_callbacks.h"
@@ -21,6 +23,7 @@
 #include "game/stage_context.h"
 #include "game/stage_seams.h"
 #include "game/stage_task.h"
+#include "game/timeline/enemy_group_task.h"
 
 namespace game {
 
@@ -119,14 +122,15 @@ StageSeams* EnemyTask::Seams() const {
 }
 
 Vector2 EnemyTask::BackgroundScroll() const {
-    // The background task's scroll total joins here once the background
-    // scrolls; until then ground and playfield coordinates coincide.
-    return {};
+    // Without a background ground and playfield coordinates coincide.
+    StageTask* stage = GetStageTask();
+    const std::shared_ptr<BGTask> bg = stage ? stage->GetBGTask() : nullptr;
+    return bg ? Vector2{bg->GetScrollTotalX(), bg->GetScrollTotalY()} : Vector2{};
 }
 
 void EnemyTask::CountKill() {
-    // The group manager's kill counter of this enemy's slot goes down here
-    // once the group manager counts kills.
+    StageTask* stage = GetStageTask();
+    if (const auto groups = stage ? stage->GetEnemyGroupManager() : nullptr) groups->CountKill(killSlot_);
 }
 
 void EnemyTask::DeleteBulletGenerators() {
@@ -387,11 +391,9 @@ void EnemyTask::CreateChildAtNode(int32_t spawn, int32_t nodeSlot) { CreateAtNod
 void EnemyTask::PlayEffectAtNode(float dx, float dy, int32_t node, int32_t effect, float scale) {
     const Vector2 at = GetNodePosition(node);
     const Vector2 position{at.x + dx, at.y - dy};
-    (void)position;
-    (void)effect;
-    (void)scale;
-    // The effect manager's CreateEffect (scale, scale, effect, draw key 266,
-    // one repeat, position, angle 0) joins here once effects play.
+    StageTask* stage = GetStageTask();
+    EffectManagerTask::CreateEffect(Vector2{scale, scale}, effect, stage ? stage->GetEffectManager() : nullptr,
+                                    EffectManagerTask::kEnemyEffectKey, 1, position, 0.0f);
 }
 
 void EnemyTask::PlaySound(int32_t id) { qor::audio::PlaySEForTask(id, this); }

@@ -121,3 +121,84 @@ TEST(ContentBuildTest, EachStageArchiveHoldsBothStageFilesAndItsTitlePicture) {
 }
 
 }  // namespace
+
+#include <cstring>
+#include <fstream>
+
+#include "engine/models/sa_model_data.h"
+
+namespace {
+
+// A content set of the test's own, built through the game's content rules in
+// a build folder of its own.
+class PictureBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(tmp_.File("src/art/pics"));
+        fs::create_directories(tmp_.File("src/models/pics"));
+        Write("src/art/pics/ship.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"8\">"
+              "<rect id=\"cell-hull\" width=\"8\" height=\"8\" fill=\"#fff\"/></svg>");
+        Write("src/models/pics/ship.txt",
+              "node root atlas=ship cell=hull width=8 height=8\natlas ship texture=ship.png\ncells ship.cells\n");
+    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(tmp_.File(name)) << text; }
+
+    // Configures and builds; the exit status, with the output in *log.
+    int Build(const std::string& pictures, std::string* log) {
+        const std::string out = tmp_.File("log.txt");
+        const std::string cmd = "cmake -S '" + std::string(KORVANE_SOURCE_DIR) +
+                                "/tests/integration/content_rules' -B '" + tmp_.File("build") +
+                                "' -G Ninja -DKORVANE_TOOL='" + kBin + "/korvane-tool' -DKORVANE_CMAKE='" +
+                                KORVANE_SOURCE_DIR + "/cmake' -DKORVANE_CONTENT_SRC='" + tmp_.File("src") +
+                                "' '-DPICTURES=" + pictures + "' >'" + out + "' 2>&1 && cmake --build '" +
+                                tmp_.File("build") + "' >>'" + out + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(out);
+        log->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fixtures::TempDir tmp_;
+};
+
+TEST_F(PictureBuild, PicturesAndTheirModelsJoinTheArchive) {
+    std::string log;
+    ASSERT_EQ(Build("", &log), 0) << log;
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    qor::content::RegisterCoreReaders(content);
+    ASSERT_TRUE(qor::content::LoadArchiveAndWait(content, tmp_.File("build/content/pics.pac")));
+    // Without their readers every entry is filed as bytes.
+    auto picture = content.Get<qor::BinData>("ship.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(std::memcmp(picture->GetData(), "\x89PNG", 4), 0);
+    auto model = content.Get<qor::BinData>("ship.sab");
+    ASSERT_TRUE(model);
+    qor::sa::SAModelData data;
+    ASSERT_TRUE(data.Load(model));
+    ASSERT_EQ(data.GetImage()->GetAtlasCount(), 2u);
+    EXPECT_STREQ(data.GetImage()->GetTextureFileName(1), "ship.png");
+    EXPECT_STREQ(data.GetImage()->GetCellName(1, 0), "hull") << "the cell came from the picture";
+}
+
+TEST_F(PictureBuild, ADamagedOrMissingPictureFailsTheBuildNamingIt) {
+    std::string log;
+    Write("src/art/pics/broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"8\"><rect");
+    EXPECT_NE(Build("", &log), 0);
+    EXPECT_NE(log.find("broken.svg: not a readable SVG document"), std::string::npos) << log;
+
+    fs::remove(tmp_.File("src/art/pics/broken.svg"));
+    fs::remove_all(tmp_.File("build"));
+    EXPECT_NE(Build("ship;gone", &log), 0);
+    EXPECT_NE(log.find("art/pics/gone.svg is missing"), std::string::npos) << log;
+
+    // A picture deleted after the build was configured.
+    fs::remove_all(tmp_.File("build"));
+    ASSERT_EQ(Build("ship", &log), 0) << log;
+    fs::remove(tmp_.File("src/art/pics/ship.svg"));
+    EXPECT_NE(Build("ship", &log), 0);
+    EXPECT_NE(log.find("ship.svg"), std::string::npos) << log;
+}
+
+}  // namespace

@@ -28,6 +28,15 @@ protected:
         ASSERT_EQ(Tool("pack extract " + (root_ / "content/static.pac").string() + " " + unpacked), 0);
         std::ofstream(root_ / "static/__debug.txt").close();
         ASSERT_EQ(Tool("pack create " + (root_ / "content/static.pac").string() + " " + unpacked + " --packed"), 0);
+        // A quiet stage 1, its timeline empty and without its background, so
+        // only the widgets light the screen.
+        const std::string stage = (root_ / "stage01").string();
+        ASSERT_EQ(Tool("pack extract " + (root_ / "content/stage01.pac").string() + " " + stage), 0);
+        fs::remove(root_ / "stage01/map01.sab");
+        ASSERT_EQ(Tool("stage build " + std::string(KORVANE_SOURCE_DIR) + "/content-src/stages/minimal.txt " + stage +
+                       "/stage01a.bstg"),
+                  0);
+        ASSERT_EQ(Tool("pack create " + (root_ / "content/stage01.pac").string() + " " + stage + " --packed"), 0);
     }
     void TearDown() override { fs::remove_all(root_); }
 

@@ -1,5 +1,6 @@
 #include "tools/run/run_driver.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +9,12 @@
 #include "app/game_screen_task.h"
 #include "app/root/korvane_installer.h"
 #include "engine/graphics/texture2d.h"
+#include "game/enemy/enemy_manager_task.h"
+#include "game/stage_context.h"
+#include "game/stage_task.h"
+#include "game/state_hash.h"
 #include "scene/game/game_scene_task.h"
+#include "scene/scene_manager_task.h"
 #include "tools/input_script.h"
 #include "tools/png_file.h"
 
@@ -92,6 +98,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
             o.window = true;
         } else if (a == "--unpaced") {
             o.unpaced = true;
+        } else if (a == "--hash") {
+            o.hash = true;
         } else if (a == "--root") {
             if (!value(&o.root)) return false;
         } else {
@@ -127,9 +135,38 @@ void RunDriver::BeforeFrame(uint64_t frame) {
     std::fflush(stdout);
 }
 
+std::string FormatStageHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t enemies) {
+    char line[96];
+    std::snprintf(line, sizeof line, "hash %d %d %016" PRIx64 " enemies=%d", stage, frame, hash, enemies);
+    return line;
+}
+
+bool StageHashLines::TakeLine(AppGame* game, std::string* line) {
+    auto manager = scene::GetSceneManager(game);
+    scene::game::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr;
+    auto root = scene ? scene->GetGameRootTask() : nullptr;
+    std::shared_ptr<game::StageTask> stage = root ? root->GetStageTask() : nullptr;
+    if (!stage || !stage->GetStageContext()) return false;
+    const game::StageContext& sc = *stage->GetStageContext();
+    if (sc.frameCounter < 0) return false;
+    if (stage_.lock() == stage && sc.frameCounter == frame_) return false;  // not updated this frame
+    stage_ = stage;
+    frame_ = sc.frameCounter;
+    game::StateHasher hasher;
+    stage->HashState(hasher);
+    const game::EnemyManagerTask* enemies = stage->GetEnemyManagerTask();
+    *line = FormatStageHashLine(sc.stage, sc.frameCounter, hasher.Value(), enemies ? enemies->GetLiveEnemyCount() : 0);
+    return true;
+}
+
 void RunDriver::AfterRender(uint64_t frame) {
     framesRun_ = frame;
     lastFrameEnd_ = FrameworkNow(game_);
+    std::string line;
+    if (options_.hash && hashLines_.TakeLine(game_, &line)) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
     for (const Screenshot& s : options_.screenshots) {
         if (s.frame != frame) continue;
         std::vector<uint8_t> rgb;

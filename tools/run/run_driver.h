@@ -1,11 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/app/framework.h"
 
 class AppGame;
+namespace game {
+class StageTask;
+}
 
 namespace tools::run {
 
@@ -31,6 +35,8 @@ struct RunOptions {
     // Frames back to back, neither limited nor waiting for the retrace; the
     // game clock still takes one fixed step per frame.
     bool unpaced = false;
+    // One line of the stage's state after each stage update (StageHashLines).
+    bool hash = false;
     // Stands in for the program's folder (the working directory, where
     // save/ and content/ are); empty: the program's folder.
     std::string root;
@@ -38,6 +44,21 @@ struct RunOptions {
 
 // Parses the arguments of `korvane-tool run`; false with a message for a bad one.
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, std::string* error);
+
+// "hash STAGE FRAME HEX16 enemies=N": the stage's state (StageTask::HashState,
+// FNV-1a 64) after one of its updates, and the enemies alive then.
+std::string FormatStageHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t enemies);
+
+// Gives one line for each update of the game scene's stage: a frame in which
+// the stage did not run (suspended, or not built yet) gives none.
+class StageHashLines {
+public:
+    bool TakeLine(AppGame* game, std::string* line);
+
+private:
+    std::weak_ptr<game::StageTask> stage_;
+    int32_t frame_ = -1;
+};
 
 // Watches the frames of one run and acts at the chosen ones. Before a frame
 // is where scripted input will feed in; after it is drawn, the screenshots
@@ -68,6 +89,7 @@ private:
     int64_t lastFrameEnd_ = 0;
     uint64_t gameStartFrame_ = 0;
     uint64_t gameLeftFrame_ = 0;
+    StageHashLines hashLines_;
     bool failed_ = false;
 };
 
