@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -91,8 +92,10 @@ protected:
         for (int n = 0; n < bound; ++n) {
             if (done()) return n;
             Step();
-            // The loader thread answers the stage archive request on its own time.
-            if (content_->IsLoading()) std::this_thread::yield();
+            // The loader thread answers the stage archive request on its own
+            // time (the build's own stage archives are read from the working
+            // folder): a frame waits a little for it.
+            if (content_->IsLoading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done() ? bound : -1;
     }
