@@ -15,6 +15,7 @@
 #include "engine/content/content_manager.h"
 #include "engine/graphics/colors.h"
 #include "engine/input/direct_input_manager.h"
+#include "game/bullet/bullet_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
 #include "game/stage_data.h"
@@ -172,9 +173,9 @@ private:
 };
 
 // One row per stage object that shows itself in the debug tools: what it
-// adds to the stage, the sections a frame of it opens, and the circles of
-// each of its draws (one draw per pusher). Each gameplay task adds its row
-// here as it lands.
+// adds to the stage, the sections a frame of it opens (after and before
+// those of the stage's own managers), and the circles of each of its draws
+// (one draw per pusher). Each gameplay task adds its row here as it lands.
 struct WiredRow {
     const char* what;
     std::function<void(StageRun&)> build;
@@ -183,6 +184,22 @@ struct WiredRow {
 };
 
 const WiredRow kWiredRows[] = {
+    // Every stage has a bullet manager: with no bullets it times itself and
+    // pushes nothing, so the overlay draws nothing for it.
+    {"the bullet manager alone", [](StageRun&) {}, {"BulletManagerTask::Update", "BulletManagerTask::Draw"}, {}},
+    // Still bullets, one of type 0 (radius 6) and one of type 1 (7.5), and
+    // one that vanishes (its circle is gone).
+    {"the bullet manager's bullets",
+     [](StageRun& run) {
+         game::BulletManagerTask* bullets = run.Stage().GetBulletManager();
+         ASSERT_TRUE(bullets);
+         bullets->Spawn({1, 0, 0.0f, 0.0f}, 0, {-30.0f, 500.0f});
+         bullets->Spawn({0, 0, 0.0f, 0.0f}, 0, {10.0f, 100.0f});
+         bullets->Spawn({0, 0, 0.0f, 0.0f}, 0, {20.0f, 200.0f});
+         bullets->GetList(0).Back().type = game::BulletManagerTask::kVanishLow;
+     },
+     {"BulletManagerTask::Update", "BulletManagerTask::Draw"},
+     {{{debug::kShapeBullet, 10, 100, 6}, {debug::kShapeBullet, -30, 500, 7.5f}}}},
     {"two pushers, two draws",
      [](StageRun& run) {
          auto& stage = run.Stage();
@@ -190,7 +207,7 @@ const WiredRow kWiredRows[] = {
                                           {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}));
          stage.AddChild(new PatternPusher(&run.App(), &stage, {{debug::kShapePlayer, 0, 64, 2.5f}}));
      },
-     {"PatternPusher::Update", "PatternPusher::Update"},
+     {"BulletManagerTask::Update", "PatternPusher::Update", "PatternPusher::Update", "BulletManagerTask::Draw"},
      {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
 };
 
