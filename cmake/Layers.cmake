@@ -6,11 +6,11 @@
 # tests/layering checks the includes.
 
 korvane_layer(korvane_platform DIRS platform
-  DEPS PkgConfig::SDL2 OpenGL::GL PNG::PNG ZLIB::ZLIB PkgConfig::VORBIS Threads::Threads)
+  DEPS PkgConfig::SDL2 OpenGL::GL PNG::PNG ZLIB::ZLIB PkgConfig::VORBIS PkgConfig::LIBDEFLATE Threads::Threads)
 
 korvane_layer(korvane_engine DIRS engine
-  EXCLUDE "engine/memory/global_new\\.cpp$"
-  DEPS korvane_platform ZLIB::ZLIB Threads::Threads)
+  EXCLUDE "engine/memory/global_new\.cpp$"
+  DEPS korvane_platform Threads::Threads)
 
 # The application as tasks see it: AppGame, its settings, rankings, sounds,
 # parameter tables, scene stack and screen tasks.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/content/compressed_block.h"
 #include "engine/system/file.h"
 
 namespace qor::content {
@@ -48,24 +49,57 @@ bool ReadArchiveDirectory(IArchiveSource& source, nolt::IAllocator* allocator, l
     return list.Parse(&header, directory->GetData(), size);
 }
 
-std::shared_ptr<BinData> ReadArchiveEntry(IArchiveSource& source, nolt::IAllocator* allocator,
-                                          const libarchive::ArchiveFileList& list, int32_t index) {
+namespace {
+
+// Stored bytes of an entry go into `scratch`, which the whole-archive read
+// keeps from entry to entry. A packed entry is inflated from there straight
+// into its own buffer, so the packed bytes are never allocated per entry;
+// a plain one (or one whose unpacking fails) takes the scratch words over
+// as they are, without a copy.
+std::shared_ptr<BinData> ReadEntry(IArchiveSource& source, nolt::IAllocator* allocator,
+                                   const libarchive::ArchiveFileList& list, int32_t index, BinData::Words& scratch) {
     uint32_t size = 0;
     const int64_t position = list.GetEntry(index, &size);
     if (position < 0 || position > source.GetSize() || size > source.GetSize() - position) return nullptr;
-    auto bytes = MakeBuffer(size, allocator);
-    if (!bytes || !source.ReadAt(position, bytes->GetData(), size)) return nullptr;
-    if (bytes->IsCompressed()) bytes->Decompress();
-    return bytes;
+    try {
+        // Emptied first, so growing it copies nothing over; the new words
+        // are left unset (the read fills them) but for the last one, whose
+        // pad bytes must read as zero.
+        scratch.clear();
+        scratch.resize((static_cast<size_t>(size) + 3) / 4);
+        if (!scratch.empty()) scratch.back() = 0;
+        if (!source.ReadAt(position, scratch.data(), size)) return nullptr;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(scratch.data());
+        if (size >= 8 && IsCompressedBlock(bytes)) {
+            auto unpacked = std::make_shared<BinData>(0, allocator);
+            if (unpacked->AssignUnpacked(bytes, size)) return unpacked;
+        }
+        auto entry = std::make_shared<BinData>(std::move(scratch), size);
+        scratch.clear();
+        return entry;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (const std::length_error&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<BinData> ReadArchiveEntry(IArchiveSource& source, nolt::IAllocator* allocator,
+                                          const libarchive::ArchiveFileList& list, int32_t index) {
+    BinData::Words scratch{PoolAllocator<uint32_t>(allocator)};
+    return ReadEntry(source, allocator, list, index, scratch);
 }
 
 bool ReadArchive(IArchiveSource& source, nolt::IAllocator* allocator, const ArchiveEntrySink& sink,
                  const std::function<bool()>& stop) {
     libarchive::ArchiveFileList list;
     if (!ReadArchiveDirectory(source, allocator, list)) return false;
+    BinData::Words scratch{PoolAllocator<uint32_t>(allocator)};
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         if (stop && stop()) break;
-        auto bytes = ReadArchiveEntry(source, allocator, list, i);
+        auto bytes = ReadEntry(source, allocator, list, i, scratch);
         if (bytes) sink(list.GetName(i), std::move(bytes));
     }
     return true;

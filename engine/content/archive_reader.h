@@ -56,7 +56,8 @@ std::shared_ptr<BinData> ReadArchiveEntry(IArchiveSource& source, nolt::IAllocat
                                           const libarchive::ArchiveFileList& list, int32_t index);
 
 // Reads the directory, then every whole entry in order, unpacking packed
-// ones in place (an entry whose unpacking fails is handed on packed).
+// ones (an entry whose unpacking fails is handed on packed). One read
+// buffer serves every entry, so packed bytes are not allocated per entry.
 // Entries that stick out of the source are skipped. False when the archive
 // has no usable directory. `stop`, when given, is asked before each entry
 // and ends the read early.

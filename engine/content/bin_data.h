@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/memory/allocator.h"
@@ -25,6 +27,17 @@ struct PoolAllocator {
         else
             ::operator delete(p);
     }
+    // Growing without a value leaves the new words unset, so a buffer about
+    // to be overwritten whole (an unpacked block) is not cleared first.
+    // Every other resize passes its zero explicitly.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U>
     bool operator==(const PoolAllocator<U>& o) const {
         return pool == o.pool;
@@ -46,6 +59,7 @@ public:
     using Words = std::vector<uint32_t, PoolAllocator<uint32_t>>;
     struct SharedData {
         explicit SharedData(nolt::IAllocator* a) : words(PoolAllocator<uint32_t>(a)) {}
+        SharedData(Words&& w, uint32_t s) : size(s), words(std::move(w)) {}
         uint32_t size = 0;
         Words words;
         void Resize(uint32_t newSize);
@@ -53,6 +67,10 @@ public:
 
     BinData();
     BinData(uint32_t size, nolt::IAllocator* allocator);
+    // Takes over words already filled (a file read straight into them); the
+    // size is cut to what they hold, and bytes past it up to the word end
+    // must be zero.
+    BinData(Words&& words, uint32_t size);
     BinData(const BinData&) = default;
     BinData& operator=(const BinData&) = default;
     virtual ~BinData() = default;
@@ -77,6 +95,11 @@ public:
     // Unpack or pack the whole buffer in place (compressed_block.cpp).
     bool Decompress();
     bool Compress();
+    // Replaces the bytes by the contents of a packed block held elsewhere,
+    // inflated straight into new words on this buffer's pool: the recorded
+    // size rounded up to whole words, pad bytes zero. False, leaving the
+    // buffer as it was, when the block is damaged.
+    bool AssignUnpacked(const void* block, uint32_t blockSize);
 
 private:
     nolt::IAllocator* allocator_ = nullptr;

@@ -1,11 +1,11 @@
 #include "engine/content/compressed_block.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <new>
 
 #include "engine/content/bin_data.h"
+#include "platform/compress/deflate.h"
+#include "platform/compress/inflate.h"
 
 namespace qor {
 
@@ -23,16 +23,33 @@ void WriteU32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-// Words for n bytes, or false when the pool cannot give them.
-bool MakeWords(BinData::Words& words, uint64_t count) {
+// `count` words, or false when the pool cannot give them. Unset words are
+// left as they come: only for buffers that are written whole.
+bool MakeWords(BinData::Words& words, uint64_t count, bool zeroed) {
     try {
-        words.assign(static_cast<size_t>(count), 0u);
+        if (zeroed)
+            words.assign(static_cast<size_t>(count), 0u);
+        else
+            words.resize(static_cast<size_t>(count));
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
+}
+
+// Bytes of the stream behind the header. A buffer packed in place ends in
+// up to three zero bytes of word padding after the recorded total; those are
+// not part of the stream. Anything else after the stream is damage.
+uint32_t StreamLength(const uint8_t* block, uint32_t blockSize) {
+    const uint32_t recorded = ReadU32(block + 8);
+    if (recorded >= kCompressedBlockHeaderSize && recorded < blockSize && blockSize - recorded < 4) {
+        bool zeros = true;
+        for (uint32_t i = recorded; i < blockSize; ++i) zeros = zeros && block[i] == 0;
+        if (zeros) return recorded - kCompressedBlockHeaderSize;
+    }
+    return blockSize - kCompressedBlockHeaderSize;
 }
 
 }  // namespace
@@ -56,18 +73,15 @@ uint32_t DecompressBlock(void* destination, uint32_t capacity, const void* sourc
     if (!IsCompressedBlock(source)) return 0;
     const uint32_t unpacked = GetCompressedBlockSize(source);
     if (unpacked > capacity) return 0;
-    if (unpacked > MaxInflatedSize(sourceSize - kCompressedBlockHeaderSize)) return 0;
-
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return 0;
-    z.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(source) + kCompressedBlockHeaderSize);
-    z.avail_in = sourceSize - kCompressedBlockHeaderSize;
-    z.next_out = static_cast<Bytef*>(destination);
-    z.avail_out = capacity;
-    const int rc = inflate(&z, Z_FINISH);
-    const uint32_t produced = capacity - z.avail_out;
-    inflateEnd(&z);
-    return rc == Z_STREAM_END ? produced : 0;
+    const auto* block = static_cast<const uint8_t*>(source);
+    const uint32_t streamLength = StreamLength(block, sourceSize);
+    if (unpacked > MaxInflatedSize(streamLength)) return 0;
+    // Straight into the caller's buffer: the size is known, so the whole
+    // stream inflates in one call, and one that gives fewer or more bytes
+    // than recorded fails.
+    const bool ok =
+        platform::compress::InflateZlib(block + kCompressedBlockHeaderSize, streamLength, destination, unpacked);
+    return ok ? unpacked : 0;
 }
 
 uint32_t CompressBlock(void* destination, uint32_t capacity, const void* source, uint32_t sourceSize) {
@@ -76,39 +90,39 @@ uint32_t CompressBlock(void* destination, uint32_t capacity, const void* source,
     std::memcpy(out, "COMP0100", 8);
     WriteU32(out + 8, 0);
     WriteU32(out + 12, sourceSize);
-
-    z_stream z{};
-    if (deflateInit(&z, 1) != Z_OK) return 0;
-    z.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(source));
-    z.avail_in = sourceSize;
-    z.next_out = out + kCompressedBlockHeaderSize;
-    z.avail_out = capacity - kCompressedBlockHeaderSize;
-    uint32_t total = 0;
-    if (deflate(&z, Z_FINISH) == Z_STREAM_END) total = capacity - z.avail_out;
-    deflateEnd(&z);
+    const size_t stream = platform::compress::DeflateZlib(source, sourceSize, out + kCompressedBlockHeaderSize,
+                                                          capacity - kCompressedBlockHeaderSize);
+    const uint32_t total = stream ? static_cast<uint32_t>(kCompressedBlockHeaderSize + stream) : 0;
     WriteU32(out + 8, total);
     return total;
 }
 
-bool BinData::Decompress() {
-    if (!IsCompressed() || GetSize() < kCompressedBlockHeaderSize) return false;
-    const uint32_t unpacked = GetCompressedBlockSize(GetData());
+bool BinData::AssignUnpacked(const void* block, uint32_t blockSize) {
+    if (!block || blockSize < kCompressedBlockHeaderSize || !IsCompressedBlock(block)) return false;
+    const uint32_t unpacked = GetCompressedBlockSize(block);
     if (unpacked == 0) return false;
     // A header claiming more than the stream can hold is not trusted with
     // an allocation.
-    if (unpacked > MaxInflatedSize(GetSize() - kCompressedBlockHeaderSize)) return false;
+    if (unpacked > MaxInflatedSize(blockSize - kCompressedBlockHeaderSize)) return false;
     const uint64_t wordCount = (static_cast<uint64_t>(unpacked) + 3) / 4;
     if (wordCount * 4 > 0xFFFF'FFFFull) return false;
 
+    if (!storage_) storage_ = std::make_shared<SharedData>(allocator_);
     Words words{storage_->words.get_allocator()};
-    if (!MakeWords(words, wordCount)) return false;
+    if (!MakeWords(words, wordCount, false)) return false;
+    // The stream fills every byte but the pad, which stays zero.
+    words.back() = 0;
     const uint32_t capacity = static_cast<uint32_t>(wordCount * 4);
-    const uint32_t produced = DecompressBlock(words.data(), capacity, GetData(), GetSize());
     // A stream that ends before the recorded size is damaged, not short.
-    if (produced != unpacked) return false;
+    if (DecompressBlock(words.data(), capacity, block, blockSize) != unpacked) return false;
     storage_->words.swap(words);
     storage_->size = capacity;
     return true;
+}
+
+bool BinData::Decompress() {
+    if (!IsCompressed()) return false;
+    return AssignUnpacked(GetData(), GetSize());
 }
 
 bool BinData::Compress() {
@@ -116,7 +130,7 @@ bool BinData::Compress() {
     const size_t wordCount = storage_ ? storage_->words.size() : 0;
     if (wordCount == 0) return false;
     Words words{storage_->words.get_allocator()};
-    if (!MakeWords(words, wordCount)) return false;
+    if (!MakeWords(words, wordCount, true)) return false;
     const uint32_t capacity = static_cast<uint32_t>(wordCount * 4);
     const uint32_t total = CompressBlock(words.data(), capacity, GetData(), GetSize());
     if (total == 0) return false;

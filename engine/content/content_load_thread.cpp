@@ -2,6 +2,7 @@
 
 #include "engine/content/archive_reader.h"
 #include "engine/system/file.h"
+#include "engine/system/stopwatch.h"
 
 namespace qor::content {
 
@@ -22,6 +23,7 @@ ContentLoadThread::~ContentLoadThread() {
 bool ContentLoadThread::CreateEvent() {
     if (eventCreated_) return true;
     event_ = std::make_unique<platform::system::Event>(false, false);
+    progress_ = std::make_unique<platform::system::Event>(false, false);
     eventCreated_ = true;
     return true;
 }
@@ -38,8 +40,11 @@ bool ContentLoadThread::Request(const std::string& name, const std::string& path
     request->wholeArchive = 1;
     request->group = group;
     request->archive = std::move(archive);
-    qor::system::ScopedLock guard(&lock_);
-    pending_.push_back(std::move(request));
+    {
+        qor::system::ScopedLock guard(&lock_);
+        pending_.push_back(std::move(request));
+    }
+    // Outside the lock, so the woken thread does not start by blocking on it.
     event_->Set();
     return true;
 }
@@ -58,6 +63,28 @@ bool ContentLoadThread::IsIdle() {
     if (!eventCreated_) return false;
     qor::system::ScopedLock guard(&lock_);
     return pending_.empty() && completed_.empty();
+}
+
+bool ContentLoadThread::WaitForCompleted(int64_t milliseconds) {
+    if (!eventCreated_) return true;
+    auto ready = [this] {
+        qor::system::ScopedLock guard(&lock_);
+        return !completed_.empty() || pending_.empty();
+    };
+    qor::system::Stopwatch watch;
+    watch.Start();
+    // Anything that changes the answer after a check sets the event, so no
+    // wait can miss it; a wake-up left over from an entry already taken
+    // only means another look and another wait.
+    for (;;) {
+        if (ready()) return true;
+        int64_t left = -1;
+        if (milliseconds >= 0) {
+            left = milliseconds - watch.GetElapsed().ticks / TimeSpan::kTicksPerMillisecond;
+            if (left <= 0) return false;
+        }
+        if (!progress_->WaitFor(left)) return false;
+    }
 }
 
 void ContentLoadThread::Run() {
@@ -80,8 +107,13 @@ void ContentLoadThread::ProcessRequests() {
             request = pending_.front();
         }
         LoadArchive(*request);
-        qor::system::ScopedLock guard(&lock_);
-        pending_.pop_front();
+        bool idle = false;
+        {
+            qor::system::ScopedLock guard(&lock_);
+            pending_.pop_front();
+            idle = pending_.empty();
+        }
+        if (idle) progress_->Set();
     }
 }
 
@@ -96,8 +128,13 @@ bool ContentLoadThread::LoadArchive(const ContentRequest& archive) {
         entry->group = archive.group;
         entry->archive = archive.archive;
         entry->data = std::move(bytes);
-        qor::system::ScopedLock guard(&lock_);
-        completed_.push_back(std::move(entry));
+        bool first = false;
+        {
+            qor::system::ScopedLock guard(&lock_);
+            first = completed_.empty();
+            completed_.push_back(std::move(entry));
+        }
+        if (first) progress_->Set();
     };
     // A shutdown does not wait for the rest of a large archive.
     auto quitting = [this] {

@@ -13,7 +13,7 @@ namespace qor::content {
 
 // Reads requested archives in the background and queues their entries for
 // the main thread. One lock guards both queues; an auto-reset event wakes
-// the thread.
+// the thread, and a second one wakes a main thread that waits for entries.
 class ContentLoadThread : public qor::system::Thread {
 public:
     explicit ContentLoadThread(nolt::IAllocator* allocator);
@@ -30,6 +30,10 @@ public:
     std::shared_ptr<ContentRequest> PopCompleted();
     // The event exists and both queues are empty.
     bool IsIdle();
+    // Blocks until a finished entry waits or the thread is idle (true), or
+    // until the time runs out unwoken (false; milliseconds, negative for
+    // ever).
+    bool WaitForCompleted(int64_t milliseconds);
 
 protected:
     void Run() override;
@@ -42,6 +46,9 @@ private:
     bool quit_ = false;  // written and read under the lock
     nolt::IAllocator* allocator_;
     std::unique_ptr<platform::system::Event> event_;
+    // Set when the finished queue stops being empty or the pending one
+    // empties: the only changes a waiting main thread has to see.
+    std::unique_ptr<platform::system::Event> progress_;
     qor::system::CriticalSection lock_;
     std::deque<std::shared_ptr<ContentRequest>> pending_;
     std::deque<std::shared_ptr<ContentRequest>> completed_;

@@ -87,6 +87,15 @@ bool ContentManager::IsLoading() {
     return true;
 }
 
+bool ContentManager::WaitForLoad(TimeSpan limit) {
+    if (!started_) return true;
+    const int64_t ticks = limit.ticks;
+    // Rounded up: a wait shorter than a millisecond would be a busy loop.
+    constexpr int64_t kPerMs = TimeSpan::kTicksPerMillisecond;
+    const int64_t ms = ticks < 0 ? -1 : ticks / kPerMs + (ticks % kPerMs != 0);
+    return loader_->WaitForCompleted(ms);
+}
+
 std::shared_ptr<void> ContentManager::Find(int type, const std::string& name) const {
     if (!started_) return nullptr;
     auto t = index_.find(type);

@@ -43,6 +43,11 @@ public:
     bool Update(TimeSpan budget);
     // Started and the loader still has an archive or an unbuilt entry.
     bool IsLoading();
+    // Sleeps until Update has an entry to build or the loader is idle (true),
+    // or until `limit` has passed without either being signalled (false).
+    // For waits outside the frame loop (start-up), so that they do not spin
+    // against the loader thread.
+    bool WaitForLoad(TimeSpan limit);
 
     std::shared_ptr<void> Find(int type, const std::string& name) const;
     bool HasContent(int type, const std::string& name) const { return Find(type, name) != nullptr; }

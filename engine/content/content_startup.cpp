@@ -16,7 +16,10 @@ bool RegisterCoreReaders(ContentManager& content) {
 
 bool LoadArchiveAndWait(ContentManager& content, const std::string& path, ContentGroup* group) {
     const bool requested = content.LoadArchive(path, group);
-    while (content.IsStarted() && content.IsLoading()) content.Update(kContentStepBudget);
+    while (content.IsStarted() && content.IsLoading()) {
+        content.WaitForLoad(kContentStepBudget);
+        content.Update(kContentStepBudget);
+    }
     return requested;
 }
 

@@ -35,7 +35,8 @@ std::unique_ptr<ContentManager> CreateContentManager(nolt::IAllocator* allocator
 bool RegisterCoreReaders(ContentManager& content);
 
 // LoadArchive(path, group), then Update with the step budget until the
-// loader is idle: a busy wait, after which every entry is in the index.
+// loader is idle, sleeping while it has nothing finished; afterwards every
+// entry is in the index.
 bool LoadArchiveAndWait(ContentManager& content, const std::string& path, ContentGroup* group = nullptr);
 
 struct StaticContent {

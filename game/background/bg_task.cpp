@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/app_game.h"
+#include "debug/profile_scope.h"
+#include "engine/graphics/colors.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/models/content_reader_sa_model_data.h"
@@ -35,14 +37,17 @@ BGTask::BGTask(AppGame* game, StageTask* stage) : GameBaseTask("BGTask", game, s
 
 BGTask::~BGTask() = default;
 
-bool BGTask::LayerForKey(int32_t key, int32_t* layer) {
+bool BGTask::LayerForKey(int32_t key, int32_t* layer, const char** section) {
+    const char* name = nullptr;
     switch (key) {
-        case kLowerKey: *layer = 0; return true;
-        case kBGKey: *layer = -1; return true;
-        case kUpperKey: *layer = -2; return true;
-        case kTopKey: *layer = -3; return true;
+        case kLowerKey: *layer = 0, name = "BGTask::Draw/LowerBG"; break;
+        case kBGKey: *layer = -1, name = "BGTask::Draw/BG"; break;
+        case kUpperKey: *layer = -2, name = "BGTask::Draw/UpperBG"; break;
+        case kTopKey: *layer = -3, name = "BGTask::Draw/TopBG"; break;
         default: return false;
     }
+    if (section) *section = name;
+    return true;
 }
 
 void BGTask::Start() {
@@ -103,10 +108,22 @@ void BGTask::Update(qor::GameTime*) {
     scrollTotalY_ += scrollStepY_;
 }
 
+void BGTask::HashState(StateHasher& h) const {
+    h.Add(model_ != nullptr);
+    h.Add(currentMotion_);
+    h.Add(scrollTotalX_);
+    h.Add(scrollTotalY_);
+    h.Add(scrollStepX_);
+    h.Add(scrollStepY_);
+}
+
 void BGTask::Draw(qor::GameTime*, int relativeKey) {
     int32_t layer = 0;
-    if (!LayerForKey(relativeKey, &layer) || !model_) return;
+    const char* section = nullptr;
+    if (!LayerForKey(relativeKey, &layer, &section)) return;
     AppGame* app = GetAppGame();
+    debug::ProfileScope scope(app, section, qor::graphics::Colors::Orange);
+    if (!model_) return;
     qor::graphics::SpriteBatch* batch = app ? app->GetSpriteBatch() : nullptr;
     if (!batch) return;
     BGSADrawCallback filter(layer);

@@ -44,9 +44,11 @@ public:
     void Start() override;
     void Update(qor::GameTime* time) override;
     void Draw(qor::GameTime* time, int relativeKey) override;
+    void HashState(StateHasher& h) const override;
 
-    // The node layer a draw key shows; false for a key that draws nothing.
-    static bool LayerForKey(int32_t key, int32_t* layer);
+    // The node layer a draw key shows and the profile section it draws in;
+    // false for a key that draws nothing.
+    static bool LayerForKey(int32_t key, int32_t* layer, const char** section = nullptr);
 
     // The sum of every scroll step since the stage began (background minus
     // playfield coordinates), and this frame's step. Both stay 0 without a

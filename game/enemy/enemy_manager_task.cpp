@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "app/app_services.h"
+#include "app/param_table.h"
+#include "engine/graphics/colors.h"
 #include "engine/graphics/sprite_batch.h"
+#include "game/background/bg_task.h"
 #include "game/enemy/enemy_task.h"
 #include "game/stage_task.h"
 
@@ -28,6 +31,10 @@ EnemyManagerTask::EnemyManagerTask(AppGame* game, StageTask* stage, int32_t capa
       capacity_(std::clamp(capacity, 0, kMaxCapacity)),
       debugSink_(&silentSink) {
     table_.reserve(static_cast<size_t>(capacity_));
+    params_.canShootMinY = GetGameParamReal(GPARAM_ENEMY_CAN_SHOOT_MIN_Y);
+    params_.screenOutScale = GetGameParamReal(GPARAM_ENEMY_SCREEN_OUT_SCALE);
+    params_.screenOutFrames = GetGameParam(GPARAM_ENEMY_SCREEN_OUT_FRAME);
+    params_.moribundHitPoints = GetGameParam(GPARAM_ENEMY_MORIBUND_HP);
 }
 
 EnemyManagerTask::~EnemyManagerTask() = default;
@@ -42,9 +49,12 @@ void EnemyManagerTask::Start() {
 
 void EnemyManagerTask::Update(qor::GameTime*) {
     ++frameCounter_;
+    StageTask* stage = GetStageTask();
+    const std::shared_ptr<BGTask> bg = stage ? stage->GetBGTask() : nullptr;
+    scroll_ = bg ? Vector2{bg->GetScrollTotalX(), bg->GetScrollTotalY()} : Vector2{};
     exclusive_ = false;
-    for (const auto& child : GetChildren()) {
-        if (static_cast<const EnemyTask*>(child.get())->GetFlags() & EnemyTask::kFlagExclusive) {
+    for (const EnemyTask& enemy : live_) {
+        if (enemy.GetFlags() & EnemyTask::kFlagExclusive) {
             exclusive_ = true;
             break;
         }
@@ -57,12 +67,14 @@ void EnemyManagerTask::Update(qor::GameTime*) {
 
 void EnemyManagerTask::Draw(qor::GameTime*, int relativeKey) {
     qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(GetAppGame());
-    if (!batch) return;
     // The air enemies draw between these two keys, into one pass.
-    if (relativeKey == kBeginKey)
-        batch->Begin();
-    else if (relativeKey == kEndKey)
-        batch->End();
+    if (relativeKey == kBeginKey) {
+        drawSection_.Open(GetAppGame(), "EnemyManager::Draw", qor::graphics::Colors::DarkRed);
+        if (batch) batch->Begin();
+    } else if (relativeKey == kEndKey) {
+        if (batch) batch->End();
+        drawSection_.Close();
+    }
 }
 
 int32_t EnemyManagerTask::CreateEnemy(const std::optional<SpawnRecord>& spawn, Vector2 position, int32_t killSlot) {
@@ -75,6 +87,7 @@ int32_t EnemyManagerTask::CreateEnemy(const std::optional<SpawnRecord>& spawn, V
     table_.push_back(EnemyTableEntry{});
     auto enemy = std::make_shared<EnemyTask>(position, GetAppGame(), stage, index, *spawn, killSlot);
     enemy->manager_ = this;
+    live_.PushBack(*enemy);
     table_.back().enemy = enemy;
     AddChild(std::static_pointer_cast<qor::GameTask>(enemy));
     return index;
@@ -103,9 +116,8 @@ void EnemyManagerTask::HashState(StateHasher& h) const {
     h.Add(gaugeTarget_);
     h.Add(GetTableSize());
     for (const EnemyTableEntry& entry : table_) h.Add(entry.flags);
-    const auto enemies = GetChildren();
-    h.Add(static_cast<int32_t>(enemies.size()));
-    for (const auto& child : enemies) static_cast<const EnemyTask*>(child.get())->HashState(h);
+    h.Add(GetLiveEnemyCount());
+    for (const EnemyTask& enemy : live_) enemy.HashState(h);
 }
 
 }  // namespace game

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "debug/profile_scope.h"
+#include "game/common/node_list.h"
 #include "game/common/vector2.h"
 #include "game/game_base_task.h"
 #include "game/stage_data.h"
@@ -24,6 +26,15 @@ struct EnemyTableEntry {
     };
     std::weak_ptr<EnemyTask> enemy;
     uint32_t flags = 0;
+};
+
+// The mode's enemy parameters, read once for the stage (the tables do not
+// change while it runs).
+struct EnemyParams {
+    float canShootMinY = 0.0f;     // GPARAM_ENEMY_CAN_SHOOT_MIN_Y: no bullets below it
+    float screenOutScale = 0.0f;   // GPARAM_ENEMY_SCREEN_OUT_SCALE: off-screen margin in sizes
+    int32_t screenOutFrames = 0;   // GPARAM_ENEMY_SCREEN_OUT_FRAME: frames outside before removal
+    int32_t moribundHitPoints = 0; // GPARAM_ENEMY_MORIBUND_HP: blink this close to the floor
 };
 
 // Where DebugOut text goes once selected: nowhere by default.
@@ -73,9 +84,13 @@ public:
     int32_t GetFrameCounter() const { return frameCounter_; }
     int32_t GetCapacity() const { return capacity_; }
     int32_t GetTableSize() const { return static_cast<int32_t>(table_.size()); }
-    // Enemies alive now (the manager's linked children).
-    int32_t GetLiveEnemyCount() const { return GetChildCount(); }
+    // Enemies alive now: created and not yet removed.
+    int32_t GetLiveEnemyCount() const { return static_cast<int32_t>(live_.Size()); }
 
+    const EnemyParams& GetParams() const { return params_; }
+    // The background's scroll total as of this frame's manager update (the
+    // background updates first), for the enemies' updates that follow.
+    Vector2 GetScroll() const { return scroll_; }
     void SetDebugSink(EnemyDebugSink* sink);
     EnemyDebugSink* GetDebugSink() const { return debugSink_; }
 
@@ -85,7 +100,14 @@ private:
     int32_t gaugeTarget_ = -1;
     int32_t capacity_;
     std::vector<EnemyTableEntry> table_;
+    // The enemies not yet removed, in creation order (the order of the
+    // manager's children): walked every frame without copying the children.
+    NodeList<EnemyTask> live_;
+    EnemyParams params_;
+    Vector2 scroll_;
     EnemyDebugSink* debugSink_;
+    // "EnemyManager::Draw", from the pass's begin to its end.
+    debug::ProfileSpan drawSection_;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/math/deterministic.h"
 #include "engine/models/sa_model.h"
+#include "engine/models/sa_rotation.h"
 #include "game/common/vector2.h"
 #include "game/enemy/enemy_script_work.h"
 #include "game/enemy/enemy_task.h"
@@ -252,9 +253,16 @@ void EnemyMover::Integrate() {
     }
     const float turn = angularSpeed_ * 32768.0f / 180.0f;
     angle_ = AddAngle(angle_, TruncToInt(turn));
-    const float theta = qor::math::AngleToRadians(static_cast<int32_t>(static_cast<uint32_t>(angle_) & 0xFFFFu));
-    const float s = qor::math::Sin(theta);
-    const float c = qor::math::Cos(theta);
+    // sin and cos of (angle & 0xFFFF) x pi / 32768, from the table that
+    // remembers each of the 65536 headings' math::Sin and math::Cos; a
+    // mover going straight keeps its own.
+    const uint32_t heading = static_cast<uint32_t>(angle_) & 0xFFFFu;
+    if (heading != sinCosHeading_) {
+        sinCos_ = qor::sa::AngleSinCos(heading);
+        sinCosHeading_ = heading;
+    }
+    const float s = sinCos_.sin;
+    const float c = sinCos_.cos;
     acceleration_ = acceleration_ + jerk_;
     speed_ = speed_ + acceleration_;
     if (speed_ < minSpeed_) speed_ = minSpeed_;

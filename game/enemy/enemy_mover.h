@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/models/sa_rotation.h"
 #include "game/state_hash.h"
 
 namespace qor::sa {
@@ -128,6 +129,9 @@ private:
     // time is up, so truncated steps cannot leave it short.
     int32_t rampTarget_ = 0;
     std::unique_ptr<qor::sa::SAModel> pathModel_;
+    // The sine and cosine of the last heading integrated (none yet: past 0xFFFF).
+    uint32_t sinCosHeading_ = 0x10000u;
+    qor::sa::SASinCos sinCos_{};
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 #include "app/param_table.h"
 #include "app/sound_manager.h"
+#include "debug/hit_shape_overlay.h"
 #include "engine/content/content_manager.h"
 #include "engine/math/deterministic.h"
 #include "engine/models/content_reader_sa_model_data.h"
@@ -74,7 +75,7 @@ EnemyTask::EnemyTask(Vector2 position, AppGame* game, StageTask* stage, int32_t 
         size_ = std::max(size_, slot.radius);
         if (slot.kind != 0) shapes_.push_back({slot.node, HitCircle{slot.kind, 0.0f, 0.0f, slot.radius}});
     }
-    threads_[0] = std::make_shared<EnemyScriptWork>(this, 0, stageData_.get(), spawn.mainEntry);
+    threads_[0] = std::make_unique<EnemyScriptWork>(this, 0, stageData_.get(), spawn.mainEntry);
     deathThread_ = std::make_unique<EnemyScriptWork>(this, 0, stageData_.get(), spawn.deathEntry);
 
     if (std::shared_ptr<qor::sa::SAModelData> data = FindModelData(type_.modelName)) {
@@ -116,6 +117,11 @@ void EnemyTask::Start() {
 }
 
 EnemyTableEntry* EnemyTask::Entry() const { return manager_ ? manager_->GetEntry(tableIndex_) : nullptr; }
+
+const EnemyParams& EnemyTask::Params() const {
+    static const EnemyParams none;
+    return manager_ ? manager_->GetParams() : none;
+}
 
 StageSeams* EnemyTask::Seams() const {
     StageTask* stage = GetStageTask();
@@ -211,7 +217,7 @@ void EnemyTask::Update(qor::GameTime*) {
         shape.circle.y = at.y;
     }
     // 12.
-    mayFire = mayFire && position_.y >= GetGameParamReal(GPARAM_ENEMY_CAN_SHOOT_MIN_Y);
+    mayFire = mayFire && position_.y >= Params().canShootMinY;
     // 13.
     generators_.ForEach([mayFire](EnemyBulletGenerator& g) {
         g.Update(mayFire);
@@ -226,6 +232,8 @@ void EnemyTask::Update(qor::GameTime*) {
             if (StageTask* stage = GetStageTask()) stage->BeginStageEnd();
         if (EnemyTableEntry* entry = Entry()) entry->flags &= ~EnemyTableEntry::kEnemyOwned;
         SetDead();
+        // Out of the manager's live list as the task tree unlinks it now.
+        NodeListHook::Unlink();
     }
 }
 
@@ -235,17 +243,17 @@ void EnemyTask::StepThreads() {
         if (deathThread_->IsFinished()) flags_ |= kFlagRemove;
         // Whatever the death thread started has no time to fire.
         DeleteBulletGenerators();
-        return;
+    } else {
+        for (auto& slot : threads_) {
+            EnemyScriptWork* thread = slot.get();
+            if (!thread) continue;
+            thread->Step();
+            // A thread that gave its slot away is in released_ by now.
+            if (slot.get() == thread && thread->IsFinished()) slot.reset();
+        }
+        if (!threads_[0]) flags_ |= kFlagRemove;
     }
-    for (auto& slot : threads_) {
-        // Held here so that a thread that gives its own slot away lives
-        // through the rest of its step.
-        const std::shared_ptr<EnemyScriptWork> thread = slot;
-        if (!thread) continue;
-        thread->Step();
-        if (thread->IsFinished() && slot == thread) slot.reset();
-    }
-    if (!threads_[0]) flags_ |= kFlagRemove;
+    released_.clear();
 }
 
 void EnemyTask::UpdatePosition() {
@@ -260,7 +268,7 @@ void EnemyTask::UpdatePosition() {
         y = y + deathThread_->GetMotion().GetY();
     }
     threadOffset_ = {x, y};
-    const Vector2 scroll = BackgroundScroll();
+    const Vector2 scroll = manager_ ? manager_->GetScroll() : BackgroundScroll();
     if (type_.ground) {
         mapPosition_ = {spawnPosition_.x + x, spawnPosition_.y + y};
         position_ = {mapPosition_.x - scroll.x, mapPosition_.y - scroll.y};
@@ -272,25 +280,26 @@ void EnemyTask::UpdatePosition() {
 
 void EnemyTask::EvaluateModel() {
     if (!model_) return;
-    EnemySACallback sync;
+    auto& pairs = syncCallback_.Pairs();
+    pairs.clear();
     for (const auto& thread : threads_) {
         if (thread && thread->GetSyncNode() >= 0)
-            sync.Pairs().emplace_back(thread->GetSyncNode(), qor::math::AddAngle(thread->GetMotion().GetAngle(), 0x8000));
+            pairs.emplace_back(thread->GetSyncNode(), qor::math::AddAngle(thread->GetMotion().GetAngle(), 0x8000));
     }
     qor::sa::SATransform transform;
     transform.x = position_.x + kModelOffsetX;
     transform.y = position_.y + kModelOffsetY;
     transform.angle = static_cast<uint32_t>(modelRotation_);
-    model_->UpdateAnimation(1.0f, &transform, sync.Pairs().empty() ? nullptr : &sync);
+    model_->UpdateAnimation(1.0f, &transform, pairs.empty() ? nullptr : &syncCallback_);
 }
 
 void EnemyTask::UpdateScreenState() {
     if (!(flags_ & kFlagEnteredScreen) && kScreen.Contains(position_.x, position_.y)) flags_ |= kFlagEnteredScreen;
     if (!(flags_ & kFlagEnteredScreen)) return;
-    const float margin = GetGameParamReal(GPARAM_ENEMY_SCREEN_OUT_SCALE) * size_;
+    const float margin = Params().screenOutScale * size_;
     if (kScreen.Grown(margin).Contains(position_.x, position_.y)) {
         offScreenFrames_ = 0;
-    } else if (++offScreenFrames_ > GetGameParam(GPARAM_ENEMY_SCREEN_OUT_FRAME)) {
+    } else if (++offScreenFrames_ > Params().screenOutFrames) {
         flags_ |= kFlagRemove;
     }
 }
@@ -313,9 +322,11 @@ void EnemyTask::Draw(qor::GameTime*, int relativeKey) {
 
 void EnemyTask::DrawHitShapes() {
     StageTask* stage = GetStageTask();
-    if (!stage || !stage->IsHitShapeDisplayOn()) return;
-    // The stage's hit-shape overlay draws GetHitCircle(0 ..) here once the
-    // stage has one.
+    debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
+    if (!overlay) return;
+    // Each shape in its kind's colour (the kinds are the overlay's indices 1 to 4).
+    for (const EnemyHitShape& shape : shapes_) overlay->Push(shape.circle);
+    overlay->Draw();
 }
 
 void EnemyTask::Damage(int32_t damage) {
@@ -326,7 +337,7 @@ void EnemyTask::Damage(int32_t damage) {
     if (hitPoints_ <= floor) hitPoints_ = floor;
     flags_ |= kFlagHit;
     if (hitPoints_ != type_.hitPoints &&
-        static_cast<int64_t>(hitPoints_) < static_cast<int64_t>(floor) + GetGameParam(GPARAM_ENEMY_MORIBUND_HP))
+        static_cast<int64_t>(hitPoints_) < static_cast<int64_t>(floor) + Params().moribundHitPoints)
         flags_ |= kFlagLowHitPoints;
     if (hitPoints_ < 1) {
         Seams()->player->AddScore(type_.score);
@@ -432,9 +443,12 @@ void EnemyTask::DebugOut(const char* text, bool explicitFilter, int32_t filterVa
 
 void EnemyTask::CreateSubTask(int32_t slot, int32_t entry, EnemyScriptWork* running) {
     if (slot < 0 || slot >= kThreadSlots) return;
-    std::shared_ptr<EnemyScriptWork>& place = threads_[static_cast<size_t>(slot)];
-    if (place && place.get() == running) running->Release();
-    place = std::make_shared<EnemyScriptWork>(this, slot, stageData_.get(), entry);
+    std::unique_ptr<EnemyScriptWork>& place = threads_[static_cast<size_t>(slot)];
+    if (place) {
+        if (place.get() == running) running->Release();
+        released_.push_back(std::move(place));
+    }
+    place = std::make_unique<EnemyScriptWork>(this, slot, stageData_.get(), entry);
 }
 
 Vector2 EnemyTask::GetPlayerPosition() const { return Seams()->player->GetPosition(); }

@@ -10,6 +10,7 @@
 #include "game/common/node_list.h"
 #include "game/common/vector2.h"
 #include "game/enemy/enemy_bullet_generator.h"
+#include "game/enemy/enemy_sa_callbacks.h"
 #include "game/game_base_task.h"
 #include "game/stage_data.h"
 
@@ -23,6 +24,7 @@ namespace game {
 class EnemyManagerTask;
 class EnemyScriptWork;
 struct StageSeams;
+struct EnemyParams;
 struct EnemyTableEntry;
 
 // One hit shape of an enemy: a model node and the circle at it, with the
@@ -38,7 +40,7 @@ struct EnemyHitShape {
 // elsewhere, and once its hit points are gone its death thread runs. It is
 // a child of the enemy manager and removes itself when its main or death
 // thread ends or when it has stayed off screen too long.
-class EnemyTask : public GameBaseTask {
+class EnemyTask : public GameBaseTask, public NodeListHook {
 public:
     enum Flag : uint32_t {
         kFlagRemove = 0x1,
@@ -110,8 +112,9 @@ public:
     // Trace text for the debug sink: with `explicitFilter` the filter is
     // `filterValue`, else PARAM_DEBUG_LOG_ENEMY_DATA_NO; only in debug mode.
     void DebugOut(const char* text, bool explicitFilter, int32_t filterValue);
-    // A new thread at `entry` in slot 0..3 (others do nothing); the thread
-    // it replaces is released, after its step when it is `running`.
+    // A new thread at `entry` in slot 0..3 (others do nothing). The thread
+    // it replaces goes once this update's steps are done; when that is
+    // `running`, it executes nothing more.
     void CreateSubTask(int32_t slot, int32_t entry, EnemyScriptWork* running);
     void AddPhase(int32_t floor, int32_t entry) { phases_.push_back({floor, entry}); }
     void SetFlag(uint32_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
@@ -155,6 +158,7 @@ private:
     };
 
     EnemyTableEntry* Entry() const;
+    const EnemyParams& Params() const;
     StageSeams* Seams() const;
     Vector2 BackgroundScroll() const;
     void CountKill();
@@ -186,8 +190,12 @@ private:
     int32_t pendingGoldTier_ = 0;
     int32_t offScreenFrames_ = 0;
     std::array<float, kVariableCount> vars_{};
-    std::array<std::shared_ptr<EnemyScriptWork>, kThreadSlots> threads_;
+    std::array<std::unique_ptr<EnemyScriptWork>, kThreadSlots> threads_;
     std::unique_ptr<EnemyScriptWork> deathThread_;
+    // Threads that lost their slot during this update's steps: one of them
+    // may still be executing, so they go only when the steps are done.
+    std::vector<std::unique_ptr<EnemyScriptWork>> released_;
+    EnemySACallback syncCallback_;
     NodeList<EnemyBulletGenerator> generators_;
     std::vector<EnemyHitShape> shapes_;
     std::vector<int32_t> nodeSlots_;

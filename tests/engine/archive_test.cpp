@@ -233,4 +233,48 @@ TEST(ArchiveReaderTest, DamagedPackedEntryArrivesPacked) {
     EXPECT_FALSE(loaded.bytes[1]->IsCompressed());
 }
 
+// The reader reuses one read buffer from entry to entry: every entry handed
+// on, plain, unpacked or damaged, keeps its own bytes while later, larger
+// and smaller entries are read.
+TEST(ArchiveReaderTest, MixedEntriesKeepTheirOwnBytesWhileLaterOnesAreRead) {
+    const struct {
+        std::string text;
+        Packing packing;
+        bool damaged;
+    } entries[] = {
+        {Compressible(400), Packing::kPacked, false}, {"ab", Packing::kPlain, false},
+        {"", Packing::kPlain, false},                 {Compressible(300), Packing::kPacked, true},
+        {Compressible(5), Packing::kPacked, false},   {Compressible(600), Packing::kPlain, false},
+        {Compressible(80), Packing::kPacked, true},   {Compressible(700), Packing::kPacked, false},
+        {"xyz", Packing::kPlain, false},
+    };
+    tools::ArchiveWriter writer;
+    for (size_t i = 0; i < std::size(entries); ++i)
+        writer.Add("e" + std::to_string(i), entries[i].text, entries[i].packing);
+    auto file = writer.Build();
+    const size_t table = LayoutOf(file).table;
+    std::vector<std::vector<uint8_t>> stored;
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const size_t at = Get32(file, 12) + Get32(file, table + 8 * i);
+        if (entries[i].damaged) file[at + 20] ^= 0xFF;
+        stored.emplace_back(file.begin() + at, file.begin() + at + Get32(file, table + 8 * i + 4));
+    }
+    const auto loaded = Load(file);
+    ASSERT_EQ(loaded.names.size(), std::size(entries));
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const auto& b = *loaded.bytes[i];
+        if (entries[i].damaged) {
+            EXPECT_EQ(std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetSize()), stored[i]) << i;
+            continue;
+        }
+        EXPECT_FALSE(b.IsCompressed()) << i;
+        EXPECT_EQ(Text(b, entries[i].text.size()), entries[i].text) << i;
+        EXPECT_LT(b.GetSize(), entries[i].text.size() + 4) << i;
+        // Zero up to the end of the last word, read buffer or not.
+        const uint32_t words = (static_cast<uint32_t>(entries[i].text.size()) + 3) / 4 * 4;
+        for (uint32_t k = static_cast<uint32_t>(entries[i].text.size()); k < words; ++k)
+            EXPECT_EQ(b.GetData()[k], 0) << i;
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -124,6 +125,17 @@ const DamagedBlock kDamagedBlocks[] = {
          for (size_t i = 18; i < b.size(); i += 3) b[i] ^= 0x5A;
      }},
     {"adler checksum wrong", [](std::vector<uint8_t>& b) { b.back() ^= 1; }},
+    {"garbage after the stream", [](std::vector<uint8_t>& b) { b.insert(b.end(), {'j', 'u', 'n', 'k'}); }},
+    {"more zero bytes after the stream than a word pad", [](std::vector<uint8_t>& b) { b.resize(b.size() + 4); }},
+    {"word pad after the stream not zero", [](std::vector<uint8_t>& b) { b.insert(b.end(), {0, 0, 1}); }},
+    {"a second stream after the first", [](std::vector<uint8_t>& b) {
+         const std::vector<uint8_t> again(b.begin() + 16, b.end());
+         b.insert(b.end(), again.begin(), again.end());
+     }},
+    {"zero pad past a recorded total that cuts the stream", [](std::vector<uint8_t>& b) {
+         PutU32(b, 8, static_cast<uint32_t>(b.size() - 1));
+         b.back() = 0;
+     }},
 };
 
 class DamagedBlockTest : public ::testing::TestWithParam<DamagedBlock> {};
@@ -137,10 +149,69 @@ TEST_P(DamagedBlockTest, FailsAndLeavesTheBufferPacked) {
     const auto before = Bytes(b);
     EXPECT_FALSE(b.Decompress());
     EXPECT_EQ(Bytes(b), before);
+    // The same block into a caller's buffer as large as the header asks
+    // (within reason) fails as well.
+    const uint32_t claimed = qor::GetCompressedBlockSize(block.data());
+    std::vector<uint8_t> out(std::min<uint32_t>(claimed, 1u << 16) + 1);
+    EXPECT_EQ(qor::DecompressBlock(out.data(), static_cast<uint32_t>(out.size()), block.data(),
+                                   static_cast<uint32_t>(block.size())),
+              0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedBlockTest, ::testing::ValuesIn(kDamagedBlocks),
                          [](const auto& info) { return CaseName(info); });
+
+// What a reader meets in intact files: the block exactly as long as the
+// archive entry, or packed in place and padded to a whole word, with the
+// recorded total right or (since it is never trusted) anything at all.
+struct IntactBlock {
+    const char* what;
+    void (*change)(std::vector<uint8_t>&);
+};
+
+const IntactBlock kIntactBlocks[] = {
+    {"exact length", [](std::vector<uint8_t>&) {}},
+    {"one zero pad byte", [](std::vector<uint8_t>& b) { b.push_back(0); }},
+    {"three zero pad bytes", [](std::vector<uint8_t>& b) { b.resize(b.size() + 3); }},
+    {"recorded total zero", [](std::vector<uint8_t>& b) { PutU32(b, 8, 0); }},
+    {"recorded total past the end", [](std::vector<uint8_t>& b) { PutU32(b, 8, 0xFFFF'FFFFu); }},
+};
+
+class IntactBlockTest : public ::testing::TestWithParam<IntactBlock> {};
+
+TEST_P(IntactBlockTest, UnpacksToTheRecordedSize) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+    auto block = tools::PackBlock(text.data(), text.size());
+    GetParam().change(block);
+    qor::BinData b = BufferOf(block);
+    ASSERT_TRUE(b.Decompress());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.GetData()), text.size()), text);
+    std::string out(text.size(), '\0');
+    EXPECT_EQ(qor::DecompressBlock(out.data(), static_cast<uint32_t>(out.size()), block.data(),
+                                   static_cast<uint32_t>(block.size())),
+              text.size());
+    EXPECT_EQ(out, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IntactBlockTest, ::testing::ValuesIn(kIntactBlocks),
+                         [](const auto& info) { return CaseName(info); });
+
+TEST(CompressedBlockTest, PackedInPlaceRoundTripsForEveryPadLength) {
+    // Sizes whose packed stream ends at each offset within a word.
+    int seen = 0;
+    for (uint32_t n = 64; n < 400 && seen != 0xF; ++n) {
+        std::string text;
+        uint32_t x = n;
+        for (uint32_t i = 0; i < n; ++i) text += static_cast<char>('a' + ((x = x * 1664525u + 1013904223u) >> 28));
+        qor::BinData b = BufferOf(std::vector<uint8_t>(text.begin(), text.end()));
+        if (!b.Compress()) continue;
+        seen |= 1 << (U32At(b.GetData() + 8) % 4);
+        ASSERT_TRUE(b.Decompress()) << n;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.GetData()), n), text);
+    }
+    EXPECT_EQ(seen, 0xF) << "every pad length was tried";
+}
 
 TEST(CompressedBlockTest, RecordedSizeAboveCapacityFailsWithoutInflating) {
     const std::string text(300, 'z');

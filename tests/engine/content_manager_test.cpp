@@ -159,6 +159,31 @@ TEST_F(ContentManagerTest, ReleasingAnArchiveWhileItLoadsIsSafe) {
     }
 }
 
+// A waiting main thread must hear of every entry and of the loader going
+// idle: a missed wake-up shows as a wait that runs out while work is there.
+TEST_F(ContentManagerTest, WaitForLoadWakesForEveryEntryAndForTheEnd) {
+    EXPECT_TRUE(content.WaitForLoad(qor::TimeSpan(0))) << "idle: nothing to wait for";
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) names.push_back("w" + std::to_string(i) + ".bin");
+    const std::string path = Archive("waits.pac", names, 48 * 1024);
+    for (int round = 0; round < 3; ++round) {
+        ContentGroup group;
+        group.Open();
+        ASSERT_TRUE(content.LoadArchive(path, &group));
+        int waits = 0;
+        while (content.IsLoading()) {
+            ASSERT_LT(++waits, 1000);
+            ASSERT_TRUE(content.WaitForLoad(qor::TimeSpan(10 * qor::TimeSpan::kTicksPerSecond)))
+                << "woken neither by an entry nor by the end";
+            content.Update(kZero);
+        }
+        for (const auto& n : names) ASSERT_TRUE(content.HasContent(ContentType::kBinData, n)) << n;
+        group.Release();
+    }
+    ContentManager idle(nullptr);
+    EXPECT_TRUE(idle.WaitForLoad(qor::TimeSpan(-1))) << "a manager that is not started never blocks";
+}
+
 TEST_F(ContentManagerTest, MissingArchiveEndsLoadingWithNoEntries) {
     ASSERT_TRUE(content.LoadArchive(dir.File("absent.pac"), nullptr));
     ASSERT_TRUE(fixtures::UpdateUntilIdle(content));

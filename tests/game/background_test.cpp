@@ -124,13 +124,18 @@ TEST(Background, EachDrawKeyShowsOneLayer) {
         int32_t key;
         bool draws;
         int32_t layer;
-    } cases[] = {{0, true, 0}, {1, true, -1}, {133, true, -2}, {265, true, -3},
-                 {2, false, 0}, {134, false, 0}, {264, false, 0}, {-1, false, 0}};
+        const char* section;
+    } cases[] = {{0, true, 0, "BGTask::Draw/LowerBG"},  {1, true, -1, "BGTask::Draw/BG"},
+                 {133, true, -2, "BGTask::Draw/UpperBG"}, {265, true, -3, "BGTask::Draw/TopBG"},
+                 {2, false, 0, nullptr},                  {134, false, 0, nullptr},
+                 {264, false, 0, nullptr},                {-1, false, 0, nullptr}};
     for (const Case& c : cases) {
         int32_t layer = 99;
-        EXPECT_EQ(BGTask::LayerForKey(c.key, &layer), c.draws) << c.key;
+        const char* section = nullptr;
+        EXPECT_EQ(BGTask::LayerForKey(c.key, &layer, &section), c.draws) << c.key;
         if (c.draws) {
             EXPECT_EQ(layer, c.layer) << c.key;
+            EXPECT_STREQ(section, c.section) << c.key;
         }
     }
     // The filter passes the nodes of its layer only.

@@ -14,7 +14,9 @@
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
 #include "game/enemy/enemy_task.h"
+#include "game/background/bg_task.h"
 #include "game/stage_context.h"
+#include "game/timeline/enemy_group_task.h"
 #include "tests/fixtures/sab_fixture.h"
 #include "tests/fixtures/stage_enemies.h"
 #include "tests/fixtures/stage_fixtures.h"
@@ -266,6 +268,53 @@ TEST(EnemyUpdate, AnEnemyThatLeftTheScreenIsRemovedAfterMoreThan120FramesOutside
     stage.Frame(300);
     EXPECT_FALSE(Removed(*e));
     EXPECT_FALSE(e->HasEnteredScreen());
+}
+
+TEST(EnemyUpdate, GroundEnemiesStandOnTheScrollingBackground) {
+    EnemyStage stage(Source("hp=10 ground=true",
+                            "main: Wait 30\n MoveRelPos 0 5 0 false\n Wait 10000\n End\n"
+                            "other: Wait 10000\n End\ndeath: End"),
+                     false, true);
+    auto bg = stage.Stage().GetBGTask();
+    ASSERT_TRUE(bg && bg->GetModel()) << "the map scrolls";
+    auto ground = stage.Spawn(0, {20.0f, 400.0f});
+    EXPECT_EQ(ground->GetPosition().y, 400.0f) << "made before the first scroll";
+    for (int frame = 1; frame <= 40; ++frame) {
+        stage.Frame();
+        const float scrollY = bg->GetScrollTotalY();
+        const float mapY = frame > 30 ? 405.0f : 400.0f;
+        ASSERT_EQ(ground->GetMapPosition().y, mapY) << "frame " << frame;
+        ASSERT_EQ(ground->GetPosition().y, mapY - scrollY) << "frame " << frame;
+        ASSERT_EQ(ground->GetPosition().x, 20.0f - bg->GetScrollTotalX());
+    }
+    EXPECT_NE(bg->GetScrollTotalY(), 0.0f);
+    // One made later starts where its map point is on screen now.
+    auto late = stage.Spawn(0, {0.0f, 400.0f});
+    EXPECT_EQ(late->GetPosition().y, 400.0f - bg->GetScrollTotalY());
+}
+
+TEST(EnemyDamage, ScriptedChildrenCountInTheirCreatorsKillSlotWithoutAddingToIt) {
+    // Kept as it always was: a set waiting on the slot sees it emptied by
+    // the child while the group's own enemy lives, and the counter goes
+    // below 0 when both are destroyed.
+    EnemyStage stage(
+        "[enemies]\ne hp=10 shape=0,1,8\n[spawns]\ns type=e main=main death=death\nt type=e main=other death=death\n"
+        "[groups]\ngroup g\n  member frame=0 spawn=s x=0 y=300\n"
+        "[code]\nmain: CreateChild t 0\n Wait 10000\n End\nother: Wait 10000\n End\ndeath: Wait 10\n End\n"
+        "[timeline]\nset 0\n  StartCountedGroup g 1\n  WaitKills 1 600\n");
+    auto groups = stage.Stage().GetEnemyGroupManager();
+    ASSERT_TRUE(groups);
+    stage.Frame();
+    ASSERT_EQ(stage.Enemies().GetTableSize(), 2);
+    auto parent = stage.Enemies().GetEnemy(0);
+    auto child = stage.Enemies().GetEnemy(1);
+    EXPECT_EQ(child->GetKillSlot(), 1);
+    EXPECT_EQ(groups->GetKillCounter(1), 1) << "the group counted its one member";
+    child->Damage(10);
+    EXPECT_EQ(groups->GetKillCounter(1), 0);
+    EXPECT_FALSE(parent->IsDead());
+    parent->Damage(10);
+    EXPECT_EQ(groups->GetKillCounter(1), -1);
 }
 
 TEST(EnemyManager, TheTableIsBoundedAndMissingRowsMakeNoEnemy) {

@@ -121,10 +121,10 @@ TEST(StageHash, OneChangedFieldChangesTheHash) {
 }
 
 TEST(StageHash, TheScrollIsPartOfTheHash) {
-    // Two maps scrolling at different speeds, otherwise the same stage.
+    // Two maps scrolling at different speeds over a stage without enemies.
     auto run = [](float speed) {
         StageRig rig(true);
-        rig.AddStageSource(kWaves);
+        rig.AddStageSource("[timeline]\nset 0\n  Nop\n");
         rig.AddModelText("map01.sab", "node root\nmotion PATH_00 length=100 mode=once\ntrack root\n"
                                       "key y 0 linear 0\nkey y 99 linear " + std::to_string(-99 * speed) + "\n");
         rig.Start();

@@ -16,6 +16,7 @@
 #include "engine/graphics/colors.h"
 #include "engine/input/direct_input_manager.h"
 #include "game/bullet/bullet_manager_task.h"
+#include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
 #include "game/stage_data.h"
@@ -55,8 +56,10 @@ public:
         EXPECT_TRUE(
             qor::input::DirectInputManager::Create(nullptr, platform::input::CreateScriptedInputBackend(script)));
         app_.LoadContent();
-        auto data =
-            game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail("[timeline]\nset 0\n  Nop\n")));
+        // One enemy type for the rows that make enemies; the timeline starts nothing.
+        auto data = game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail(
+            "[enemies]\ne hp=10 shape=0,1,8 shape=0,3,4\n[spawns]\ns type=e main=m death=m\n"
+            "[code]\nm: Wait 1000\n End\n[timeline]\nset 0\n  Nop\n")));
         app_.GetContentManager()->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data);
         context_.Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
         stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, &context_));
@@ -172,10 +175,18 @@ private:
     std::vector<HitCircle> circles_;
 };
 
+// The stage's enemy manager: the one its Start made, else one added now.
+game::EnemyManagerTask* EnemyManagerOf(StageRun& run) {
+    auto& stage = run.Stage();
+    for (const auto& child : stage.GetChildren())
+        if (auto* manager = dynamic_cast<game::EnemyManagerTask*>(child.get())) return manager;
+    return stage.AddChild(new game::EnemyManagerTask(&run.App(), &stage, 16)).get();
+}
+
 // One row per stage object that shows itself in the debug tools: what it
-// adds to the stage, the sections a frame of it opens (after and before
-// those of the stage's own managers), and the circles of each of its draws
-// (one draw per pusher). Each gameplay task adds its row here as it lands.
+// adds to the stage, the sections a frame of it opens (among those of the
+// stage's own tasks), and the circles of each of its draws (one draw per
+// pusher). Each gameplay task adds its row here as it lands.
 struct WiredRow {
     const char* what;
     std::function<void(StageRun&)> build;
@@ -183,10 +194,23 @@ struct WiredRow {
     std::vector<std::vector<HitCircle>> draws;
 };
 
+// The stage's own sections, every frame: the bullet manager's update among
+// the stage's tasks, then the draws in the order of their keys: the
+// background's four layers, the air enemies' pass between its upper and top
+// layers, and the bullets over all of them.
+const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update"};
+const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG",    "BGTask::Draw/UpperBG",
+                                              "EnemyManager::Draw",   "BGTask::Draw/TopBG", "BulletManagerTask::Draw"};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 const WiredRow kWiredRows[] = {
-    // Every stage has a bullet manager: with no bullets it times itself and
-    // pushes nothing, so the overlay draws nothing for it.
-    {"the bullet manager alone", [](StageRun&) {}, {"BulletManagerTask::Update", "BulletManagerTask::Draw"}, {}},
+    // With no bullets the bullet manager pushes nothing: the overlay draws
+    // nothing for it.
+    {"the stage's own tasks", [](StageRun&) {}, Then(kStageUpdates, kStageDraws), {}},
     // Still bullets, one of type 0 (radius 6) and one of type 1 (7.5), and
     // one that vanishes (its circle is gone).
     {"the bullet manager's bullets",
@@ -198,7 +222,7 @@ const WiredRow kWiredRows[] = {
          bullets->Spawn({0, 0, 0.0f, 0.0f}, 0, {20.0f, 200.0f});
          bullets->GetList(0).Back().type = game::BulletManagerTask::kVanishLow;
      },
-     {"BulletManagerTask::Update", "BulletManagerTask::Draw"},
+     Then(kStageUpdates, kStageDraws),
      {{{debug::kShapeBullet, 10, 100, 6}, {debug::kShapeBullet, -30, 500, 7.5f}}}},
     {"two pushers, two draws",
      [](StageRun& run) {
@@ -207,8 +231,20 @@ const WiredRow kWiredRows[] = {
                                           {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}));
          stage.AddChild(new PatternPusher(&run.App(), &stage, {{debug::kShapePlayer, 0, 64, 2.5f}}));
      },
-     {"BulletManagerTask::Update", "PatternPusher::Update", "PatternPusher::Update", "BulletManagerTask::Draw"},
+     // The stage's own tasks time themselves too.
+     Then(Then(kStageUpdates, {"PatternPusher::Update", "PatternPusher::Update"}), kStageDraws),
      {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
+    // Without a model an enemy's shapes sit at its position.
+    {"the enemy manager and two enemies",
+     [](StageRun& run) {
+         auto& stage = run.Stage();
+         game::EnemyManagerTask* enemies = EnemyManagerOf(run);
+         enemies->CreateEnemy(stage.GetStageData()->GetSpawnRecord(0), {10, 300}, 0);
+         enemies->CreateEnemy(stage.GetStageData()->GetSpawnRecord(0), {-50, 400}, 0);
+     },
+     Then(kStageUpdates, kStageDraws),
+     {{{debug::kShapeEnemyBody, 10, 300, 8}, {debug::kShapeEnemyArmour, 10, 300, 4}},
+      {{debug::kShapeEnemyBody, -50, 400, 8}, {debug::kShapeEnemyArmour, -50, 400, 4}}}},
 };
 
 TEST(StageDebugRows, EachObjectOpensItsSectionsAndDrawsItsCirclesOncePerFrame) {

@@ -43,6 +43,7 @@ StageRig::StageRig(bool withServices) {
 StageRig::~StageRig() {
     stage_.reset();
     app_.GetTaskManager()->ResetRoot(&app_);
+    std::filesystem::current_path(saved_);
 }
 
 void StageRig::AddStageBytes(const std::vector<uint8_t>& bytes) {

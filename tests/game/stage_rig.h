@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
 
 private:
     fixtures::TempDir folder_;
+    // Initialize moves into the program's folder; the rig moves back before
+    // its folder goes.
+    std::filesystem::path saved_ = std::filesystem::current_path();
     AppGame app_;
     std::unique_ptr<game::GameContext> context_;
     std::shared_ptr<game::StageTask> stage_;
