@@ -151,9 +151,12 @@ TEST(BulletPatternTiming, VolleysComeTwiceTheIntervalLessOneFramesApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string row = "p bullet=b aim=1 rows=1 columns=1 volleys=" + std::to_string(c.volleys) +
-                                " interval=" + std::to_string(c.interval);
-        EnemyStage stage(Source("b type=0 stack=1", row, kFireOnce));
+        // The interval goes in as the file holds it: the assembler refuses
+        // the largest ones.
+        std::vector<uint8_t> bytes = fixtures::AssembleStageOrFail(Source(
+            "b type=0 stack=1", "p bullet=b aim=1 rows=1 columns=1 volleys=" + std::to_string(c.volleys), kFireOnce));
+        bytes = fixtures::PatchPatternWord(bytes, 0, offsetof(game::stage_file::BulletPatternRow, interval), c.interval);
+        EnemyStage stage(bytes);
         auto e = stage.Spawn(0, {0.0f, 300.0f});
         stage.Frame();
         std::string fired, kept;
