@@ -36,10 +36,11 @@ korvane_archive(static PACKED
 korvane_archive(common PACKED
   FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
 
-# The game archive (gameplay content joins it as it is made), and one archive
-# per stage: its NORMAL and RANKER stage files, its pictures (the title card
-# among them) and its models.
+# The game archive (gameplay content joins it as it is made: the bullets'
+# sheet among its pictures), and one archive per stage: its NORMAL and RANKER
+# stage files, its pictures (the title card among them) and its models.
 korvane_archive(game PACKED)
+korvane_textures(game)
 # Explosion sounds 21..63 (se021.txt .. se063.txt).
 set(explosion_sounds)
 foreach(id RANGE 21 63)
