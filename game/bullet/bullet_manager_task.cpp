@@ -25,10 +25,11 @@ struct SheetEntry {
     float x, y, width, height;
     float step;  // 0 for a spinning type
 };
-constexpr float kHighTypesDown = 128.0f;
-constexpr SheetEntry kSheet[8] = {
-    {0, 0, 32, 32, 0},    {36, 0, 32, 32, 0},   {0, 64, 8, 32, 8},     {72, 0, 16, 16, 20},
-    {24, 80, 16, 24, 16}, {72, 64, 24, 40, 24}, {144, 64, 16, 24, 16}, {200, 64, 8, 24, 12},
+constexpr SheetEntry kSheet[BulletManagerTask::kTypeCount] = {
+    {0, 0, 32, 32, 0},     {36, 0, 32, 32, 0},    {0, 64, 8, 32, 8},      {72, 0, 16, 16, 20},
+    {24, 80, 16, 24, 16},  {72, 64, 24, 40, 24},  {144, 64, 16, 24, 16},  {200, 64, 8, 24, 12},
+    {0, 128, 32, 32, 0},   {36, 128, 32, 32, 0},  {0, 192, 8, 32, 8},     {72, 128, 16, 16, 20},
+    {24, 208, 16, 24, 16}, {72, 192, 24, 40, 24}, {144, 192, 16, 24, 16}, {200, 192, 8, 24, 12},
 };
 // The vanish strips: eight 32 x 32 frames from x 0, one strip per half.
 constexpr float kVanishSize = 32.0f;
@@ -38,8 +39,6 @@ constexpr float kVanishHighY = 160.0f;
 constexpr float kSlowedRight = 256.0f;
 
 constexpr int32_t kFirstHighType = 8;
-
-bool Spins(int32_t type) { return type == 0 || type == 1 || type == 8 || type == 9; }
 
 }  // namespace
 
@@ -165,9 +164,16 @@ void BulletManagerTask::OnDraw(int key) {
 }
 
 BulletManagerTask::Sprite BulletManagerTask::SpriteOf(const BulletNode& b) {
-    Sprite s{};
-    const float turn = qor::math::AngleToRadians(b.angle);
-    if (IsVanishing(b)) {
+    // Drawing only: the turn feeds nothing in play.
+    const float turn = static_cast<float>(b.angle) * qor::math::kPi / 32768.0f;
+    Sprite s;
+    if (b.type >= 0 && b.type < kTypeCount) {
+        const SheetEntry& e = kSheet[b.type];
+        const int32_t frame = (b.age % 6) / 2;
+        s = {e.x + static_cast<float>(frame) * e.step, e.y, e.width, e.height, e.width / 2.0f, e.height / 2.0f, turn};
+        // The spinning types turn a sixteenth of a half turn a frame.
+        if (e.step == 0.0f) s.rotation = turn + static_cast<float>(b.age % 32) * qor::math::kPi / 16.0f;
+    } else {
         s = {kVanishSize * static_cast<float>(b.age % kVanishFrames),
              b.type == kVanishLow ? kVanishLowY : kVanishHighY,
              kVanishSize,
@@ -175,17 +181,6 @@ BulletManagerTask::Sprite BulletManagerTask::SpriteOf(const BulletNode& b) {
              kVanishSize / 2.0f,
              kVanishSize / 2.0f,
              turn};
-    } else {
-        const SheetEntry& e = kSheet[b.type % kFirstHighType];
-        const int32_t frame = e.step > 0.0f ? (b.age % 6) / 2 : 0;
-        s = {e.x + static_cast<float>(frame) * e.step,
-             e.y + (b.type >= kFirstHighType ? kHighTypesDown : 0.0f),
-             e.width,
-             e.height,
-             e.width / 2.0f,
-             e.height / 2.0f,
-             turn};
-        if (Spins(b.type)) s.rotation = turn + static_cast<float>(b.age % 32) * qor::math::kPi / 16.0f;
     }
     if (b.slowed) s.x += kSlowedRight;
     return s;
@@ -193,28 +188,30 @@ BulletManagerTask::Sprite BulletManagerTask::SpriteOf(const BulletNode& b) {
 
 void BulletManagerTask::Draw() {
     debug::ProfileScope scope(GetAppGame(), "BulletManagerTask::Draw", qor::graphics::Colors::Black);
-    qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(GetAppGame());
-    if (!batch) return;
-    batch->Begin();
+    if (qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(GetAppGame())) DrawSprites(*batch);
+}
+
+void BulletManagerTask::DrawSprites(qor::graphics::SpriteBatch& batch) const {
+    batch.Begin();
     // The batch drops what does not fit one pass, so a large pool draws
     // in several.
     uint32_t inPass = 0;
     for (const NodeList<BulletNode>& list : lists_) {
         for (const BulletNode& b : list) {
             if (inPass == qor::graphics::SpriteBatch::kMaxSprites) {
-                batch->End();
-                batch->Begin();
+                batch.End();
+                batch.Begin();
                 inPass = 0;
             }
             const Sprite s = SpriteOf(b);
             const qor::graphics::RectangleF source{s.x, s.y, s.width, s.height};
-            batch->Draw(texture_.get(), {b.x + 240.0f, 640.0f - b.y}, &source, 0xFFFFFFFFu, s.rotation,
-                        {s.originX, s.originY}, {1.0f, 1.0f}, 0.0f, qor::graphics::kBlendAlpha,
-                        qor::graphics::kFilterPoint);
+            batch.Draw(texture_.get(), {b.x + 240.0f, 640.0f - b.y}, &source, 0xFFFFFFFFu, s.rotation,
+                       {s.originX, s.originY}, {1.0f, 1.0f}, 0.0f, qor::graphics::kBlendAlpha,
+                       qor::graphics::kFilterPoint);
             ++inPass;
         }
     }
-    batch->End();
+    batch.End();
 }
 
 void BulletManagerTask::DrawHitShapes() {

@@ -12,8 +12,9 @@
 #include "game/stage_task.h"
 
 namespace qor::graphics {
+class SpriteBatch;
 class Texture2D;
-}
+}  // namespace qor::graphics
 
 namespace game {
 
@@ -54,8 +55,12 @@ public:
 
     // 271 draws the bullets, 278 their circles.
     void OnDraw(int key);
-    // All bullets in one sprite pass (a new pass after every batch-full).
+    // All bullets in one sprite pass of the application's batch, in the
+    // profile section "BulletManagerTask::Draw".
     void Draw();
+    // The pass itself, into any batch: Begin, a sprite per bullet in list
+    // order (a new pass after every batch-full), End.
+    void DrawSprites(qor::graphics::SpriteBatch& batch) const;
     // The circles of the bullets that are not vanishing, while the stage's
     // display is on.
     void DrawHitShapes();
