@@ -48,6 +48,17 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     EXPECT_FALSE(stage->GetBGTask());
 }
 
+TEST(StageBuild, TheBulletsOnTheFieldCountForTheForcedSlowdown) {
+    StageRig rig;
+    rig.AddStageSource("[timeline]\nset 0\n Nop\n");
+    game::StageTask* stage = rig.Start();
+    game::BulletManagerTask* bullets = stage->GetBulletManager();
+    ASSERT_TRUE(bullets);
+    EXPECT_EQ(bullets->GetPoolSize(), 1024) << "PARAM_MAX_BULLET_COUNT";
+    for (int i = 0; i < 3; ++i) bullets->Spawn({0, 0, 0.0f, 0.0f}, 0, {0.0f, 300.0f});
+    EXPECT_EQ(stage->GetActiveBulletAndGemCount(), 3);
+}
+
 TEST(StageBuild, AStageWhoseFileIsMissingBuildsNothing) {
     StageRig rig;  // a content manager without the file
     game::StageTask* stage = rig.Start();
