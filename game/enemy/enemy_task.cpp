@@ -80,7 +80,9 @@ EnemyTask::EnemyTask(Vector2 position, AppGame* game, StageTask* stage, int32_t 
 
     if (std::shared_ptr<qor::sa::SAModelData> data = FindModelData(type_.modelName)) {
         auto model = std::make_unique<qor::sa::SAModel>();
-        if (model->SetData(game ? game->GetTexAccessor() : nullptr, data)) model_ = std::move(model);
+        // A model without nodes has nothing to place: as good as none.
+        if (model->SetData(game ? game->GetTexAccessor() : nullptr, data) && model->GetInstance()->GetNodeCount() > 0)
+            model_ = std::move(model);
     }
     if (model_) {
         const qor::sa::SAModelImage* image = model_->GetData()->GetImage();
