@@ -38,10 +38,11 @@ korvane_archive(common PACKED
 # The rankings' backdrop and row panel (the hub and the main menu show them).
 korvane_textures(common ranking)
 
-# The game archive (gameplay content joins it as it is made), and one archive
-# per stage: its NORMAL and RANKER stage files, its pictures (the title card
-# among them) and its models.
+# The game archive (gameplay content joins it as it is made: the bullets'
+# sheet among its pictures), and one archive per stage: its NORMAL and RANKER
+# stage files, its pictures (the title card among them) and its models.
 korvane_archive(game PACKED)
+korvane_textures(game)
 # Explosion sounds 21..63 (se021.txt .. se063.txt).
 set(explosion_sounds)
 foreach(id RANGE 21 63)

@@ -1,32 +1,16 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 
 #include "game/common/vector2.h"
 
 namespace game {
 
 class EnemyTask;
-class EnemyBulletGenerator;
 
 // The calls the enemies make into tasks that later work brings: one seam
 // per kind of task. Each default does nothing (or answers a fixed value);
 // the task that takes a seam over replaces it on the stage, and tests put
 // their own in to see the calls.
-
-// Bullets: the generators that fire an enemy's patterns, and the bullet
-// manager's cancel countdown.
-class BulletSeam {
-public:
-    virtual ~BulletSeam() = default;
-    // A generator of pattern `pattern` (C1 row) for `enemy`, firing from model
-    // node `node` with its angle taken from `baseAngle`; null when none starts.
-    virtual std::unique_ptr<EnemyBulletGenerator> StartGenerator(EnemyTask& enemy, int32_t pattern, int32_t node,
-                                                                 int32_t baseAngle);
-    // The cancel countdown := max(its value, frames): every bullet vanishes
-    // for that long.
-    virtual void RaiseCancelCountdown(int32_t frames);
-};
 
 // The player ship: where it is, and the score.
 class PlayerSeam {
@@ -37,11 +21,14 @@ public:
     virtual void AddScore(int64_t amount);
 };
 
-// Gems: the crystals a destroyed enemy scatters.
+// Gems: the crystals a destroyed enemy scatters, and the gold its bullets
+// turn into after a sword kill.
 class GemSeam {
 public:
     virtual ~GemSeam() = default;
     virtual void DropForEnemy(EnemyTask& enemy);
+    // One gem of `type` at a playfield position; false when none is placed.
+    virtual bool Spawn(int32_t type, Vector2 position);
 };
 
 // Items an enemy's script drops.
@@ -55,7 +42,6 @@ public:
 // seams are not owned: whoever puts one in keeps it alive for the stage.
 struct StageSeams {
     StageSeams();
-    BulletSeam* bullet;
     PlayerSeam* player;
     GemSeam* gem;
     ItemSeam* item;

@@ -13,6 +13,7 @@
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
 #include "game/background/bg_task.h"
+#include "game/bullet/bullet_manager_task.h"
 #include "game/demo_title_task.h"
 #include "game/effect/effect_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
@@ -76,6 +77,7 @@ StageTask::~StageTask() {
     setManager_.reset();
     groupManager_.reset();
     enemyManager_.reset();
+    bulletManager_.reset();
     effectManager_.reset();
     forceDrop_.reset();
     stageData_.reset();
@@ -97,7 +99,6 @@ void StageTask::Start() {
     const int32_t maxEnemies = app ? app->GetParam(PARAM_MAX_ENEMY_COUNT) : 0;
     const int32_t maxBullets = app ? app->GetParam(PARAM_MAX_BULLET_COUNT) : 0;
     const int32_t maxGems = app ? app->GetParam(PARAM_MAX_GEM_COUNT) : 0;
-    (void)maxBullets;
     (void)maxGems;
 
     if (!stageFileMissing_) {
@@ -109,7 +110,10 @@ void StageTask::Start() {
         setManager_ = AddChild(new EnemySetManagerTask(app, this));
         groupManager_ = AddChild(new EnemyGroupManagerTask(app, this));
         enemyManager_ = AddChild(new EnemyManagerTask(app, this, maxEnemies));
-        //   BulletManagerTask (maxBullets), GemManagerTask (maxGems),
+        auto bullets = AddChild(new BulletManagerTask(app, this, maxBullets));
+        bulletManager_ = bullets;
+        SetBulletCountSource(bullets);
+        //   GemManagerTask (maxGems),
         //   ItemManagerTask, PlayerTask, CollisionManagerTask
         effectManager_ = AddChild(new EffectManagerTask(app, this));
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
@@ -223,6 +227,7 @@ void StageTask::BeginStageEnd() {
 }
 
 EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.lock().get(); }
+BulletManagerTask* StageTask::GetBulletManager() const { return bulletManager_.lock().get(); }
 EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.lock().get(); }
 std::shared_ptr<BGTask> StageTask::GetBGTask() const { return bg_.lock(); }
 std::shared_ptr<StagePlayerTask> StageTask::GetStagePlayerTask() const { return stagePlayer_.lock(); }

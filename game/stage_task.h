@@ -22,6 +22,7 @@ class StagePlayerTask;
 class EnemySetManagerTask;
 class EnemyGroupManagerTask;
 class EnemyManagerTask;
+class BulletManagerTask;
 class EffectManagerTask;
 class ForceDropManagerTask;
 class StateHasher;
@@ -99,6 +100,7 @@ public:
     // The stage's tasks through their weak links; null once a task is gone
     // (and in a stage that built none).
     EnemyManagerTask* GetEnemyManagerTask() const;
+    BulletManagerTask* GetBulletManager() const;
     EffectManagerTask* GetEffectManager() const;
     std::shared_ptr<BGTask> GetBGTask() const;
     std::shared_ptr<StagePlayerTask> GetStagePlayerTask() const;
@@ -130,6 +132,7 @@ private:
     std::weak_ptr<EnemySetManagerTask> setManager_;
     std::weak_ptr<EnemyGroupManagerTask> groupManager_;
     std::weak_ptr<EnemyManagerTask> enemyManager_;
+    std::weak_ptr<BulletManagerTask> bulletManager_;
     std::weak_ptr<EffectManagerTask> effectManager_;
     std::weak_ptr<ForceDropManagerTask> forceDrop_;
     std::weak_ptr<const ActiveCountSource> bulletCount_;

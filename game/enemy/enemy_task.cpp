@@ -15,6 +15,7 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "game/background/bg_task.h"
+#include "game/bullet/bullet_manager_task.h"
 #include "game/common/float_rect.h"
 #include "game/effect/effect_manager_task.h"
 #include "game/enemy/enemy_draw_layers.h"
@@ -363,7 +364,11 @@ void EnemyTask::OnDefeated() {
     if (type_.bulletCancelFrames > 0) ExtendBulletCancel();
 }
 
-void EnemyTask::ExtendBulletCancel() { Seams()->bullet->RaiseCancelCountdown(type_.bulletCancelFrames); }
+void EnemyTask::ExtendBulletCancel() {
+    StageTask* stage = GetStageTask();
+    if (BulletManagerTask* bullets = stage ? stage->GetBulletManager() : nullptr)
+        bullets->ExtendCancel(type_.bulletCancelFrames);
+}
 
 void EnemyTask::ShowHitPointGauge() {
     if (manager_) manager_->SetGaugeEnemy(tableIndex_);
@@ -388,8 +393,14 @@ int32_t EnemyTask::NodeOfSlot(int32_t slot) const {
 }
 
 void EnemyTask::AddBulletGenerator(int32_t pattern, int32_t nodeSlot, int32_t baseAngle) {
-    std::unique_ptr<EnemyBulletGenerator> g = Seams()->bullet->StartGenerator(*this, pattern, NodeOfSlot(nodeSlot), baseAngle);
-    if (g) generators_.PushBack(*g.release());
+    if (!stageData_) return;
+    const std::optional<BulletPattern> p = stageData_->GetBulletPattern(pattern);
+    const std::optional<BulletDefinition> d = p ? stageData_->GetBulletDefinition(p->definition) : std::nullopt;
+    // A damaged file's pattern, or one naming no definition, starts nothing.
+    if (!d) return;
+    auto g = std::make_unique<EnemyBulletGenerator>(this, *p, *d, NodeOfSlot(nodeSlot), baseAngle);
+    g->Init();
+    generators_.PushBack(*g.release());
 }
 
 void EnemyTask::CreateAtNode(int32_t spawn, int32_t nodeSlot) {

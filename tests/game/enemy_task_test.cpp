@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/param_table.h"
 #include "engine/models/sa_model.h"
+#include "game/bullet/bullet_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
@@ -27,8 +29,11 @@ using Strings = std::vector<std::string>;
 
 // A stage with one enemy type (`type`: the keys after the name) whose spawn
 // record 0 runs "main" and dies through "death"; record 1 runs "other".
+// Pattern p fires one still bullet a frame for as long as it runs (an
+// interval of 1 never counts a volley).
 std::string Source(const std::string& type, const std::string& code) {
-    return "[bullets]\nb type=0\n[patterns]\np bullet=b\n[enemies]\ne " + type +
+    return "[bullets]\nb type=0 stack=1\n[patterns]\np bullet=b rows=1 columns=1 volleys=1 interval=1\n"
+           "[enemies]\ne " + type +
            "\n[spawns]\ns type=e main=main death=death\nt type=e main=other death=death\n[code]\n" + code +
            "\n[timeline]\nset 1000000\n  Nop\n";
 }
@@ -45,6 +50,20 @@ Strings FrameTrace(EnemyStage& stage, RecordingSeams& seams) {
     return seams.trace;
 }
 
+// The bullets fired in the last frame (their first update has made them
+// age 0), with their owner, place and heading.
+Strings NewBullets(EnemyStage& stage) {
+    Strings out;
+    for (int32_t t = 0; t < game::BulletManagerTask::kTypeCount; ++t)
+        for (const game::BulletNode& b : stage.Bullets().GetList(t))
+            if (b.age == 0) {
+                char line[96];
+                std::snprintf(line, sizeof line, "bullet of %d at %g, %g heading %d", b.owner, b.x, b.y, b.angle);
+                out.push_back(line);
+            }
+    return out;
+}
+
 TEST(EnemyUpdate, OneUpdateInTheOrderOfItsSteps) {
     EnemyStage stage(Source("kind=3 hp=100 model=\"enemy.sab\" shape=2,1,12",
                             "main: MoveRelPos 0 -10 0 false\n CreateItem 1\n Bullet p 0\n Wait 1\n CreateItem 2\n End\n"
@@ -56,9 +75,10 @@ TEST(EnemyUpdate, OneUpdateInTheOrderOfItsSteps) {
     entry->flags = game::EnemyTableEntry::kCancel | game::EnemyTableEntry::kHalfSpeed | 5;
 
     // The threads run before the position moves (the item drops where the
-    // enemy was), the generators after it, and the first update never fires.
-    EXPECT_EQ(FrameTrace(stage, seams),
-              (Strings{"item 1 at y 300", "bullet 0 from node 2 at 32768", "hold at y 290"}));
+    // enemy was), and the first update never fires.
+    EXPECT_EQ(FrameTrace(stage, seams), (Strings{"item 1 at y 300"}));
+    EXPECT_EQ(e->GetBulletGeneratorCount(), 1u);
+    EXPECT_EQ(NewBullets(stage), Strings{});
     EXPECT_EQ(entry->flags, 0u) << "the enemy's bits and the gold tier are renewed by each update";
     EXPECT_EQ(e->GetPosition().y, 290.0f);
     // Hit shapes follow their nodes once the model is evaluated there.
@@ -70,9 +90,11 @@ TEST(EnemyUpdate, OneUpdateInTheOrderOfItsSteps) {
     EXPECT_FALSE(stage.Stage().GetStageContext()->stageEnd);
 
     // Frame 2: the main thread ends (its slot empties, so its offset no
-    // longer counts), the generator still fires, then the enemy goes and,
-    // being the stage's last (kind 3), ends the stage.
-    EXPECT_EQ(FrameTrace(stage, seams), (Strings{"item 2 at y 290", "fire at y 300"}));
+    // longer counts), the generator still fires, from its node (16 below)
+    // where the model stands after the move, along the thread's heading;
+    // then the enemy goes and, being the stage's last (kind 3), ends the stage.
+    EXPECT_EQ(FrameTrace(stage, seams), (Strings{"item 2 at y 290"}));
+    EXPECT_EQ(NewBullets(stage), Strings{"bullet of 0 at 0, 284 heading 32768"});
     EXPECT_TRUE(Removed(*e));
     EXPECT_TRUE(stage.Stage().GetStageContext()->stageEnd);
     const int32_t index = e->GetTableIndex();
@@ -90,30 +112,30 @@ TEST(EnemyUpdate, BulletsLeaveFromTheSecondUpdateAboveTheFiringLineOnTheExclusiv
         bool selfExclusive;
         Strings generatorUpdates;  // frames 1 .. 3
     } cases[] = {
-        {"alone", 300.0f, nullptr, false, {"hold at y 300", "fire at y 300", "fire at y 300"}},
-        {"below the firing line", 200.0f, nullptr, false, {"hold at y 200", "hold at y 200", "hold at y 200"}},
+        {"alone", 300.0f, nullptr, false, {"hold", "fire", "fire"}},
+        {"below the firing line", 200.0f, nullptr, false, {"hold", "hold", "hold"}},
         // The manager sees the exclusive flag from the frame after it was set.
         {"beside an exclusive enemy", 300.0f, "other: SetExclusiveAttack true\n Wait 10000", false,
-         {"hold at y 300", "hold at y 300", "hold at y 300"}},
+         {"hold", "hold", "hold"}},
         {"beside one that stops being exclusive", 300.0f,
          "other: SetExclusiveAttack true\n Wait 1\n SetExclusiveAttack false\n Wait 10000", false,
-         {"hold at y 300", "hold at y 300", "fire at y 300"}},
+         {"hold", "hold", "fire"}},
         {"exclusive itself", 300.0f, "other: SetExclusiveAttack true\n Wait 10000", true,
-         {"hold at y 300", "fire at y 300", "fire at y 300"}},
+         {"hold", "fire", "fire"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string main = c.selfExclusive ? "main: SetExclusiveAttack true\n Bullet p 0\n Wait 10000\n End\n"
                                                  : "main: Bullet p 0\n Wait 10000\n End\n";
         EnemyStage stage(Source(kShapes, main + (c.otherCode ? c.otherCode : "other: Wait 10000") + "\n End\ndeath: End"));
-        RecordingSeams seams;
-        seams.Install(stage.Stage());
-        stage.Spawn(0, {0.0f, c.y});
+        auto e = stage.Spawn(0, {0.0f, c.y});
         if (c.otherCode) stage.Spawn(1, {100.0f, 300.0f});
         Strings updates;
-        for (int frame = 0; frame < 3; ++frame)
-            for (const std::string& line : FrameTrace(stage, seams))
-                if (line.rfind("bullet", 0) != 0) updates.push_back(line);
+        for (int frame = 0; frame < 3; ++frame) {
+            stage.Frame();
+            updates.push_back(NewBullets(stage).empty() ? "hold" : "fire");
+            ASSERT_EQ(e->GetBulletGeneratorCount(), 1u) << "a silent generator runs on";
+        }
         EXPECT_EQ(updates, c.generatorUpdates);
     }
 }
@@ -150,13 +172,15 @@ TEST(EnemyDamage, AKillScoresDropsCancelsBulletsAndRunsTheDeathThread) {
     e->Damage(5);
     EXPECT_EQ(e->GetHitPoints(), 0) << "the last floor is 0";
     EXPECT_TRUE(e->IsDead());
-    EXPECT_EQ(seams.trace, (Strings{"score 300", "drop at y 300", "cancel 20"}));
+    EXPECT_EQ(seams.trace, (Strings{"score 300", "drop at y 300"}));
+    EXPECT_EQ(stage.Bullets().GetCancelCountdown(), 20) << "the type's cancel frames";
     e->Damage(5);
     EXPECT_EQ(seams.score, 300) << "a dead enemy takes no more damage";
 
     // The death thread's Bullet starts a generator that is deleted at once.
-    EXPECT_EQ(FrameTrace(stage, seams), Strings{"bullet 0 from node 2 at 32768"});
+    EXPECT_EQ(FrameTrace(stage, seams), Strings{});
     EXPECT_EQ(e->GetBulletGeneratorCount(), 0u);
+    EXPECT_EQ(stage.Bullets().GetPeakCount(), 0) << "it never fires";
     EXPECT_FALSE(Removed(*e));
     stage.Frame();
     EXPECT_TRUE(Removed(*e)) << "removed when the death thread ends";
@@ -189,7 +213,8 @@ TEST(EnemyPhases, AFloorStopsTheDamageAndTheNextUpdateJumpsTheMainThread) {
     EXPECT_EQ(e->GetHitPoints(), 60);
     EXPECT_TRUE(e->IsPhaseEnded());
     EXPECT_FALSE(e->GetFlags() & game::EnemyTask::kFlagLowHitPoints) << "a phase end clears the blink";
-    EXPECT_EQ(seams.trace, (Strings{"drop at y 395", "cancel 20"})) << "a floor drops as a kill does, without score";
+    EXPECT_EQ(seams.trace, Strings{"drop at y 395"}) << "a floor drops as a kill does, without score";
+    EXPECT_EQ(stage.Bullets().GetCancelCountdown(), 20) << "and cancels the bullets";
     e->Damage(10);
     EXPECT_EQ(e->GetHitPoints(), 60) << "nothing passes the floor";
     EXPECT_EQ(seams.drops, 1) << "the phase ends once";

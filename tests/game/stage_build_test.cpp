@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/background/bg_task.h"
+#include "game/bullet/bullet_manager_task.h"
 #include "game/effect/effect_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/timeline/enemy_group_task.h"
@@ -26,23 +27,36 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     std::vector<std::string> names;
     for (const auto& child : stage->GetChildren()) names.push_back(child->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"BGTask", "StagePlayerTask", "EnemySetManagerTask",
-                                               "EnemyGroupManagerTask", "EnemyManagerTask", "EffectManagerTask",
-                                               "ForceDropManagerTask"}));
+                                               "EnemyGroupManagerTask", "EnemyManagerTask", "BulletManagerTask",
+                                               "EffectManagerTask", "ForceDropManagerTask"}));
     auto children = stage->GetChildren();
     EXPECT_EQ(stage->GetBGTask().get(), children[0].get());
     EXPECT_EQ(stage->GetStagePlayerTask().get(), children[1].get());
     EXPECT_EQ(stage->GetEnemySetManager().get(), children[2].get());
     EXPECT_EQ(stage->GetEnemyGroupManager().get(), children[3].get());
     EXPECT_EQ(stage->GetEnemyManagerTask(), children[4].get());
-    EXPECT_EQ(stage->GetEffectManager(), children[5].get());
-    EXPECT_EQ(stage->GetForceDropManager().get(), children[6].get());
+    EXPECT_EQ(stage->GetBulletManager(), children[5].get());
+    EXPECT_EQ(stage->GetEffectManager(), children[6].get());
+    EXPECT_EQ(stage->GetForceDropManager().get(), children[7].get());
 
     // Links do not keep a task: once it is gone they find nothing.
     children.clear();
     stage->RemoveAllChildren();
     EXPECT_EQ(stage->GetEnemyManagerTask(), nullptr);
+    EXPECT_EQ(stage->GetBulletManager(), nullptr);
     EXPECT_EQ(stage->GetEffectManager(), nullptr);
     EXPECT_FALSE(stage->GetBGTask());
+}
+
+TEST(StageBuild, TheBulletsOnTheFieldCountForTheForcedSlowdown) {
+    StageRig rig;
+    rig.AddStageSource("[timeline]\nset 0\n Nop\n");
+    game::StageTask* stage = rig.Start();
+    game::BulletManagerTask* bullets = stage->GetBulletManager();
+    ASSERT_TRUE(bullets);
+    EXPECT_EQ(bullets->GetPoolSize(), 1024) << "PARAM_MAX_BULLET_COUNT";
+    for (int i = 0; i < 3; ++i) bullets->Spawn({0, 0, 0.0f, 0.0f}, 0, {0.0f, 300.0f});
+    EXPECT_EQ(stage->GetActiveBulletAndGemCount(), 3);
 }
 
 TEST(StageBuild, AStageWhoseFileIsMissingBuildsNothing) {
@@ -51,6 +65,7 @@ TEST(StageBuild, AStageWhoseFileIsMissingBuildsNothing) {
     EXPECT_TRUE(stage->IsStageFileMissing());
     EXPECT_EQ(stage->GetChildCount(), 0);
     EXPECT_EQ(stage->GetEnemyManagerTask(), nullptr);
+    EXPECT_EQ(stage->GetBulletManager(), nullptr);
 }
 
 const std::string kWaves = std::string(stage_rig::kIdleEnemySource) + R"([groups]
@@ -99,6 +114,8 @@ TEST(StageHash, OneChangedFieldChangesTheHash) {
          [](game::StageTask* s) {
              s->GetEnemyManagerTask()->CreateEnemy(s->GetStageData()->GetSpawnRecord(0), {0, 0}, 0);
          }},
+        {"a bullet", [](game::StageTask* s) { s->GetBulletManager()->Spawn({3, 0, 1.0f, 0.0f}, 0, {0, 300}); }},
+        {"the bullet cancel", [](game::StageTask* s) { s->GetBulletManager()->ExtendCancel(5); }},
     };
     for (const Case& c : cases) {
         StageRig a, b;

@@ -15,6 +15,7 @@
 #include "engine/content/content_manager.h"
 #include "engine/graphics/colors.h"
 #include "engine/input/direct_input_manager.h"
+#include "game/bullet/bullet_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
@@ -183,9 +184,9 @@ game::EnemyManagerTask* EnemyManagerOf(StageRun& run) {
 }
 
 // One row per stage object that shows itself in the debug tools: what it
-// adds to the stage, the sections a frame of it opens, and the circles of
-// each of its draws (one draw per pusher). Each gameplay task adds its row
-// here as it lands.
+// adds to the stage, the sections a frame of it opens (among those of the
+// stage's own tasks), and the circles of each of its draws (one draw per
+// pusher). Each gameplay task adds its row here as it lands.
 struct WiredRow {
     const char* what;
     std::function<void(StageRun&)> build;
@@ -193,11 +194,13 @@ struct WiredRow {
     std::vector<std::vector<HitCircle>> draws;
 };
 
-// The stage's own draw sections, every frame in the order of their keys:
-// the background's four layers, the air enemies' pass between its upper
-// and top layers.
-const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG", "BGTask::Draw/UpperBG",
-                                              "EnemyManager::Draw", "BGTask::Draw/TopBG"};
+// The stage's own sections, every frame: the bullet manager's update among
+// the stage's tasks, then the draws in the order of their keys: the
+// background's four layers, the air enemies' pass between its upper and top
+// layers, and the bullets over all of them.
+const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update"};
+const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG",    "BGTask::Draw/UpperBG",
+                                              "EnemyManager::Draw",   "BGTask::Draw/TopBG", "BulletManagerTask::Draw"};
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -205,7 +208,22 @@ std::vector<std::string> Then(std::vector<std::string> first, const std::vector<
 }
 
 const WiredRow kWiredRows[] = {
-    {"the stage's own tasks", [](StageRun&) {}, kStageDraws, {}},
+    // With no bullets the bullet manager pushes nothing: the overlay draws
+    // nothing for it.
+    {"the stage's own tasks", [](StageRun&) {}, Then(kStageUpdates, kStageDraws), {}},
+    // Still bullets, one of type 0 (radius 6) and one of type 1 (7.5), and
+    // one that vanishes (its circle is gone).
+    {"the bullet manager's bullets",
+     [](StageRun& run) {
+         game::BulletManagerTask* bullets = run.Stage().GetBulletManager();
+         ASSERT_TRUE(bullets);
+         bullets->Spawn({1, 0, 0.0f, 0.0f}, 0, {-30.0f, 500.0f});
+         bullets->Spawn({0, 0, 0.0f, 0.0f}, 0, {10.0f, 100.0f});
+         bullets->Spawn({0, 0, 0.0f, 0.0f}, 0, {20.0f, 200.0f});
+         bullets->GetList(0).Back().type = game::BulletManagerTask::kVanishLow;
+     },
+     Then(kStageUpdates, kStageDraws),
+     {{{debug::kShapeBullet, 10, 100, 6}, {debug::kShapeBullet, -30, 500, 7.5f}}}},
     {"two pushers, two draws",
      [](StageRun& run) {
          auto& stage = run.Stage();
@@ -214,7 +232,7 @@ const WiredRow kWiredRows[] = {
          stage.AddChild(new PatternPusher(&run.App(), &stage, {{debug::kShapePlayer, 0, 64, 2.5f}}));
      },
      // The stage's own tasks time themselves too.
-     Then({"PatternPusher::Update", "PatternPusher::Update"}, kStageDraws),
+     Then(Then(kStageUpdates, {"PatternPusher::Update", "PatternPusher::Update"}), kStageDraws),
      {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
     // Without a model an enemy's shapes sit at its position.
     {"the enemy manager and two enemies",
@@ -224,7 +242,7 @@ const WiredRow kWiredRows[] = {
          enemies->CreateEnemy(stage.GetStageData()->GetSpawnRecord(0), {10, 300}, 0);
          enemies->CreateEnemy(stage.GetStageData()->GetSpawnRecord(0), {-50, 400}, 0);
      },
-     kStageDraws,
+     Then(kStageUpdates, kStageDraws),
      {{{debug::kShapeEnemyBody, 10, 300, 8}, {debug::kShapeEnemyArmour, 10, 300, 4}},
       {{debug::kShapeEnemyBody, -50, 400, 8}, {debug::kShapeEnemyArmour, -50, 400, 4}}}},
 };

@@ -241,6 +241,21 @@ const Refusal kRefusals[] = {
                         "member frame=10 spawn=s\nmember frame=5 spawn=s\n", "in order of frame"},
     {"bulletType16", "[bullets]\nb type=16\n", "bullet type is 0..15"},
     {"bulletTypeNegative", "[bullets]\nb type=-1\n", "bullet type is 0..15"},
+    // The generator's bounds, named on the pattern's line.
+    {"volleyOfManyRows", "[bullets]\nb stack=1\n[patterns]\np bullet=b rows=257 columns=256\n",
+     "line 4: a volley of more than 65536 bullets"},
+    {"volleyOfAHugeStack", "[patterns]\np bullet=b rows=1 columns=1\n[bullets]\nb stack=1e9\n",
+     "line 2: a volley of more than 65536 bullets"},
+    {"volleyOfTheLargestStack", "[bullets]\nb stack=3e38\n[patterns]\np bullet=b rows=1 columns=1\n",
+     "a volley of more than 65536"},
+    {"positionsPastTheInts", "[bullets]\nb\n[patterns]\np bullet=b rows=3 columns=1 gap=2000000000\n",
+     "(gap + columns) x rows - gap is outside the int range"},
+    {"fanPastTheInts", "[bullets]\nb\n[patterns]\np bullet=b rows=1 columns=3 step=1100000000\n",
+     "(positions - 1) x step is outside the int range"},
+    {"intervalPastTheInts", "[bullets]\nb\n[patterns]\np bullet=b interval=1073741825\n",
+     "interval x 2 - 2 is outside the int range"},
+    {"negativeIntervalPastTheInts", "[bullets]\nb\n[patterns]\np bullet=b interval=-1073741824\n",
+     "interval x 2 - 2"},
     {"threadSlot", "[code]\nx: CreateSubTask 4 x\n", "thread slot '4' is not 0..3"},
     {"negativeVariable", "[code]\nSetVar -1 0\n", "variable '-1'"},
     {"unsortedSets", "[timeline]\nset 10\nset 5\n", "sets must be in order of frame"},
@@ -291,6 +306,14 @@ TEST(StageAssembler, TakesTheLimitsOfEachOperandRange) {
     EXPECT_EQ(stage->GetEnemyType(0)->drawLayer, 129);
     EXPECT_EQ(stage->GetEnemyType(1)->drawLayer, 128);
     EXPECT_EQ(*stage->GetTimelineWord(4), 255);
+
+    // Patterns right at the generator's bounds.
+    const auto patterns = LoadStage(AssembleStageOrFail(
+        "[bullets]\nb stack=1\nc stack=65536\n[patterns]\np bullet=b rows=256 columns=256\n"
+        "q bullet=c rows=1 columns=1 interval=1073741824\nr bullet=b interval=-1073741823\n"
+        "s bullet=b rows=1 columns=2 step=2147483647\nt bullet=b rows=65536 columns=1 gap=32767\n"));
+    ASSERT_TRUE(patterns);
+    EXPECT_EQ(patterns->GetBulletPattern(4)->gap, 32767);
 }
 
 // Every opcode against the game's table: the executable ones take one

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "game/enemy/enemy_bullet_generator.h"
 #include "game/enemy/enemy_draw_layers.h"
 #include "game/enemy_script_table.h"
 #include "game/stage_format.h"
@@ -571,6 +572,34 @@ private:
     std::map<std::string, int32_t> index_[static_cast<int>(Table::kCount)];
 };
 
+// The row as the file holds it.
+template <class Row>
+Row RowOf(const Words& w) {
+    Row row{};
+    std::memcpy(&row, w.words.data(), sizeof row);
+    return row;
+}
+
+// Patterns the game would cut short or could not lay out: the generator's
+// own bounds (enemy_bullet_generator.h), checked once the references are
+// numbers.
+void CheckPatternBounds(const Source& src, const StageSource& out) {
+    const std::vector<Row>& rows = src.tables[static_cast<int>(Table::kPatterns)];
+    for (size_t i = 0; i < out.bulletPatterns.size(); ++i) {
+        const auto row = RowOf<BulletPatternRow>(out.bulletPatterns[i]);
+        const auto def = RowOf<BulletDefinitionRow>(out.bulletDefinitions[static_cast<size_t>(row.definition)]);
+        game::BulletPattern p;
+        p.rows = row.rows;
+        p.columns = row.columns;
+        p.gap = row.gap;
+        p.angleStep = row.angleStep;
+        p.interval = row.interval;
+        game::BulletDefinition d;
+        d.stackCount = def.stackCount;
+        if (const char* error = game::bullet_pattern::BoundsError(p, d)) Fail(rows[i].line, error);
+    }
+}
+
 StageSource Resolve(const Source& src) {
     const Resolver r(src);
     StageSource out;
@@ -585,6 +614,7 @@ StageSource Resolve(const Source& src) {
     }
     out.code = r.Resolve(src.code);
     for (const SetDef& s : src.sets) out.sets.push_back(SetSource{s.frame, r.Resolve(s.ops)});
+    CheckPatternBounds(src, out);
     return out;
 }
 

@@ -1,0 +1,248 @@
+#include "game/bullet/bullet_manager_task.h"
+
+#include <algorithm>
+
+#include "app/app_game.h"
+#include "app/app_services.h"
+#include "app/param_table.h"
+#include "debug/hit_shape_overlay.h"
+#include "debug/profile_scope.h"
+#include "engine/graphics/colors.h"
+#include "engine/graphics/sprite_batch.h"
+#include "engine/graphics/texture2d.h"
+#include "engine/math/deterministic.h"
+#include "game/enemy/enemy_manager_task.h"
+#include "game/stage_seams.h"
+
+namespace game {
+
+namespace {
+
+// Where each type sits on "bullet.png", and how it animates: a spin, or
+// three frames `step` apart, each held two frames. Types 8..15 are 0..7
+// again 128 pixels lower.
+struct SheetEntry {
+    float x, y, width, height;
+    float step;  // 0 for a spinning type
+};
+constexpr SheetEntry kSheet[BulletManagerTask::kTypeCount] = {
+    {0, 0, 32, 32, 0},     {36, 0, 32, 32, 0},    {0, 64, 8, 32, 8},      {72, 0, 16, 16, 20},
+    {24, 80, 16, 24, 16},  {72, 64, 24, 40, 24},  {144, 64, 16, 24, 16},  {200, 64, 8, 24, 12},
+    {0, 128, 32, 32, 0},   {36, 128, 32, 32, 0},  {0, 192, 8, 32, 8},     {72, 128, 16, 16, 20},
+    {24, 208, 16, 24, 16}, {72, 192, 24, 40, 24}, {144, 192, 16, 24, 16}, {200, 192, 8, 24, 12},
+};
+// The vanish strips: eight 32 x 32 frames from x 0, one strip per half.
+constexpr float kVanishSize = 32.0f;
+constexpr float kVanishLowY = 32.0f;
+constexpr float kVanishHighY = 160.0f;
+// A slowed bullet's look is the same sheet 256 pixels to the right.
+constexpr float kSlowedRight = 256.0f;
+
+constexpr int32_t kFirstHighType = 8;
+
+}  // namespace
+
+int32_t BulletManagerTask::PoolSizeFor(int32_t requested) { return std::clamp(requested, 0, kMaxPoolSize); }
+
+BulletManagerTask::BulletManagerTask(AppGame* game, StageTask* stage, int32_t poolSize)
+    : GameBaseTask("BulletManagerTask", game, stage), pool_(static_cast<size_t>(PoolSizeFor(poolSize))) {
+    for (BulletNode& b : pool_) free_.PushBack(b);
+    // Rectangle {left, top, right - left, bottom - top}, its far edges
+    // left + width and top + height as the game computes them.
+    const float left = GetGameParamReal(GPARAM_BULLET_AREA_LEFT);
+    const float top = GetGameParamReal(GPARAM_BULLET_AREA_TOP);
+    const float width = GetGameParamReal(GPARAM_BULLET_AREA_RIGHT) - left;
+    const float height = GetGameParamReal(GPARAM_BULLET_AREA_BOTTOM) - top;
+    spawnArea_ = {left, top, left + width, top + height};
+    for (int32_t t = 0; t < kTypeCount; ++t)
+        radii_[static_cast<size_t>(t)] = GetGameParamReal(GPARAM_BULLET_RADIUS_00 + t);
+}
+
+BulletManagerTask::~BulletManagerTask() = default;
+
+void BulletManagerTask::Start() {
+    RegisterDraw(kDrawKey);
+    RegisterDraw(kHitShapeKey);
+    texture_ = app::GetTexture(GetAppGame(), "bullet.png");
+}
+
+bool BulletManagerTask::Spawn(const BulletSpawnDesc& desc, int32_t owner, Vector2 position) {
+    // A type below 0 would index the lists, radii and sheet as badly as one
+    // of 16 or more.
+    if (desc.type < 0 || desc.type >= kTypeCount) return false;
+    if (noFireCountdown_ > 0) return true;
+    if (!spawnArea_.Contains(position.x, position.y)) return false;
+    if (free_.Empty()) return false;
+    BulletNode& b = free_.Front();
+    ++activeCount_;
+    peakCount_ = std::max(peakCount_, activeCount_);
+    const float a = qor::math::AngleToRadians(desc.angle);
+    const float s = qor::math::Sin(a);
+    const float c = qor::math::Cos(a);
+    b.owner = owner;
+    b.age = -1;
+    b.type = desc.type;
+    b.angle = desc.angle;
+    b.x = position.x;
+    b.y = position.y;
+    b.vx = s * desc.speed;
+    b.vy = c * desc.speed;
+    b.ax = s * desc.acceleration;
+    b.ay = c * desc.acceleration;
+    b.slowed = 0;
+    // Linking moves the node off the free list.
+    lists_[static_cast<size_t>(desc.type)].PushBack(b);
+    return true;
+}
+
+void BulletManagerTask::ExtendCancel(int32_t frames) { cancelCountdown_ = std::max(cancelCountdown_, frames); }
+
+void BulletManagerTask::Release(NodeList<BulletNode>& list, BulletNode& b) {
+    list.Remove(b);
+    b.owner = -1;
+    // The front: the node released last is the next one spawned.
+    free_.PushFront(b);
+    --activeCount_;
+}
+
+void BulletManagerTask::Update(qor::GameTime*) {
+    debug::ProfileScope scope(GetAppGame(), "BulletManagerTask::Update", qor::graphics::Colors::Black);
+    const bool cancelAll = cancelCountdown_ > 0;
+    if (cancelAll) --cancelCountdown_;
+    if (noFireCountdown_ > 0) --noFireCountdown_;
+
+    StageTask* stage = GetStageTask();
+    const EnemyManagerTask* enemies = stage ? stage->GetEnemyManagerTask() : nullptr;
+    GemSeam* gems = stage ? stage->GetSeams().gem : nullptr;
+    for (NodeList<BulletNode>& list : lists_) {
+        list.ForEach([&](BulletNode& b) {
+            // An owner that names no table entry (no generator makes one)
+            // reads as flags 0.
+            const EnemyTableEntry* entry = enemies ? enemies->GetEntry(b.owner) : nullptr;
+            const uint32_t flags = entry ? entry->flags : 0u;
+            // Wrapping: a bullet parked in the field for years must not overflow.
+            b.age = static_cast<int32_t>(static_cast<uint32_t>(b.age) + 1u);
+            bool remove = false;
+            if (!IsVanishing(b)) {
+                const uint32_t tier = flags & EnemyTableEntry::kGoldTierMask;
+                if (tier != 0) {
+                    // Gold where the bullet was before this frame's move.
+                    if (gems) gems->Spawn(static_cast<int32_t>(tier) + 2, {b.x, b.y});
+                    remove = true;
+                } else if (cancelAll || (flags & EnemyTableEntry::kCancel)) {
+                    b.age = 0;
+                    b.type = b.type < kFirstHighType ? kVanishLow : kVanishHigh;
+                }
+            }
+            if (IsVanishing(b) && b.age >= kVanishFrames) remove = true;
+            b.slowed = (flags & EnemyTableEntry::kHalfSpeed) ? 1 : 0;
+            // Half speed halves the step, not the stored velocity: the bullet
+            // is back at full speed once its owner lets go.
+            if (b.slowed) {
+                b.vx = b.vx + 0.5f * b.ax;
+                b.vy = b.vy + 0.5f * b.ay;
+                b.x = b.x + 0.5f * b.vx;
+                b.y = b.y + 0.5f * b.vy;
+            } else {
+                b.vx = b.vx + b.ax;
+                b.vy = b.vy + b.ay;
+                b.x = b.x + b.vx;
+                b.y = b.y + b.vy;
+            }
+            if (remove || !kKeepArea.Contains(b.x, b.y)) Release(list, b);
+        });
+    }
+}
+
+void BulletManagerTask::Draw(qor::GameTime*, int relativeKey) { OnDraw(relativeKey); }
+
+void BulletManagerTask::OnDraw(int key) {
+    if (key == kDrawKey)
+        Draw();
+    else if (key == kHitShapeKey)
+        DrawHitShapes();
+}
+
+BulletManagerTask::Sprite BulletManagerTask::SpriteOf(const BulletNode& b) {
+    // Drawing only: the turn feeds nothing in play.
+    const float turn = static_cast<float>(b.angle) * qor::math::kPi / 32768.0f;
+    Sprite s;
+    if (b.type >= 0 && b.type < kTypeCount) {
+        const SheetEntry& e = kSheet[b.type];
+        const int32_t frame = (b.age % 6) / 2;
+        s = {e.x + static_cast<float>(frame) * e.step, e.y, e.width, e.height, e.width / 2.0f, e.height / 2.0f, turn};
+        // The spinning types turn a sixteenth of a half turn a frame.
+        if (e.step == 0.0f) s.rotation = turn + static_cast<float>(b.age % 32) * qor::math::kPi / 16.0f;
+    } else {
+        s = {kVanishSize * static_cast<float>(b.age % kVanishFrames),
+             b.type == kVanishLow ? kVanishLowY : kVanishHighY,
+             kVanishSize,
+             kVanishSize,
+             kVanishSize / 2.0f,
+             kVanishSize / 2.0f,
+             turn};
+    }
+    if (b.slowed) s.x += kSlowedRight;
+    return s;
+}
+
+void BulletManagerTask::Draw() {
+    debug::ProfileScope scope(GetAppGame(), "BulletManagerTask::Draw", qor::graphics::Colors::Black);
+    if (qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(GetAppGame())) DrawSprites(*batch);
+}
+
+void BulletManagerTask::DrawSprites(qor::graphics::SpriteBatch& batch) const {
+    batch.Begin();
+    // The batch drops what does not fit one pass, so a large pool draws
+    // in several.
+    uint32_t inPass = 0;
+    for (const NodeList<BulletNode>& list : lists_) {
+        for (const BulletNode& b : list) {
+            if (inPass == qor::graphics::SpriteBatch::kMaxSprites) {
+                batch.End();
+                batch.Begin();
+                inPass = 0;
+            }
+            const Sprite s = SpriteOf(b);
+            const qor::graphics::RectangleF source{s.x, s.y, s.width, s.height};
+            batch.Draw(texture_.get(), {b.x + 240.0f, 640.0f - b.y}, &source, 0xFFFFFFFFu, s.rotation,
+                       {s.originX, s.originY}, {1.0f, 1.0f}, 0.0f, qor::graphics::kBlendAlpha,
+                       qor::graphics::kFilterPoint);
+            ++inPass;
+        }
+    }
+    batch.End();
+}
+
+void BulletManagerTask::DrawHitShapes() {
+    StageTask* stage = GetStageTask();
+    debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
+    if (!overlay) return;
+    for (size_t t = 0; t < lists_.size(); ++t)
+        for (const BulletNode& b : lists_[t])
+            if (!IsVanishing(b)) overlay->Push({debug::kShapeBullet, b.x, b.y, radii_[t]});
+    overlay->Draw();
+}
+
+void BulletManagerTask::HashState(StateHasher& h) const {
+    h.Add(activeCount_);
+    h.Add(peakCount_);
+    h.Add(cancelCountdown_);
+    h.Add(noFireCountdown_);
+    for (const NodeList<BulletNode>& list : lists_) {
+        h.Add(static_cast<uint32_t>(list.Size()));
+        for (const BulletNode& b : list) {
+            h.Add(b.owner);
+            h.Add(b.type);
+            h.Add(b.age);
+            h.Add(static_cast<uint32_t>(b.angle));
+            h.Add(b.x);
+            h.Add(b.y);
+            h.Add(b.vx);
+            h.Add(b.vy);
+            h.Add(b.slowed != 0);
+        }
+    }
+}
+
+}  // namespace game
