@@ -139,7 +139,11 @@ class BuiltDemonstration : public AttractRun, public ::testing::WithParamInterfa
 
 TEST_P(BuiltDemonstration, VerifiesAgainstItsBuildTimeHashLines) {
     const int k = GetParam();
-    const std::string rep = kBin + "/content-generated/demos/krv_000" + std::to_string(k) + ".rep";
+    // Copies: the engine opens files without sharing, and other tests read
+    // the build's own.
+    const std::string name = "krv_000" + std::to_string(k) + ".rep";
+    const std::string rep = (root_ / name).string();
+    for (const std::string ext : {"", ".hash"}) fs::copy_file(kBin + "/content-generated/demos/" + name + ext, rep + ext);
     auto replay = replay::ReadReplayFile(rep);
     ASSERT_TRUE(replay->GetHeader());
     ASSERT_TRUE(replay->LoadStages());
@@ -149,7 +153,7 @@ TEST_P(BuiltDemonstration, VerifiesAgainstItsBuildTimeHashLines) {
     qor::content::ContentManager content(nullptr);
     ASSERT_TRUE(content.Start());
     qor::content::RegisterCoreReaders(content);
-    const auto tables = qor::content::LoadStaticContent(content, kBin + "/content/static.pac");
+    const auto tables = qor::content::LoadStaticContent(content, (root_ / "content/static.pac").string());
     ASSERT_TRUE(tables.params);
     game::ParamVector params;
     game::BuildParamVector(&params, game::PARAM_COUNT, game::GetParamDefinitions(), tables.params.get());

@@ -6,6 +6,7 @@
 
 #include "engine/content/content_startup.h"
 #include "tests/fixtures/content_fixtures.h"
+#include "tests/integration/tool_root.h"
 #include "tools/file_bytes.h"
 
 namespace fs = std::filesystem;
@@ -17,7 +18,7 @@ const std::string kBin = KORVANE_BINARY_DIR;
 int Tool(const std::string& args) { return std::system((kBin + "/korvane-tool " + args + " >/dev/null 2>&1").c_str()); }
 
 TEST(ContentBuildTest, StaticArchiveBesideTheGameHoldsTheTables) {
-    const std::string path = kBin + "/content/static.pac";
+    const std::string path = itest::PrivateBuiltFile("content/static.pac");
     ASSERT_TRUE(fs::exists(path));
     qor::content::ContentManager content(nullptr);
     ASSERT_TRUE(content.Start());
@@ -56,7 +57,7 @@ TEST(ContentBuildTest, ParameterFilesCarryTheBuiltInDefaults) {
     qor::content::ContentManager content(nullptr);
     ASSERT_TRUE(content.Start());
     qor::content::RegisterCoreReaders(content);
-    const auto s = qor::content::LoadStaticContent(content, kBin + "/content/static.pac");
+    const auto s = qor::content::LoadStaticContent(content, itest::PrivateBuiltFile("content/static.pac"));
     ASSERT_TRUE(s.params && s.modeDefault && s.modeRanker);
     struct Case {
         int rows;
@@ -107,7 +108,7 @@ TEST(ContentBuildTest, EachStageArchiveHoldsBothStageFilesAndItsTitlePicture) {
         std::snprintf(a, sizeof a, "stage%02da.bstg", n);
         std::snprintf(b, sizeof b, "stage%02db.bstg", n);
         std::snprintf(png, sizeof png, "stagedemo%02d.png", n);
-        ASSERT_TRUE(qor::content::LoadArchiveAndWait(content, kBin + pac));
+        ASSERT_TRUE(qor::content::LoadArchiveAndWait(content, itest::PrivateBuiltFile(pac + 1)));
         for (const char* name : {a, b}) {
             auto stage = std::static_pointer_cast<game::StageData>(
                 content.Find(qor::content::ContentType::kStageData, name));
