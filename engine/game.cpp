@@ -226,4 +226,10 @@ bool Game::GetDeviceSettings(platform::app::DeviceSettings* settings) const {
     return framework_ && framework_->GetDeviceSettings(settings);
 }
 
+std::vector<platform::app::DisplayMode> Game::GetDisplayModes() const {
+    if (framework_) return framework_->GetDisplayModes();
+    if (backend_) return backend_->GetDisplayModes();
+    return {};
+}
+
 }  // namespace qor
