@@ -53,6 +53,8 @@ void RequestScreenModeChange(bool fullScreen) {
 
 bool IsScreenModeChangePending() { return g_switch.pending; }
 
+bool IsFullScreenRequested() { return g_switch.fullScreenRequested; }
+
 // The framework calls the game through this, with the game as its context.
 class Game::Callbacks final : public platform::app::Callbacks {
 public:

@@ -20,6 +20,8 @@ void GetWindowModeSize(int* width, int* height);
 void GetFullScreenModeSize(int* width, int* height);
 void RequestScreenModeChange(bool fullScreen);
 bool IsScreenModeChangePending();
+// What the pending change asks for: full screen (true) or a window.
+bool IsFullScreenRequested();
 
 // The engine's application: window, device and frame loop around the task
 // tree. The game derives from it.

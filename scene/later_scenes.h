@@ -49,17 +49,19 @@ public:
 };
 }  // namespace title
 
-namespace main_menu {
-class MainMenuSceneTask : public PendingSceneTask {
-public:
-    explicit MainMenuSceneTask(AppGame* game) : PendingSceneTask("MainMenuSceneTask", game, true) {}
-};
-}  // namespace main_menu
-
 namespace ranking {
 class RankingSceneTask : public PendingSceneTask {
 public:
     explicit RankingSceneTask(AppGame* game) : PendingSceneTask("RankingSceneTask", game, true) {}
+    // The table it shows next (0 NORMAL, 1 RANKER), and whether it times out.
+    void SetTable(int table) { table_ = table; }
+    void SetCountdownEnabled(bool enabled) { countdownEnabled_ = enabled; }
+    int GetTable() const { return table_; }
+    bool IsCountdownEnabled() const { return countdownEnabled_; }
+
+private:
+    int table_ = 0;
+    bool countdownEnabled_ = true;
 };
 }  // namespace ranking
 

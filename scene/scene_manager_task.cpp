@@ -4,6 +4,7 @@
 #include "app/scene_stack.h"
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
+#include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/setup/setup_scene_task.h"
 

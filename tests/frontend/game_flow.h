@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -39,7 +40,9 @@ protected:
     void SetUp() override {
         qor::input::InputManager::Create();  // the application lets it go
         if (withSaves_) {
-            // Settings and rankings as start-up makes them, in a folder of its own.
+            // Settings and rankings as start-up makes them, in a folder of its
+            // own, which is the working directory until the test ends.
+            savedFolder_ = std::filesystem::current_path();
             app_.SetProgramFolder(saves_.Path());
             app_.Initialize();
         }
@@ -56,6 +59,7 @@ protected:
     void TearDown() override {
         stack_.Clear();
         app_.GetTaskManager()->ResetRoot(&app_);
+        if (!savedFolder_.empty()) std::filesystem::current_path(savedFolder_);
     }
 
     void AddStage(int stage, char letter) {
@@ -114,6 +118,7 @@ protected:
     std::function<uint32_t(int frame)> input_;
     bool withSaves_ = false;
     fixtures::TempDir saves_;
+    std::filesystem::path savedFolder_;
     AppGame app_;
     qor::content::ContentManager* content_ = nullptr;  // owned by app_
     std::shared_ptr<scene::SceneManagerTask> manager_;

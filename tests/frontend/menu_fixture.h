@@ -59,7 +59,7 @@ private:
 // A manager that keeps what its pages asked for; EXIT (1) pops the page.
 class RecordingManager : public menu::MenuManager {
 public:
-    RecordingManager() : MenuManager(nullptr) {}
+    explicit RecordingManager(AppGame* game = nullptr) : MenuManager(game) {}
     void PlaySound(int kind) override { sounds.push_back(kind); }
     void OnCommand(int id) override {
         commands.push_back(id);
