@@ -28,4 +28,9 @@ std::shared_ptr<qor::graphics::SpriteFont> GetSpriteFont(const AppGame* game, co
         content->Find(qor::content::ContentType::kSpriteFont, name));
 }
 
+const char16_t* GetText(const AppGame* game, const char16_t* key) {
+    if (!game || !game->GetTextTable()) return nullptr;
+    return game->GetTextTable()->GetString(key);
+}
+
 }  // namespace app

@@ -25,5 +25,7 @@ SoundManager* GetSoundManager(const AppGame* game);
 // Loaded textures and fonts by entry name; empty when not loaded.
 std::shared_ptr<qor::graphics::Texture2D> GetTexture(const AppGame* game, const std::string& name);
 std::shared_ptr<qor::graphics::SpriteFont> GetSpriteFont(const AppGame* game, const std::string& name);
+// The text of a key of the text table (text.tsv); null when there is none.
+const char16_t* GetText(const AppGame* game, const char16_t* key);
 
 }  // namespace app

@@ -123,6 +123,9 @@ korvane_archive(static PACKED
 
 korvane_archive(common PACKED
   FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
+# The rankings' backdrop and row panel (the hub and the main menu show them).
+include(${CMAKE_CURRENT_LIST_DIR}/SvgPictures.cmake)
+korvane_svg_pictures(common ranking)
 
 # The game archive (gameplay content joins it as it is made), and one archive
 # per stage: its NORMAL and RANKER stage files and its title picture.
@@ -140,5 +143,15 @@ foreach(n 1 2 3 4 5)
   korvane_generate(OUT stagedemo${nn}.png COMMAND stage-card ${n} ${KORVANE_GENERATED}/stagedemo${nn}.png)
   korvane_archive(stage${nn} PACKED FILES ${stage_files} ${KORVANE_GENERATED}/stagedemo${nn}.png)
 endforeach()
+
+# The attract loop: the logo, its jingle, the title and the demonstrations,
+# which the game records over the archives above.
+include(${CMAKE_CURRENT_LIST_DIR}/Music.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Demonstrations.cmake)
+korvane_archive(advertise PACKED)
+korvane_svg_pictures(advertise logo title)
+korvane_music(advertise tolv)
+korvane_demonstrations(advertise COUNT 3
+  READS static common game stage01 stage02 stage03 stage04 stage05)
 
 korvane_content_finish()

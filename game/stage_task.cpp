@@ -12,6 +12,7 @@
 #include "debug/hit_shape_overlay.h"
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
+#include "game/demo_title_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
 #include "game/replay_input.h"
@@ -96,9 +97,10 @@ void StageTask::Start() {
         //   BulletManagerTask (maxBullets), GemManagerTask (maxGems),
         //   ItemManagerTask, PlayerTask, CollisionManagerTask,
         //   EffectManagerTask                       -- before ForceDrop;
-        //   ConsoleTask                             -- after it;
-        //   DemoTitleTask in a demonstration        -- last.
+        //   ConsoleTask                             -- after it.
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
+        // The caption of a demonstration, last.
+        if (context_ && context_->playKind == GameContext::kDemonstration) AddChild(new DemoTitleTask(app, this));
     }
     state_ = kStarted;
 }

@@ -3,7 +3,7 @@
 #include "engine/graphics/sprite_batch.h"
 #include "menu/menu_canvas.h"
 #include "replay/replay_format.h"
-#include "scene/progress_label.h"
+#include "scene/labels.h"
 
 namespace menu {
 

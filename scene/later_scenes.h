@@ -4,10 +4,9 @@
 #include "app/scene_task.h"
 
 // The scenes whose screens come with later work. Each exists, is created by
-// the scene manager and can be pushed, but shows nothing: an overlay scene
-// pops itself at its first check (leaving its default result), so a flow
-// that opens it goes on instead of waiting under a screen that never ends.
-// The advertise scene, the bottom of the stack, stays where it is.
+// the scene manager and can be pushed, but shows nothing: it pops itself at
+// its first check (leaving its default result), so a flow that opens it goes
+// on instead of waiting under a screen that never ends.
 namespace scene {
 
 class PendingSceneTask : public SceneTask {
@@ -21,54 +20,22 @@ private:
     bool popsAtOnce_;
 };
 
-namespace test {
-class TestSceneTask : public PendingSceneTask {
-public:
-    explicit TestSceneTask(AppGame* game) : PendingSceneTask("TestSceneTask", game, true) {}
-};
-}  // namespace test
-
-namespace advertise {
-class AdvertiseSceneTask : public PendingSceneTask {
-public:
-    explicit AdvertiseSceneTask(AppGame* game) : PendingSceneTask("AdvertiseSceneTask", game, false) {}
-};
-}  // namespace advertise
-
-namespace logo {
-class LogoSceneTask : public PendingSceneTask {
-public:
-    explicit LogoSceneTask(AppGame* game) : PendingSceneTask("LogoSceneTask", game, true) {}
-};
-}  // namespace logo
-
-namespace title {
-class TitleSceneTask : public PendingSceneTask {
-public:
-    explicit TitleSceneTask(AppGame* game) : PendingSceneTask("TitleSceneTask", game, true) {}
-};
-}  // namespace title
-
-namespace ranking {
-class RankingSceneTask : public PendingSceneTask {
-public:
-    explicit RankingSceneTask(AppGame* game) : PendingSceneTask("RankingSceneTask", game, true) {}
-    // The table it shows next (0 NORMAL, 1 RANKER), and whether it times out.
-    void SetTable(int table) { table_ = table; }
-    void SetCountdownEnabled(bool enabled) { countdownEnabled_ = enabled; }
-    int GetTable() const { return table_; }
-    bool IsCountdownEnabled() const { return countdownEnabled_; }
-
-private:
-    int table_ = 0;
-    bool countdownEnabled_ = true;
-};
-}  // namespace ranking
-
 namespace mode_select {
+// Starts a new recorded game in the game scene's context and pops; the hub
+// then pushes the game scene. The hub sets the start stage before the push
+// (0: the first stage). Until the screen exists every game is NORMAL with
+// the S-SHOT and bombs by hand.
 class ModeSelectSceneTask : public PendingSceneTask {
 public:
     explicit ModeSelectSceneTask(AppGame* game) : PendingSceneTask("ModeSelectSceneTask", game, true) {}
+    void CheckSceneChange(SceneStack* stack) override;
+    void OnPop(SceneStack*) override { startStage_ = 0; }
+
+    void SetStartStage(int stage) { startStage_ = stage; }
+    int GetStartStage() const { return startStage_; }
+
+private:
+    int startStage_ = 0;
 };
 }  // namespace mode_select
 

@@ -2,11 +2,16 @@
 
 #include "app/app_game.h"
 #include "app/scene_stack.h"
+#include "scene/advertise/advertise_scene_task.h"
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
+#include "scene/logo/logo_scene_task.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/ranking/ranking_scene_task.h"
 #include "scene/setup/setup_scene_task.h"
+#include "scene/test/test_scene_task.h"
+#include "scene/title/title_scene_task.h"
 
 namespace scene {
 

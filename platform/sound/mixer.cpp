@@ -111,7 +111,9 @@ void Mixer::MixVoice(Buffer& b, uint32_t n) {
         b.position_ = 0;
     } else {
         endFrame = (b.position_ + advance) >> 32;
-        b.position_ = pos % (uint64_t(total) << 32);
+        // A one-shot voice that ended exactly with the chunk stays at its end
+        // (the next chunk stops it); wrapping it would play it again.
+        b.position_ = loop ? pos % (uint64_t(total) << 32) : pos;
     }
     const uint32_t block = s.format.BlockAlign();
     for (const Notification& note : b.notifications_) {

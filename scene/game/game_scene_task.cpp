@@ -55,41 +55,6 @@ bool StartReplay(::game::GameContext* context, int playKind, int startStage,
     return true;
 }
 
-namespace {
-
-// The game scene, when a game may be pushed over the bottom scene now.
-GameSceneTask* GameSceneReadyToPush(AppGame* game) {
-    if (!game) return nullptr;
-    SceneStack* stack = game->GetSceneStack();
-    auto manager = GetSceneManager(game);
-    if (!stack || !manager) return nullptr;
-    SceneTask* bottom = manager->GetScene(kAdvertiseScene);
-    GameSceneTask* scene = manager->GetGameScene();
-    if (stack->Top() != bottom || stack->Contains(scene)) return nullptr;
-    return scene;
-}
-
-}  // namespace
-
-bool PushNewGame(AppGame* game, int playKind, int mode, int playerType, int startStage) {
-    GameSceneTask* scene = GameSceneReadyToPush(game);
-    if (!scene) return false;
-    StartNewGame(scene->GetGameContext(), playKind, mode, playerType, false, startStage);
-    game->GetSceneStack()->Push(scene);
-    return true;
-}
-
-bool PushReplay(AppGame* game, int playKind, std::shared_ptr<replay::ReplayData> replay) {
-    GameSceneTask* scene = GameSceneReadyToPush(game);
-    if (!scene || !replay) return false;
-    // Parsed first: the first recorded stage is where playback starts.
-    if (!replay->HasStages()) replay->LoadStages();
-    const int first = replay->GetFirstStage();
-    if (!StartReplay(scene->GetGameContext(), playKind, first, std::move(replay))) return false;
-    game->GetSceneStack()->Push(scene);
-    return true;
-}
-
 bool IsGameSceneStacked(const AppGame* game) {
     if (!game || !game->GetSceneStack()) return false;
     auto manager = GetSceneManager(game);
@@ -294,10 +259,16 @@ void GameSceneTask::OnPop(SceneStack*) {
 void GameSceneTask::CreateGameTasks() {
     AppGame* game = GetAppGame();
     root_ = AddChild(new GameRootTask(game, context_.get()));
-    if (context_->playKind == ::game::GameContext::kReplayPlayback)
+    // One replay or demo task at a time: an earlier stage's would run on and
+    // fade the new stage out when its own countdown ends.
+    if (context_->playKind == ::game::GameContext::kReplayPlayback) {
+        RemoveChild(replayTask_);
         replayTask_ = AddChild(new ReplayTask(game, context_.get()));
-    if (context_->playKind == ::game::GameContext::kDemonstration)
+    }
+    if (context_->playKind == ::game::GameContext::kDemonstration) {
+        RemoveChild(demo_);
         demo_ = AddChild(new DemoTask(game, Param(game, ::game::PARAM_DEMO_PLAY_STAGES + context_->currentStage)));
+    }
     state_ = kShowNowLoading;
 }
 

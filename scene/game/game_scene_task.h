@@ -164,13 +164,6 @@ void StartNewGame(::game::GameContext* context, int playKind, int mode, int play
 // the game does not know.
 bool StartReplay(::game::GameContext* context, int playKind, int startStage,
                  std::shared_ptr<replay::ReplayData> replay);
-// Starts a new game and pushes the game scene over the bottom scene, once
-// start-up has handed over to the advertise scene; false until then (and
-// while a game scene is stacked). For tools and tests until the menus exist.
-bool PushNewGame(AppGame* game, int playKind, int mode, int playerType, int startStage);
-// The same for a replay played from its first recorded stage; false also
-// when the replay cannot be started.
-bool PushReplay(AppGame* game, int playKind, std::shared_ptr<replay::ReplayData> replay);
 bool IsGameSceneStacked(const AppGame* game);
 // Stamps the end date (local time) into the context; normal play closes
 // its recording with it.

@@ -13,6 +13,7 @@
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_manager.h"
+#include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace scene::main_menu {
@@ -177,7 +178,7 @@ void MainMenuSceneTask::DispatchMenuResult(SceneStack* stack) {
     AppSettings* settings = GetAppGame() ? GetAppGame()->GetSettings() : nullptr;
     switch (result) {
         case MainMenuTask::kGame:
-            result_ = kStartGame;
+            result_ = kGame;
             stack->Pop();
             break;
         case MainMenuTask::kTraining: {
@@ -216,7 +217,7 @@ void MainMenuSceneTask::DispatchMenuResult(SceneStack* stack) {
             qor::Game::Exit();
             break;
         case MainMenuTask::kDebugStage:
-            result_ = kStartDebugStage;
+            result_ = kDebugStage;
             chosenStage_ = argument;
             stack->Pop();
             break;

@@ -81,7 +81,7 @@ class MainMenuSceneTask : public SceneTask {
 public:
     enum State : int { kMenuShown = 1, kWaitGame = 2, kWaitRanking = 3, kWaitEnding = 4 };
     // What the flow below reads once this scene has popped.
-    enum SceneResult : int { kToTitle = 0, kStartGame = 1, kStartDebugStage = 8 };
+    enum Result : int { kToTitle = 0, kGame = 1, kDebugStage = 8 };
     static constexpr int kRankingTables = 2;
 
     explicit MainMenuSceneTask(AppGame* game) : SceneTask("MainMenuSceneTask", game) {}

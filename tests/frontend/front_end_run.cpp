@@ -10,7 +10,9 @@
 #include "engine/input/direct_input_manager.h"
 #include "game/stage_data.h"
 #include "platform/app/recording_backend.h"
+#include "platform/input/key_codes.h"
 #include "scene/scene_manager_task.h"
+#include "scene/title/title_scene_task.h"
 #include "tests/fixtures/graphics_fixture.h"
 #include "tools/content/archive_writer.h"
 #include "tools/file_bytes.h"
@@ -125,12 +127,19 @@ bool FrontEndRun::RunUntil(const std::function<bool()>& done, int bound) {
 bool FrontEndRun::WaitForStartUp() {
     return RunUntil([this] {
         auto* content = app_.GetContentManager();
-        return Stack()->GetCount() == 1 && Top() == Scenes()->GetScene(scene::kAdvertiseScene) && content &&
+        return Stack()->GetCount() >= 1 && Stack()->At(0) == Scenes()->GetScene(scene::kAdvertiseScene) && content &&
                !content->IsLoading();
     });
 }
 
-void FrontEndRun::Push(int sceneId) { Stack()->Push(Scenes()->GetScene(sceneId)); }
+bool FrontEndRun::OpenMainMenu() {
+    auto* title = Scenes()->GetTitleScene();
+    if (!RunUntil([&] { return Top() == title && title->GetTask() && title->GetTask()->GetTaskState().current == 1; }))
+        return false;
+    Press(platform::input::key::kReturn);
+    // The title fades out first.
+    return RunUntil([this] { return Top() == Scenes()->GetScene(scene::kMainMenuScene); }, 200);
+}
 
 void FrontEndRun::Press(int code) {
     HoldKey(code);

@@ -50,10 +50,10 @@ public:
     void Frames(int n);
     // Frames until `done` holds (tested before each); false past the bound.
     bool RunUntil(const std::function<bool()>& done, int bound = 2000);
-    // Start-up done: the bottom scene is the only one left.
+    // Start-up done: the flow's scene at the bottom, nothing loading.
     bool WaitForStartUp();
-    // Pushes a scene of the manager's over the stack.
-    void Push(int sceneId);
+    // On through the logo to the title, then START: the main menu is on top.
+    bool OpenMainMenu();
 
     // On the next `frames` frames.
     void HoldKey(int code, int frames = 1) { script_->HoldKey(frame_, frame_ + frames - 1, code); }

@@ -9,6 +9,7 @@
 
 #include "app/app_game.h"
 #include "app/scene_stack.h"
+#include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
 #include "engine/input/input_manager.h"
@@ -54,7 +55,7 @@ protected:
         scene::InstallScenes(&app_);
         manager_ = scene::GetSceneManager(&app_);
         base_ = app_.GetTaskManager()->GetRootTask()->AddChild(new BaseScene(&app_));
-        stack_.Push(base_.get());
+        if (withBase_) stack_.Push(base_.get());
     }
     void TearDown() override {
         stack_.Clear();
@@ -83,6 +84,8 @@ protected:
         if (input_) HoldWord(input_(frame_));
         scene::RunSceneChangeLoop(&stack_);
         content_->Update(qor::content::kContentStepBudget);
+        // One frame of real time for the voices, as the frame loop gives them.
+        if (SoundManager* sound = app_.GetSoundManager()) sound->SoundUpdate(100, 100, qor::TimeSpan(166'666));
         app_.GetTaskManager()->Update(&time_);
         ++frame_;
     }
@@ -117,6 +120,8 @@ protected:
     // Player 0's input word on each frame, when set.
     std::function<uint32_t(int frame)> input_;
     bool withSaves_ = false;
+    // Without it the stack starts empty, for a test that pushes its own bottom scene.
+    bool withBase_ = true;
     fixtures::TempDir saves_;
     std::filesystem::path savedFolder_;
     AppGame app_;

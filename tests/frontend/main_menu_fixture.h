@@ -27,8 +27,7 @@ class MainMenuRun : public ::testing::Test {
 protected:
     void Start(fixtures::FrontEndRun::Options options = {}) {
         run_ = std::make_unique<fixtures::FrontEndRun>(options);
-        ASSERT_TRUE(run_->WaitForStartUp());
-        run_->Push(scene::kMainMenuScene);
+        ASSERT_TRUE(run_->OpenMainMenu());
         ASSERT_TRUE(WaitForMenu());
     }
     MainMenuSceneTask* Scene() { return run_->Scenes()->GetMainMenuScene(); }

@@ -16,6 +16,7 @@
 #include "scene/main_menu/main_menu_pages.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/main_menu/training_page.h"
+#include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tests/frontend/main_menu_fixture.h"
 
@@ -73,13 +74,12 @@ TEST_F(MainMenu, GameFadesOutWithTheMusicAndLeavesResultOneForTheFlow) {
     EXPECT_FALSE(Stacked());
     EXPECT_GE(frames, 60);
     EXPECT_LE(frames, 62);
-    EXPECT_EQ(Scene()->GetResult(), MainMenuSceneTask::kStartGame);
+    EXPECT_EQ(Scene()->GetResult(), MainMenuSceneTask::kGame);
 }
 
 TEST_F(MainMenu, InputDuringTheFadeInChoosesNothing) {
     run_ = std::make_unique<fixtures::FrontEndRun>(fixtures::FrontEndRun::Options{});
-    ASSERT_TRUE(run_->WaitForStartUp());
-    run_->Push(scene::kMainMenuScene);
+    ASSERT_TRUE(run_->OpenMainMenu());
     for (int i = 0; i < 50; ++i) {
         run_->HoldKey(i % 2 ? key::kZ : key::kDown);
         run_->Frame();
@@ -108,12 +108,20 @@ TEST_F(MainMenu, RankingShowsBothTablesWithoutTimeOutThenTheMenuAgain) {
     Start();
     Choose(3);
     auto* ranking = run_->Scenes()->GetRankingScene();
-    ASSERT_TRUE(run_->RunUntil([this] {
-        return Scene()->GetState() == MainMenuSceneTask::kMenuShown && Scene()->GetRankingTableCounter() == 2;
-    }));
-    EXPECT_EQ(ranking->GetTable(), 1);
-    EXPECT_FALSE(ranking->IsCountdownEnabled());
+    for (int table : {0, 1}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(run_->RunUntil([&] { return run_->Top() == ranking && ranking->GetTask(); }, 200));
+        auto task = ranking->GetTask();
+        EXPECT_EQ(task->GetTable(), table);
+        // No time-out here: the table waits for a decide button.
+        run_->Frames(scene::ranking::RankingTask::kCountdownFrames + 100);
+        EXPECT_EQ(run_->Top(), ranking);
+        EXPECT_EQ(task->GetCountdown(), scene::ranking::RankingTask::kCountdownFrames);
+        run_->Press(key::kZ);
+        ASSERT_TRUE(run_->RunUntil([&] { return ranking->GetTask() != task; }, 200));
+    }
     ASSERT_TRUE(WaitForMenu());
+    EXPECT_FALSE(ranking->IsTimedOut());
     EXPECT_TRUE(Task()->GetMusic());
     EXPECT_EQ(Page()->GetCursor(), 3);
 }
@@ -165,7 +173,7 @@ TEST_F(MainMenu, TheDebugPageOnlyInDebugModeWhereAStageIsHandedToTheFlow) {
     ASSERT_EQ(Title(), u"DEBUG MENU");
     Choose(2);  // STAGE03
     EXPECT_TRUE(run_->RunUntil([this] { return !Stacked(); }, 100));
-    EXPECT_EQ(Scene()->GetResult(), MainMenuSceneTask::kStartDebugStage);
+    EXPECT_EQ(Scene()->GetResult(), MainMenuSceneTask::kDebugStage);
     EXPECT_EQ(Scene()->GetChosenStage(), 3);
 }
 

@@ -8,7 +8,7 @@
 #include "menu/replay_menu_item.h"
 #include "menu/spin_menu_item.h"
 #include "replay/replay_format.h"
-#include "scene/progress_label.h"
+#include "scene/labels.h"
 #include "tests/frontend/menu_fixture.h"
 
 namespace {

@@ -112,8 +112,7 @@ TEST_F(TrainingPage, StoredValuesTheListsNoLongerHoldShowTheFirstChoice) {
     s.trainingLives = 6;  // most lives is 5
     s.trainingBombStock = -1;
     s.trainingMode = 4;
-    ASSERT_TRUE(run_->WaitForStartUp());
-    run_->Push(scene::kMainMenuScene);
+    ASSERT_TRUE(run_->OpenMainMenu());
     ASSERT_TRUE(WaitForMenu());
     Choose(1);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"NORMAL", "STAGE 1", "S-SHOT", "MANUAL", "    1", "    0", "    0"}));

@@ -6,7 +6,7 @@
 
 # Each folder, and the include prefixes its files may use besides their own
 # folder and the standard and system headers.
-set(app_core "app/(app_|fade_|game_host|game_screen|param_|scene_|score_|sound_|task_state)")
+set(app_core "app/(app_|fade_|game_host|game_screen|param_|push_start|scene_|score_|sound_|task_state)")
 set(rule_platform "platform/")
 set(rule_engine "platform/|engine/")
 set(rule_app "${rule_engine}|${app_core}")

@@ -168,6 +168,23 @@ TEST(SoundMixer, OneShotStopsAtItsEndAndLoopsWrap) {
     EXPECT_FALSE(loop->SetCurrentPosition(200));
 }
 
+// Pulled in pieces that end exactly where the sound does, a one-shot voice
+// stops instead of starting over.
+TEST(SoundMixer, OneShotEndingWithAPullStopsThere) {
+    Rig rig;
+    auto once = rig.device->CreateBuffer({1, 44100, 16}, 200);
+    std::vector<uint8_t> bytes(200, 0);
+    for (int i = 0; i < 100; ++i) bytes[2 * i] = uint8_t(i + 1);
+    Fill(*once, bytes);
+    once->Play(0);
+    for (int pull = 0; pull < 4; ++pull) rig.Mix(25);
+    EXPECT_EQ(once->GetStatus(), kStatusPlaying) << "its last frame has played, not yet passed";
+    const auto after = rig.Mix(25);
+    EXPECT_EQ(after[0], 0) << "silence, not its first frame again";
+    EXPECT_EQ(once->GetStatus(), 0u);
+    EXPECT_EQ(CursorFrames(*once), 0u);
+}
+
 // Each notification is set once the cursor has played its byte, also
 // across the wrap of a looping buffer, and never before.
 TEST(SoundMixer, NotificationsAreSignalledWhenTheirBytePlays) {

@@ -13,6 +13,7 @@
 #include "replay/replay_data.h"
 #include "replay/replay_format.h"
 #include "replay/replay_recorder.h"
+#include "scene/advertise/advertise_scene_task.h"
 #include "scene/game/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 
@@ -144,11 +145,15 @@ ReplaySession::~ReplaySession() = default;
 
 void ReplaySession::BeforeFrame(AppGame* game, uint64_t frame) {
     if (!setup_.playback) return;
-    if (playbackStart_ == 0) {
-        if (scene::game::PushReplay(game, game::GameContext::kReplayPlayback, setup_.playback)) {
-            playbackStart_ = frame;
+    if (!playbackRequested_) {
+        // The advertise scene starts it at its first check, in place of the logo.
+        playbackRequested_ = scene::advertise::RequestReplay(game, game::GameContext::kReplayPlayback, setup_.playback);
+    } else if (playbackStart_ == 0) {
+        // Pushed in the frame before this one.
+        if (scene::game::IsGameSceneStacked(game)) {
+            playbackStart_ = frame - 1;
             std::printf("run: replay playback from stage %d in the game scene at frame %llu\n",
-                        setup_.playback->GetFirstStage(), static_cast<unsigned long long>(frame));
+                        setup_.playback->GetFirstStage(), static_cast<unsigned long long>(playbackStart_));
         }
     } else if (!playbackLeft_ && !scene::game::IsGameSceneStacked(game)) {
         playbackLeft_ = true;

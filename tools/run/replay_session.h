@@ -105,6 +105,7 @@ private:
     std::vector<std::string> hashLines_;
     StageHashLog log_;
     std::unique_ptr<HashVerifier> verifier_;
+    bool playbackRequested_ = false;
     uint64_t playbackStart_ = 0;
     // Frames of playback after which a recorded line not reached is missing.
     uint64_t playbackBound_ = 0;

@@ -9,6 +9,7 @@
 #include "app/root/korvane_installer.h"
 #include "engine/graphics/texture2d.h"
 #include "replay/replay_file.h"
+#include "scene/advertise/advertise_scene_task.h"
 #include "scene/game/game_scene_task.h"
 #include "tools/input_script.h"
 #include "tools/png_file.h"
@@ -169,11 +170,17 @@ void RunDriver::BeforeFrame(uint64_t frame) {
     if (frame == 1) firstFrameStart_ = FrameworkNow(game_);
     if (replay_) replay_->BeforeFrame(game_, frame);
     if (!options_.newGame) return;
-    if (gameStartFrame_ == 0) {
-        // Normal play, as the mode-select screen starts it.
-        if (scene::game::PushNewGame(game_, 0, options_.newGameMode, options_.newGameShot, options_.newGameStage)) {
-            gameStartFrame_ = frame;
-            std::printf("run: new game in the game scene at frame %llu\n", static_cast<unsigned long long>(frame));
+    if (!gameRequested_) {
+        // Normal play, as the mode-select screen starts it, in place of the
+        // logo: the advertise scene takes it at its first check.
+        gameRequested_ =
+            scene::advertise::RequestNewGame(game_, 0, options_.newGameMode, options_.newGameShot, options_.newGameStage);
+    } else if (gameStartFrame_ == 0) {
+        // Pushed in the frame before this one.
+        if (scene::game::IsGameSceneStacked(game_)) {
+            gameStartFrame_ = frame - 1;
+            std::printf("run: new game in the game scene at frame %llu\n",
+                        static_cast<unsigned long long>(gameStartFrame_));
         }
     } else if (gameLeftFrame_ == 0 && !scene::game::IsGameSceneStacked(game_)) {
         gameLeftFrame_ = frame;

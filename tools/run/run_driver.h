@@ -79,6 +79,7 @@ private:
     uint64_t framesRun_ = 0;
     int64_t firstFrameStart_ = 0;
     int64_t lastFrameEnd_ = 0;
+    bool gameRequested_ = false;
     uint64_t gameStartFrame_ = 0;
     uint64_t gameLeftFrame_ = 0;
     bool failed_ = false;

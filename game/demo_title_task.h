@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+
+#include "game/game_base_task.h"
+
+namespace qor::graphics {
+class SpriteFont;
+}
+
+namespace game {
+
+// "DEMONSTRATION" across the middle of a demonstration's stage. It keeps a
+// push-start prompt as a child that nothing ever shows.
+class DemoTitleTask : public GameBaseTask {
+public:
+    static constexpr int kDrawKey = 275;
+
+    DemoTitleTask(AppGame* game, StageTask* stage) : GameBaseTask("DemoTitleTask", game, stage) {}
+    ~DemoTitleTask() override;
+
+    void Start() override;
+    void Draw(qor::GameTime*, int) override;
+
+private:
+    std::shared_ptr<qor::graphics::SpriteFont> font_;
+};
+
+}  // namespace game
