@@ -20,25 +20,6 @@ private:
     bool popsAtOnce_;
 };
 
-namespace mode_select {
-// Starts a new recorded game in the game scene's context and pops; the hub
-// then pushes the game scene. The hub sets the start stage before the push
-// (0: the first stage). Until the screen exists every game is NORMAL with
-// the S-SHOT and bombs by hand.
-class ModeSelectSceneTask : public PendingSceneTask {
-public:
-    explicit ModeSelectSceneTask(AppGame* game) : PendingSceneTask("ModeSelectSceneTask", game, true) {}
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPop(SceneStack*) override { startStage_ = 0; }
-
-    void SetStartStage(int stage) { startStage_ = stage; }
-    int GetStartStage() const { return startStage_; }
-
-private:
-    int startStage_ = 0;
-};
-}  // namespace mode_select
-
 namespace game {
 class PauseSceneTask : public PendingSceneTask {
 public:

@@ -14,6 +14,7 @@
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_scene_task.h"
+#include "scene/mode_select/mode_select_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "scene/title/title_scene_task.h"
