@@ -123,9 +123,17 @@ korvane_archive(static PACKED
 
 korvane_archive(common PACKED
   FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
-# The rankings' backdrop and row panel (the hub and the main menu show them).
+# The rankings' backdrop and row panel (the hub and the main menu show them),
+# the main menu's backdrop, and mode select's pictures and model.
 include(${CMAKE_CURRENT_LIST_DIR}/SvgPictures.cmake)
-korvane_svg_pictures(common ranking)
+korvane_svg_pictures(common ranking menu mode_select mode_select_back)
+# Until the model rule (korvane_models) is here: its cells are written out
+# in the description, so the switch is one call.
+set(mode_select_model ${PROJECT_SOURCE_DIR}/content-src/models/common/mode_select2.txt)
+korvane_generate(OUT mode_select2.sab
+  COMMAND model build ${mode_select_model} ${KORVANE_GENERATED}/mode_select2.sab
+  DEPENDS ${mode_select_model})
+korvane_archive_add(common FILES ${KORVANE_GENERATED}/mode_select2.sab)
 
 # The game archive (gameplay content joins it as it is made), and one archive
 # per stage: its NORMAL and RANKER stage files and its title picture.
