@@ -16,6 +16,7 @@
 #include "scene/main_menu/main_menu_pages.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/main_menu/training_page.h"
+#include "scene/mode_select/mode_select_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tests/frontend/main_menu_fixture.h"
@@ -162,7 +163,7 @@ TEST_F(MainMenu, ExitGameAsksTheLoopToEnd) {
     EXPECT_TRUE(run_->RunUntil([] { return platform::app::IsQuitRequested(); }, 100));
 }
 
-TEST_F(MainMenu, TheDebugPageOnlyInDebugModeWhereAStageIsHandedToTheFlow) {
+TEST_F(MainMenu, TheDebugPageOnlyInDebugModeWhereAStageLeadsToModeSelectAtThatStage) {
     Start();
     Choose(6);  // outside debug mode the seventh item is EXIT GAME
     EXPECT_TRUE(run_->RunUntil([] { return platform::app::IsQuitRequested(); }, 100));
@@ -175,6 +176,10 @@ TEST_F(MainMenu, TheDebugPageOnlyInDebugModeWhereAStageIsHandedToTheFlow) {
     EXPECT_TRUE(run_->RunUntil([this] { return !Stacked(); }, 100));
     EXPECT_EQ(Scene()->GetResult(), MainMenuSceneTask::kDebugStage);
     EXPECT_EQ(Scene()->GetChosenStage(), 3);
+    // The flow goes on to mode select with that stage.
+    auto* select = run_->Scenes()->GetModeSelectScene();
+    ASSERT_TRUE(run_->RunUntil([&] { return run_->Top() == select && select->GetTask(); }, 10));
+    EXPECT_EQ(select->GetTask()->GetStartStage(), 3);
 }
 
 TEST_F(MainMenu, TheEndingRunsOverTheMenuAndReturnsToIt) {
