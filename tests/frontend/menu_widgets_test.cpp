@@ -123,16 +123,17 @@ TEST_F(MenuWidgets, AChoosingFrameNeverMovesTheCursor) {
 }
 
 TEST_F(MenuWidgets, CancelClosesThePageWhichTheManagerPopsOnce) {
+    auto* first = OpenPlain(kFiveRows);
     OpenPlain(kFiveRows);
-    auto* second = OpenPlain(kFiveRows);
     input_.HoldKey(kX, 3);
     Frames(1);
-    EXPECT_TRUE(second->IsClosed() || manager_.GetTopPage() != second);
     EXPECT_EQ(manager_.GetPageCount(), 1);
+    EXPECT_EQ(manager_.GetTopPage(), first);
     EXPECT_EQ(manager_.sounds, std::vector<int>{menu::MenuManager::kSoundCancel});
     // Held, the button is no new press for the page below.
     Frames(2);
     EXPECT_EQ(manager_.GetPageCount(), 1);
+    EXPECT_FALSE(first->IsClosed());
 }
 
 TEST_F(MenuWidgets, ACommandThatPopsItsOwnPageMidUpdateLeavesThePageBelow) {
