@@ -1,5 +1,6 @@
 #include "app/app_game.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "app/app_content.h"
@@ -7,6 +8,7 @@
 #include "app/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_device.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
 #include "engine/graphics/colors.h"
@@ -19,6 +21,7 @@
 #include "engine/models/sa_tex_accessor.h"
 #include "engine/profiler.h"
 #include "engine/system/file.h"
+#include "engine/system/util.h"
 #include "platform/input/key_codes.h"
 #include "platform/system/read_file.h"
 #include "platform/system/save_file.h"
@@ -110,6 +113,9 @@ void AppGame::Initialize() {
     soundManager_ = std::make_unique<SoundManager>(this, audioEngine_.get());
     soundManager_->Reset();
     contentManager_ = qor::content::CreateContentManager(GetAppAllocator(kContentPool));
+    contentManager_->SetRefusalSink([this](const qor::content::ContentRefusal& r) {
+        TraceRefusal("content: " + qor::EscapeText(r.name) + ": " + r.reason);
+    });
     RegisterContentReaders(*contentManager_, GetGraphicsDevice(), soundManager_.get());
     if (installer_) installer_->RegisterContentReaders(this, contentManager_.get());
     qor::content::ContentManager* content = contentManager_.get();
@@ -121,6 +127,14 @@ void AppGame::Initialize() {
 void AppGame::LoadContent() {
     qor::content::StaticContent statics = qor::content::LoadStaticContent(*contentManager_);
     debugMode_ = statics.debugMode;
+    debugModeKnown_ = true;
+    if (debugMode_) {
+        for (const std::string& line : pendingTrace_) std::fprintf(stderr, "%s\n", line.c_str());
+        // The game runs on without sound; a player sees why only here.
+        if (qor::audio::SoundDevice* sound = qor::audio::GetSoundDevice(); sound && !sound->GetDevice())
+            std::fprintf(stderr, "sound: no audio output (%s); the game runs silent\n", sound->GetError().c_str());
+    }
+    pendingTrace_.clear();
     paramMap_ = statics.params;
     modeMaps_[0] = statics.modeDefault;
     modeMaps_[1] = statics.modeRanker;
@@ -130,6 +144,15 @@ void AppGame::LoadContent() {
         installer_->InstallTasks(this);
     else
         AddGameScreenTask();
+}
+
+void AppGame::TraceRefusal(const std::string& line) {
+    if (!debugModeKnown_) {
+        // static.pac has a handful of entries; a damaged one cannot make this grow without end.
+        if (pendingTrace_.size() < 256) pendingTrace_.push_back(line);
+        return;
+    }
+    if (debugMode_) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::shared_ptr<GameScreenTask> AppGame::AddGameScreenTask() {

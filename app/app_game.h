@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app_settings.h"
 #include "app/game_host.h"
@@ -102,6 +104,9 @@ public:
     const std::shared_ptr<qor::BasicParamMap<char16_t>>& GetTextTable() const { return textTable_; }
     ScoreData* GetScoreData() const { return scoreData_.get(); }
     bool IsDebugMode() const { return debugMode_; }
+    // LoadContent decides it from the static archive; runs without one
+    // (tests) set it here.
+    void SetDebugMode(bool on) { debugMode_ = on; }
     bool IsDebugPaused() const { return debugPause_; }
     int GetFastForwardSteps() const { return fastForwardSteps_; }
     const qor::graphics::Viewport& GetViewport() const { return viewport_; }
@@ -165,6 +170,13 @@ private:
     std::unique_ptr<qor::sa::SpriteBatchSink> modelSink_;
     std::weak_ptr<GameScreenTask> gameScreen_;
     std::unique_ptr<AppGameInstaller> installer_;
+
+    // The debug trace of refused content: one line on stderr per refused
+    // entry in debug mode. Debug mode is known once static.pac is in, so the
+    // lines of its own entries wait until then.
+    void TraceRefusal(const std::string& line);
+    bool debugModeKnown_ = false;
+    std::vector<std::string> pendingTrace_;
 
     // Deletes the services Initialize made, in the reverse order.
     void ReleaseServices();

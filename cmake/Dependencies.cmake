@@ -10,6 +10,8 @@ pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# SVG pictures are rasterised at build time; only the tools link it.
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
 if(NOT KORVANE_FUZZ)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -37,13 +37,14 @@ endif()
 # stage files, and the run driver over the whole game.
 set(korvane_stage_tools "tools/stage_assembler[^/]*$|tools/stage/")
 korvane_layer(korvane_tools DIRS tools EXCLUDE "tools/cli/|tools/run/|${korvane_stage_tools}"
-  DEPS korvane_engine PkgConfig::VORBISENC PkgConfig::FREETYPE PNG::PNG ZLIB::ZLIB)
+  DEPS korvane_engine PkgConfig::VORBISENC PkgConfig::FREETYPE PkgConfig::RSVG PNG::PNG ZLIB::ZLIB)
 korvane_layer(korvane_tools_stage DIRS tools ONLY "${korvane_stage_tools}" DEPS korvane_game korvane_tools)
 korvane_layer(korvane_run DIRS tools/run DEPS korvane_root korvane_tools)
 
 if(NOT KORVANE_FUZZ)
   add_executable(korvane app/main.cpp)
   target_link_libraries(korvane PRIVATE korvane_root korvane_newdelete)
+  target_compile_definitions(korvane PRIVATE KORVANE_VERSION="${PROJECT_VERSION}")
 
   file(GLOB_RECURSE tool_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/cli/*.cpp)
   add_executable(korvane-tool ${tool_srcs})

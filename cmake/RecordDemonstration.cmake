@@ -33,7 +33,7 @@ if(NOT rc EQUAL 0 OR NOT EXISTS ${OUT} OR NOT EXISTS ${OUT}.hash)
   message(FATAL_ERROR "demonstration ${STAGE}: the recording failed:\n${log}")
 endif()
 
-file(STRINGS ${OUT}.hash lines REGEX "^stage ${STAGE} frame ")
+file(STRINGS ${OUT}.hash lines REGEX "^hash ${STAGE} ")
 list(LENGTH lines recorded)
 if(recorded LESS shown)
   file(REMOVE ${OUT} ${OUT}.hash)

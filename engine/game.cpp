@@ -112,14 +112,13 @@ int Game::Run() {
     framework_->SetFrameObserver(observer_);
     framework_->SetUnpaced(unpaced_);
     g_switch.framework = framework_.get();
-    // Failures show their error box; the loop then has nothing to run and
-    // the normal shutdown follows.
-    if (framework_->Init(callbacks_.get()) &&
-        framework_->CreateWindow(windowTitle_, windowed_ ? windowWidth_ : fullScreenWidth_,
-                                 windowed_ ? windowHeight_ : fullScreenHeight_)) {
-        framework_->CreateDevice(windowed_, windowed_ ? windowWidth_ : fullScreenWidth_,
-                                 windowed_ ? windowHeight_ : fullScreenHeight_);
-    }
+    // Failures show their error box; the loop then has nothing to run, the
+    // normal shutdown follows (the saves are still written), and the run
+    // ends with a failure status.
+    const int width = windowed_ ? windowWidth_ : fullScreenWidth_;
+    const int height = windowed_ ? windowHeight_ : fullScreenHeight_;
+    const bool started = framework_->Init(callbacks_.get()) && framework_->CreateWindow(windowTitle_, width, height) &&
+                         framework_->CreateDevice(windowed_, width, height);
     SetWindowModeSize(windowWidth_, windowHeight_);
     SetFullScreenModeSize(fullScreenWidth_, fullScreenHeight_);
     SetFixedTimeStep();
@@ -133,7 +132,7 @@ int Game::Run() {
     input::DirectInputManager::Create(window);
 
     LoadContent();
-    MainLoop();
+    const int loop = MainLoop();
     if (observer_) observer_->AfterLastFrame();
     UnloadContent();
     framework_->Shutdown();
@@ -143,7 +142,7 @@ int Game::Run() {
     Shutdown();
     input::DirectInputManager::Destroy();
     audio::DestroySoundDevice();
-    return 0;
+    return started && loop == 0 ? 0 : 1;
 }
 
 int Game::MainLoop() {

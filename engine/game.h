@@ -39,7 +39,8 @@ public:
     virtual void LoadContent() {}
     virtual void UnloadContent() {}
 
-    // Start-up, the frame loop until a quit request, shutdown.
+    // Start-up, the frame loop until a quit request, shutdown. 0, or 1 when
+    // the window system, the window or the drawing device could not start.
     int Run();
     int MainLoop();
     void ApplyScreenMode();

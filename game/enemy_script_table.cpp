@@ -69,8 +69,8 @@ constexpr CommandInfo kCommands[kEnemyCommandCount] = {
     {"Command_SetMotionSpeed", "IF"},
     {"Command_SetSyncNodeRot", "I"},
     {"Command_EffectSeparator", nullptr},
-    {"Command_PlaySound", "I"},
-    {"Command_PlayEffect", "IIFFF"},
+    {"Command_PlaySound", "A"},
+    {"Command_PlayEffect", "XIFFF"},
     {"Command_ShowHitPointGauge", ""},
     {"Command_SetHitPointJump", "LI"},
     {"Command_ForceHitPointJump", ""},
@@ -79,7 +79,7 @@ constexpr CommandInfo kCommands[kEnemyCommandCount] = {
 };
 
 // Indexed by op + 1.
-constexpr const char* kSetOps[] = {"", "", "G", "GK", "I", "", "KI", "I", "I", "S", "", "II"};
+constexpr const char* kSetOps[] = {"", "", "G", "GK", "I", "", "KI", "I", "A", "S", "", "XI"};
 static_assert(std::size(kSetOps) == kSetOpLast - kSetOpEnd + 1);
 
 constexpr int32_t CountOf(const char* kinds) {

@@ -23,7 +23,14 @@ constexpr char kVariable = 'V';      // 0..15; 16 and above make the command do 
 constexpr char kThreadSlot = 'T';    // 0..3
 constexpr char kGroup = 'G';         // group row (timeline)
 constexpr char kKillSlot = 'K';      // kill counter 1..255 (timeline)
+constexpr char kSoundId = 'A';       // a numbered sound effect, 0 .. kSoundIdCount - 1
+constexpr char kEffectId = 'X';      // an effect slot, 0 .. kEffectIdCount - 1
 }  // namespace operand
+
+// Sound effects by number (the numbers above name pieces of music) and the
+// stage's effect slots ("eff000.sab" ..).
+constexpr int32_t kSoundIdCount = 64;
+constexpr int32_t kEffectIdCount = 128;
 
 // "Command_None" .. "Command_CreateItem"; null outside 0..63.
 const char* GetEnemyCommandName(int32_t opcode);

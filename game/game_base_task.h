@@ -1,5 +1,6 @@
 #pragma once
 #include "app/app_game_task.h"
+#include "game/state_hash.h"
 
 namespace game {
 
@@ -16,10 +17,9 @@ public:
     // Reads of the stage's mode table (0 without a table or a stage).
     int32_t GetGameParam(int32_t row) const;
     float GetGameParamReal(int32_t row) const;
-    // Adds this task's part of the stage's state to the frame's hash: what
-    // the game's input and its generator decide, in a fixed order. Nothing
-    // by default.
-    virtual void HashState(StateHasher*) const {}
+    // Adds what replays must reproduce of this task to the stage's per-frame
+    // hash; a task without such state adds nothing.
+    virtual void HashState(StateHasher&) const {}
 
 private:
     StageTask* stage_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -25,12 +26,19 @@ void StageData::Clear() {
     relocatedFlag_ = false;
 }
 
-bool StageData::Load(std::shared_ptr<qor::BinData> bytes) {
+namespace {
+bool Fail(std::string* why, const std::string& what, uint64_t offset) {
+    if (why) *why = "bstg: " + what + " (offset " + std::to_string(offset) + ")";
+    return false;
+}
+}  // namespace
+
+bool StageData::Load(std::shared_ptr<qor::BinData> bytes, std::string* why) {
     Clear();
-    if (!bytes || !bytes->GetData()) return false;
+    if (!bytes || !bytes->GetData()) return Fail(why, "no bytes", 0);
     base_ = bytes->GetData();
     size_ = bytes->GetSize();
-    if (!ParseChunks()) {
+    if (!ParseChunks(why)) {
         Clear();
         return false;
     }
@@ -54,43 +62,54 @@ const char* StageData::GetString(uint32_t fileOffset) const {
 // The relocation list is checked, never applied: pointer fields keep their
 // file offsets (pointers here are wider than the fields) and the shared
 // entry must stay as it was loaded.
-bool StageData::CheckHeader() {
-    if (!base_ || size_ < sizeof(FileHeader)) return false;
+bool StageData::CheckHeader(std::string* why) {
+    if (!base_ || size_ < sizeof(FileHeader))
+        return Fail(why, std::to_string(size_) + " bytes, shorter than the file header", 0);
     const auto header = ReadAt<FileHeader>(0);
-    if (std::memcmp(header.tag, kFileTag, 4) != 0) return false;
+    if (std::memcmp(header.tag, kFileTag, 4) != 0) return Fail(why, "no stage file tag", 0);
     relocatedFlag_ = header.relocated != 0;
     if (relocatedFlag_) return true;
 
     const uint64_t reloc = header.relocation;
-    if (reloc + sizeof(ChunkHeader) > size_) return false;
+    if (reloc + sizeof(ChunkHeader) > size_) return Fail(why, "the relocation list lies past the end", reloc);
     const auto chunk = ReadAt<ChunkHeader>(static_cast<uint32_t>(reloc));
-    if (chunk.size < sizeof(ChunkHeader) || reloc + chunk.size > size_) return false;
+    if (chunk.size < sizeof(ChunkHeader) || reloc + chunk.size > size_)
+        return Fail(why, "the relocation chunk's size " + std::to_string(chunk.size) + " does not fit the file", reloc);
     const uint64_t count = chunk.count;
-    if (sizeof(ChunkHeader) + count * sizeof(RelocationEntry) > chunk.size) return false;
+    if (sizeof(ChunkHeader) + count * sizeof(RelocationEntry) > chunk.size)
+        return Fail(why, std::to_string(count) + " relocations do not fit their chunk", reloc);
 
     std::vector<uint32_t> fields;
     fields.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i) {
         const auto field =
             ReadAt<RelocationEntry>(static_cast<uint32_t>(reloc + sizeof(ChunkHeader) + sizeof(RelocationEntry) * i));
-        if (static_cast<uint64_t>(field) + 4 > size_) return false;
-        if (!GetString(ReadAt<uint32_t>(field))) return false;
+        const uint64_t at = reloc + sizeof(ChunkHeader) + sizeof(RelocationEntry) * i;
+        if (static_cast<uint64_t>(field) + 4 > size_)
+            return Fail(why, "relocation " + std::to_string(i) + " names a field past the end", at);
+        if (!GetString(ReadAt<uint32_t>(field)))
+            return Fail(why, "relocation " + std::to_string(i) + " points at no string ending inside the file", field);
         fields.push_back(field);
     }
     // A field listed twice would be moved twice and point nowhere.
     std::sort(fields.begin(), fields.end());
-    return std::adjacent_find(fields.begin(), fields.end()) == fields.end();
+    const auto twice = std::adjacent_find(fields.begin(), fields.end());
+    if (twice != fields.end()) return Fail(why, "a field is listed twice in the relocations", *twice);
+    return true;
 }
 
-bool StageData::ParseChunks() {
-    if (!CheckHeader()) return false;
+bool StageData::ParseChunks(std::string* why) {
+    if (!CheckHeader(why)) return false;
     const uint32_t headerSize = ReadAt<FileHeader>(0).headerSize;
-    if (headerSize < sizeof(FileHeader)) return false;
+    if (headerSize < sizeof(FileHeader))
+        return Fail(why, "header size " + std::to_string(headerSize) + " is below the header's own", 0);
     uint64_t chunk = headerSize;
     for (int c = 0; c < kDataChunkCount; ++c) {
-        if (chunk + sizeof(ChunkHeader) > size_) return false;
+        const std::string name = std::string("chunk ") + kChunkTags[c];
+        if (chunk + sizeof(ChunkHeader) > size_) return Fail(why, name + " lies past the end", chunk);
         const uint64_t chunkSize = ReadAt<ChunkHeader>(static_cast<uint32_t>(chunk)).size;
-        if (chunkSize < sizeof(ChunkHeader) || chunk + chunkSize > size_) return false;
+        if (chunkSize < sizeof(ChunkHeader) || chunk + chunkSize > size_)
+            return Fail(why, name + "'s size " + std::to_string(chunkSize) + " does not fit the file", chunk);
         const uint32_t body = static_cast<uint32_t>(chunk + sizeof(ChunkHeader));
         const uint32_t bodySize = static_cast<uint32_t>(chunkSize - sizeof(ChunkHeader));
         bodies_[c] = body;
@@ -102,8 +121,9 @@ bool StageData::ParseChunks() {
             codeWords_ = bodySize >= sizeof(TableHead) ? static_cast<int32_t>((bodySize - sizeof(TableHead)) / 4) : 0;
         } else if (kRowSize[c] != 0 && bodySize >= sizeof(TableHead)) {
             const int32_t rows = ReadAt<TableHead>(body).rowCount;
-            if (rows < 0) return false;
-            if (sizeof(TableHead) + static_cast<uint64_t>(rows) * kRowSize[c] > bodySize) return false;
+            if (rows < 0) return Fail(why, name + " has a negative row count", body);
+            if (sizeof(TableHead) + static_cast<uint64_t>(rows) * kRowSize[c] > bodySize)
+                return Fail(why, name + "'s " + std::to_string(rows) + " rows do not fit its body", body);
             rows_[c] = rows;
         }
         chunk += chunkSize;
@@ -237,14 +257,17 @@ const char* StageData::GetTimelineString(int index) const {
     return w ? GetString(static_cast<uint32_t>(*w)) : nullptr;
 }
 
-std::shared_ptr<StageData> LoadStageData(std::shared_ptr<qor::BinData> bytes) {
+std::shared_ptr<StageData> LoadStageData(std::shared_ptr<qor::BinData> bytes, std::string* why) {
     auto data = std::make_shared<StageData>();
-    if (!data->Load(std::move(bytes))) return nullptr;
+    if (!data->Load(std::move(bytes), why)) return nullptr;
     return data;
 }
 
 std::shared_ptr<void> ContentReaderStageData::Read(const char*, std::shared_ptr<qor::BinData> bytes) {
-    return LoadStageData(std::move(bytes));
+    std::string why;
+    auto stage = LoadStageData(std::move(bytes), &why);
+    if (!stage) Refuse(std::move(why));
+    return stage;
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/content/bin_data.h"
 #include "engine/content/content_reader.h"
@@ -90,8 +91,9 @@ public:
     StageData(const StageData&) = delete;
     StageData& operator=(const StageData&) = delete;
 
-    // False, and nothing loaded, when the file is not a sound stage file.
-    bool Load(std::shared_ptr<qor::BinData> bytes);
+    // False, and nothing loaded, when the file is not a sound stage file;
+    // `why` then says which field at which offset is wrong.
+    bool Load(std::shared_ptr<qor::BinData> bytes, std::string* why = nullptr);
     void Clear();
     bool IsLoaded() const { return bytes_ != nullptr; }
     const std::shared_ptr<qor::BinData>& GetBinData() const { return bytes_; }
@@ -131,8 +133,8 @@ public:
     bool IsRelocatedFlagSet() const { return relocatedFlag_; }
 
 private:
-    bool ParseChunks();
-    bool CheckHeader();
+    bool ParseChunks(std::string* why);
+    bool CheckHeader(std::string* why);
     // Offset of row `index` of a table chunk, or nothing when out of range.
     std::optional<uint32_t> RowOffset(int chunk, int index) const;
     // A copy of that row's bytes.
@@ -154,7 +156,7 @@ private:
 };
 
 // A new StageData over the bytes; empty when the file is rejected.
-std::shared_ptr<StageData> LoadStageData(std::shared_ptr<qor::BinData> bytes);
+std::shared_ptr<StageData> LoadStageData(std::shared_ptr<qor::BinData> bytes, std::string* why = nullptr);
 
 // Turns a ".bstg" archive entry into StageData (content type 7); empty when
 // the file is rejected.

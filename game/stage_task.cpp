@@ -12,13 +12,19 @@
 #include "debug/hit_shape_overlay.h"
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
+#include "game/background/bg_task.h"
 #include "game/demo_title_task.h"
+#include "game/effect/effect_manager_task.h"
+#include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
 #include "game/replay_input.h"
 #include "game/stage_context.h"
 #include "game/stage_data.h"
 #include "game/state_hash.h"
+#include "game/timeline/enemy_group_task.h"
+#include "game/timeline/enemy_set_task.h"
+#include "game/timeline/stage_player_task.h"
 #include "replay/replay_data.h"
 #include "replay/replay_recorder.h"
 
@@ -65,6 +71,12 @@ StageTask::~StageTask() {
         music_->Stop(0);
         music_.Release();
     }
+    bg_.reset();
+    stagePlayer_.reset();
+    setManager_.reset();
+    groupManager_.reset();
+    enemyManager_.reset();
+    effectManager_.reset();
     forceDrop_.reset();
     stageData_.reset();
     input_.reset();
@@ -85,20 +97,23 @@ void StageTask::Start() {
     const int32_t maxEnemies = app ? app->GetParam(PARAM_MAX_ENEMY_COUNT) : 0;
     const int32_t maxBullets = app ? app->GetParam(PARAM_MAX_BULLET_COUNT) : 0;
     const int32_t maxGems = app ? app->GetParam(PARAM_MAX_GEM_COUNT) : 0;
-    (void)maxEnemies;
     (void)maxBullets;
     (void)maxGems;
 
     if (!stageFileMissing_) {
         // The stage's tasks in update order. Each gameplay task joins here
-        // in its place as it is built; those not built yet:
-        //   BGTask, StagePlayerTask, EnemySetManagerTask,
-        //   EnemyGroupManagerTask, EnemyManagerTask (maxEnemies),
+        // in its place as it is built; those not built yet are named where
+        // they go.
+        bg_ = AddChild(new BGTask(app, this));
+        stagePlayer_ = AddChild(new StagePlayerTask(app, this));
+        setManager_ = AddChild(new EnemySetManagerTask(app, this));
+        groupManager_ = AddChild(new EnemyGroupManagerTask(app, this));
+        enemyManager_ = AddChild(new EnemyManagerTask(app, this, maxEnemies));
         //   BulletManagerTask (maxBullets), GemManagerTask (maxGems),
-        //   ItemManagerTask, PlayerTask, CollisionManagerTask,
-        //   EffectManagerTask                       -- before ForceDrop;
-        //   ConsoleTask                             -- after it.
+        //   ItemManagerTask, PlayerTask, CollisionManagerTask
+        effectManager_ = AddChild(new EffectManagerTask(app, this));
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
+        //   ConsoleTask (not linked);
         // The caption of a demonstration, last.
         if (context_ && context_->playKind == GameContext::kDemonstration) AddChild(new DemoTitleTask(app, this));
     }
@@ -130,37 +145,37 @@ void StageTask::RecordFrame(uint8_t byte) {
     if (context_) context_->GetRecorder()->RecordFrame(byte);
 }
 
-void StageTask::HashState(StateHasher* hasher) const {
+void StageTask::HashState(StateHasher& hasher) const {
     const StageContext& sc = *stageContext_;
     // Not the play kind, the slow frames, nor the stage state, which the
     // game scene moves on differently in play (the continue screen) and in
     // playback.
-    hasher->Add(sc.stage);
-    hasher->Add(sc.frameCounter);
-    hasher->Add(input_->rawByte);
-    hasher->Add(input_->direction);
-    hasher->Add(input_->actionBits);
-    hasher->Add(sc.stageEnd);
+    hasher.Add(sc.stage);
+    hasher.Add(sc.frameCounter);
+    hasher.Add(input_->rawByte);
+    hasher.Add(input_->direction);
+    hasher.Add(input_->actionBits);
+    hasher.Add(sc.stageEnd);
     // The generator's whole state, in the standard's textual form (the
     // same words in every library).
     std::ostringstream words;
     words.imbue(std::locale::classic());
     words << sc.random;
     const std::string text = words.str();
-    hasher->AddBytes(text.data(), text.size());
+    hasher.AddBytes(text.data(), text.size());
     if (const PlayerContext* p = context_ ? context_->GetPlayerContext() : nullptr) {
-        hasher->Add(p->playerType);
-        hasher->Add(p->mode);
-        hasher->Add(p->autoBomb);
-        hasher->Add(p->scoreDoubling);
-        hasher->Add(static_cast<uint64_t>(p->score));
-        hasher->Add(static_cast<uint64_t>(p->highScore));
-        hasher->Add(p->continueCount);
-        hasher->Add(p->lives);
-        hasher->Add(p->bombs);
-        hasher->Add(p->gemCounter);
-        hasher->Add(p->peakGemCounter);
-        hasher->Add(p->spareCounter);
+        hasher.Add(p->playerType);
+        hasher.Add(p->mode);
+        hasher.Add(p->autoBomb);
+        hasher.Add(p->scoreDoubling);
+        hasher.Add(static_cast<uint64_t>(p->score));
+        hasher.Add(static_cast<uint64_t>(p->highScore));
+        hasher.Add(p->continueCount);
+        hasher.Add(p->lives);
+        hasher.Add(p->bombs);
+        hasher.Add(p->gemCounter);
+        hasher.Add(p->peakGemCounter);
+        hasher.Add(p->spareCounter);
     }
     for (const auto& child : GetChildren())
         if (const auto* task = dynamic_cast<const GameBaseTask*>(child.get())) task->HashState(hasher);
@@ -206,6 +221,13 @@ void StageTask::BeginStageEnd() {
     stageContext_->stageEnd = true;
     FadeOutBgm();
 }
+
+EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.lock().get(); }
+EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.lock().get(); }
+std::shared_ptr<BGTask> StageTask::GetBGTask() const { return bg_.lock(); }
+std::shared_ptr<StagePlayerTask> StageTask::GetStagePlayerTask() const { return stagePlayer_.lock(); }
+std::shared_ptr<EnemySetManagerTask> StageTask::GetEnemySetManager() const { return setManager_.lock(); }
+std::shared_ptr<EnemyGroupManagerTask> StageTask::GetEnemyGroupManager() const { return groupManager_.lock(); }
 
 debug::HitShapeOverlay* StageTask::BeginHitShapes() {
     if (!hitShapeDisplay_ || !hitShapes_) return nullptr;

@@ -6,6 +6,7 @@
 #include "app/app_game_task.h"
 #include "engine/audio/cue.h"
 #include "game/stage_input.h"
+#include "game/stage_seams.h"
 
 namespace debug {
 class HitShapeOverlay;
@@ -16,6 +17,12 @@ namespace game {
 class GameContext;
 class StageContext;
 class StageData;
+class BGTask;
+class StagePlayerTask;
+class EnemySetManagerTask;
+class EnemyGroupManagerTask;
+class EnemyManagerTask;
+class EffectManagerTask;
 class ForceDropManagerTask;
 class StateHasher;
 
@@ -62,7 +69,7 @@ public:
     void ReadInput();
     // The frame's state: the stage's own part, then each stage task's in
     // update order (GameBaseTask::HashState).
-    void HashState(StateHasher* hasher) const;
+    void HashState(StateHasher& hasher) const;
     void HandleDebugKeys();
     void PlayBgm(const char* name);
     void FadeOutBgm();
@@ -89,6 +96,17 @@ public:
     void SetGemCountSource(std::weak_ptr<const ActiveCountSource> gems) { gemCount_ = std::move(gems); }
     int32_t GetActiveBulletAndGemCount() const;
     std::shared_ptr<ForceDropManagerTask> GetForceDropManager() const { return forceDrop_.lock(); }
+    // The stage's tasks through their weak links; null once a task is gone
+    // (and in a stage that built none).
+    EnemyManagerTask* GetEnemyManagerTask() const;
+    EffectManagerTask* GetEffectManager() const;
+    std::shared_ptr<BGTask> GetBGTask() const;
+    std::shared_ptr<StagePlayerTask> GetStagePlayerTask() const;
+    std::shared_ptr<EnemySetManagerTask> GetEnemySetManager() const;
+    std::shared_ptr<EnemyGroupManagerTask> GetEnemyGroupManager() const;
+    // The calls into tasks that later work brings (stage_seams.h); tests put
+    // their own seams in to watch them.
+    StageSeams& GetSeams() { return seams_; }
 
 protected:
     // The frame's byte from the game context's replay; false when none is
@@ -105,12 +123,21 @@ private:
     std::shared_ptr<StageContext> stageContext_;
     std::unique_ptr<StageInput> input_;
     std::shared_ptr<StageData> stageData_;
+    // Links to the stage's tasks in their update order; those not built yet
+    // join in their places.
+    std::weak_ptr<BGTask> bg_;
+    std::weak_ptr<StagePlayerTask> stagePlayer_;
+    std::weak_ptr<EnemySetManagerTask> setManager_;
+    std::weak_ptr<EnemyGroupManagerTask> groupManager_;
+    std::weak_ptr<EnemyManagerTask> enemyManager_;
+    std::weak_ptr<EffectManagerTask> effectManager_;
     std::weak_ptr<ForceDropManagerTask> forceDrop_;
     std::weak_ptr<const ActiveCountSource> bulletCount_;
     std::weak_ptr<const ActiveCountSource> gemCount_;
     bool hitShapeDisplay_ = false;
     std::unique_ptr<debug::HitShapeOverlay> hitShapes_;
     bool stageFileMissing_ = false;
+    StageSeams seams_;
 };
 
 }  // namespace game

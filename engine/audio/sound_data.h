@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/content/bin_data.h"
 #include "platform/sound/ogg_decoder.h"
@@ -34,7 +35,10 @@ public:
     uint32_t GetSamplesPerSec() override { return samplesPerSec_; }
     uint32_t GetBitsPerSample() override { return bitsPerSample_; }
     bool LoadFile(const char* path) override;
-    bool Load(std::shared_ptr<BinData> bytes) override;
+    bool Load(std::shared_ptr<BinData> bytes) override { return Load(std::move(bytes), nullptr); }
+    // The same, with why the bytes are not PCM RIFF/WAVE (the field and its
+    // offset) in `why`.
+    bool Load(std::shared_ptr<BinData> bytes, std::string* why);
     bool Close() override;
     bool Read(void* destination, uint32_t wanted, uint32_t* read) override;
     bool Rewind() override {
@@ -43,7 +47,7 @@ public:
     }
 
 private:
-    bool ParseRiff();
+    bool ParseRiff(std::string* why);
 
     std::shared_ptr<BinData> bytes_;
     const uint8_t* pcm_ = nullptr;
@@ -66,13 +70,15 @@ public:
     uint32_t GetSamplesPerSec() override { return samplesPerSec_; }
     uint32_t GetBitsPerSample() override { return bitsPerSample_; }
     bool LoadFile(const char* path) override;
-    bool Load(std::shared_ptr<BinData> bytes) override;
+    bool Load(std::shared_ptr<BinData> bytes) override { return Load(std::move(bytes), nullptr); }
+    // The same, with why the decoder would not open the bytes in `why`.
+    bool Load(std::shared_ptr<BinData> bytes, std::string* why);
     bool Close() override;
     bool Read(void* destination, uint32_t wanted, uint32_t* read) override;
     bool Rewind() override;
 
 private:
-    bool TakeInfo();
+    bool TakeInfo(std::string* why);
 
     std::shared_ptr<BinData> bytes_;
     // Borrows bytes_, so it is declared after them and closed first.

@@ -24,8 +24,13 @@ const VolumeTable& Table() {
 }  // namespace
 
 bool SoundDevice::Initialize(std::unique_ptr<platform::sound::Output> output) {
+    const platform::sound::Output* given = output.get();
     device_ = std::make_unique<platform::sound::Device>(std::move(output));
-    if (!device_->HasOutput()) device_.reset();
+    if (!device_->HasOutput()) {
+        error_ = given ? given->GetError() : "no output";
+        if (error_.empty()) error_ = "the output did not start";
+        device_.reset();
+    }
     return device_ != nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/sound/manual_output.h"
 #include "platform/sound/sound_device.h"
@@ -13,11 +14,14 @@ public:
     // False, leaving no platform device, when the output does not start.
     bool Initialize(std::unique_ptr<platform::sound::Output> output);
     platform::sound::Device* GetDevice() const { return device_.get(); }
+    // Why there is no platform device: what the output said.
+    const std::string& GetError() const { return error_; }
 
 private:
     friend bool CreateSoundDevice(void* window, std::unique_ptr<platform::sound::Output> output);
     void* window_ = nullptr;
     std::unique_ptr<platform::sound::Device> device_;
+    std::string error_;
 };
 
 // On SDL's audio output. False when a device exists already or the output

@@ -105,22 +105,24 @@ bool StaticBufferCue::Update(uint64_t elapsed) {
 
     const float fade = AdvanceFade(&ctl_.state, &ctl_.fadeLength, &ctl_.fadeRemaining, elapsed);
     const bool active = ctl_.state != kCueStopped && !ctl_.paused;
-    if (!sounding && active) {
+    if (!active) {
+        if (sounding) {
+            buffer_->Stop();
+            started_ = false;
+            if (requested) buffer_->SetCurrentPosition(0);
+        }
+        return true;
+    }
+    // Before a start, so the mixer never plays a frame at the old level.
+    ApplyVolumeAndPan(buffer_.get(), gain_ * volume_ * fade, pan_);
+    if (!sounding) {
         bool restored = false;
         if (!RestoreBuffer(owner_, &restored)) return false;
         if (restored) owner_->Fill();
         if (requested) buffer_->SetCurrentPosition(0);
         if (!buffer_->Play(owner_->IsLooping() ? platform::sound::kPlayLooping : 0)) return false;
         started_ = true;
-    } else if (!sounding && !active) {
-        return true;
-    } else if (sounding && !active) {
-        buffer_->Stop();
-        started_ = false;
-        if (requested) buffer_->SetCurrentPosition(0);
-        return true;
     }
-    ApplyVolumeAndPan(buffer_.get(), gain_ * volume_ * fade, pan_);
     return true;
 }
 

@@ -105,9 +105,9 @@ bool StreamBuffer::StopAndRewind() {
     stream_.writePosition = 0;
     stream_.ended = false;
     data_->Rewind();
-    pan_ = 0.0f;
-    volume_ = 1.0f;
-    gain_ = 1.0f;
+    // Volume, gain and pan stay as the caller set them: a start must sound
+    // at the category's volume from its first frame, not at full level
+    // until the next step sets it again.
     return true;
 }
 
@@ -170,6 +170,8 @@ bool StreamBuffer::UpdateCue(uint64_t elapsed) {
 
     const float fade = AdvanceFade(&ctl_.state, &ctl_.fadeLength, &ctl_.fadeRemaining, elapsed);
     const bool active = ctl_.state != kCueStopped && !ctl_.paused;
+    // Before a start, so the mixer never plays a frame at the old level.
+    ApplyVolumeAndPan(buffer_.get(), gain_ * volume_ * fade, pan_);
     if (!sounding && active) {
         if (requested) {
             StopAndRewind();
@@ -185,7 +187,6 @@ bool StreamBuffer::UpdateCue(uint64_t elapsed) {
             ctl_.fadeLength = ctl_.fadeRemaining = 0;
         }
     }
-    ApplyVolumeAndPan(buffer_.get(), gain_ * volume_ * fade, pan_);
     return true;
 }
 

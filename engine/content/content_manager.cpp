@@ -115,8 +115,16 @@ std::shared_ptr<void> ContentManager::CreateContent(int type, ContentGroup* grou
     }
     auto reader = FindReader(type);
     if (!reader) return nullptr;
+    // Packed bytes that would not unpack reach the reader as they are; that,
+    // not what the reader makes of them, is what went wrong.
+    const bool stillPacked = bytes && bytes->IsCompressed();
+    reader->TakeRefusal();
     auto object = reader->Read(name.c_str(), std::move(bytes));
-    return AddContent(group, type, name, std::move(object));
+    std::string refusal = reader->TakeRefusal();
+    if (stillPacked) refusal = "pac: the packed entry could not be unpacked (damaged packed block)";
+    auto added = AddContent(group, type, name, std::move(object));
+    if (!refusal.empty() && refusalSink_) refusalSink_({type, name, std::move(refusal)});
+    return added;
 }
 
 std::shared_ptr<void> ContentManager::AddContent(ContentGroup* group, int type, const std::string& name,

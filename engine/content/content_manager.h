@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,14 @@
 namespace qor::content {
 
 class ContentLoadThread;
+
+// An entry that its reader could not use: the content type, the entry's name
+// and why (the format, the field and its offset).
+struct ContentRefusal {
+    int type = 0;
+    std::string name;
+    std::string reason;
+};
 
 // Loads archives in the background and turns their entries into objects on
 // the main thread. Every operation but Start refuses work while the manager
@@ -72,6 +81,10 @@ public:
                               std::make_shared<Reader>(std::forward<Args>(args)...));
     }
     bool UnregisterReader(int type);
+    // Hears every refused entry, on the main thread, once the entry has been
+    // filed as its format's failure (the game goes on as without a sink).
+    // The debug trace and `korvane-tool content check` listen here.
+    void SetRefusalSink(std::function<void(const ContentRefusal&)> sink) { refusalSink_ = std::move(sink); }
     std::shared_ptr<IContentReader> FindReader(int type) const;
     // Id registered for the text from the last '.', else 0 (case-sensitive).
     int GetTypeIdByExtension(const std::string& fileName) const;
@@ -87,6 +100,7 @@ private:
     std::map<int, std::unordered_map<std::string, std::weak_ptr<void>>> index_;
     ContentGroup* defaultGroup_ = nullptr;
     ContentLoadThread* loader_ = nullptr;
+    std::function<void(const ContentRefusal&)> refusalSink_;
     // Archives with a request in flight: held here, on the main thread, so
     // that their groups stay valid for the entries still queued and die on
     // this thread when released while loading.

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/content/bin_data.h"
 
@@ -26,10 +28,23 @@ namespace qor::content {
 //  4. At start-up, after ContentManager::Start:
 //       manager->RegisterReader<MyReader>(constructor arguments...);
 //     or the general form RegisterReader(id, count, extensions, reader).
+//  5. When Read cannot use the bytes, it still gives the format's failure
+//     (an empty object, or one that does nothing) and calls Refuse with why:
+//     the format, the field and its offset, and what is wrong there.
 class IContentReader {
 public:
     virtual ~IContentReader() = default;
     virtual std::shared_ptr<void> Read(const char* name, std::shared_ptr<BinData> bytes) = 0;
+
+    // Why the last Read refused its bytes, empty when it did not; taking it
+    // clears it. The manager takes it around every Read.
+    std::string TakeRefusal() { return std::exchange(refusal_, std::string()); }
+
+protected:
+    void Refuse(std::string reason) { refusal_ = std::move(reason); }
+
+private:
+    std::string refusal_;
 };
 
 // Type 0: the bytes themselves, shared with the entry. Also what every

@@ -1,5 +1,7 @@
 #include "engine/content/tsv_reader.h"
 
+#include <cstdio>
+
 namespace qor {
 
 namespace {
@@ -92,6 +94,33 @@ bool TsvReader::ReadAll(const void* text, uint32_t bytes) {
         ++rowCount_;
     }
     return true;
+}
+
+std::string TsvReader::FindDamage(const void* text, uint32_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(text);
+    if (!p) return {};
+    if (bytes % 2) return "tsv: " + std::to_string(bytes) + " bytes, an odd count: not UTF-16LE text";
+    bool visible = false;
+    for (uint32_t at = 0; at < bytes; at += 2) {
+        const char16_t u = UnitAt(p + at);
+        if (u == 0) return "tsv: a NUL character at offset " + std::to_string(at) + ": not UTF-16LE text";
+        const bool high = u >= 0xD800 && u < 0xDC00, low = u >= 0xDC00 && u < 0xE000;
+        const bool pairs = high && at + 2 < bytes && UnitAt(p + at + 2) >= 0xDC00 && UnitAt(p + at + 2) < 0xE000;
+        if ((high && !pairs) || low) {
+            char unit[8];
+            std::snprintf(unit, sizeof unit, "%04X", unsigned(u));
+            return std::string("tsv: an unpaired surrogate 0x") + unit + " at offset " + std::to_string(at) +
+                   ": not UTF-16LE text";
+        }
+        if (pairs) at += 2;
+        if (u != kTab && u != kLf && u != kCr && u != kBom && u != u' ') visible = true;
+    }
+    if (!visible) return {};
+    TsvReader table;
+    table.ReadAll(text, bytes);
+    for (int32_t row = 0; row < table.GetRowCount(); ++row)
+        if (table.GetRow(row).size() >= 2 && !table.GetRow(row)[0].empty()) return {};
+    return "tsv: no row holds a name, a tab and a value (is the text UTF-16LE?)";
 }
 
 const TsvReader::String& TsvReader::GetCell(int32_t row, int32_t column) const {

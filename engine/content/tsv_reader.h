@@ -29,6 +29,12 @@ public:
     // Every row of the text; a blank line gives a row without cells.
     bool ReadAll(const void* text, uint32_t bytes);
 
+    // What makes text unusable as a table, though it still gives rows: not
+    // UTF-16LE (an odd byte count, a NUL, a lone surrogate, with the offset),
+    // or no row with a name and a value. Empty for a usable table; empty
+    // text is one.
+    static std::string FindDamage(const void* text, uint32_t bytes);
+
     int32_t GetRowCount() const { return rowCount_; }
     int32_t GetMaxCellCount() const { return maxCellCount_; }
     const Row& GetRow(int32_t row) const { return rows_[row]; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/content/bin_data.h"
 #include "engine/content/content_reader.h"
@@ -36,7 +37,7 @@ public:
 
     explicit ContentReaderSpriteFont(graphics::GraphicsDevice* device) : device_(device) {}
     std::shared_ptr<void> Read(const char* name, std::shared_ptr<BinData> bytes) override;
-    std::shared_ptr<graphics::SpriteFont> ReadFont(std::shared_ptr<BinData> bytes) const;
+    std::shared_ptr<graphics::SpriteFont> ReadFont(std::shared_ptr<BinData> bytes, std::string* why = nullptr) const;
 
 private:
     graphics::GraphicsDevice* device_;

@@ -57,16 +57,24 @@ void SpriteFont::MeasureString(const char16_t* text, IntRect* rect) const {
     *rect = {0, 0, width, height};
 }
 
-SpriteFont* LoadSpriteFont(GraphicsDevice* device, std::shared_ptr<BinData> data) {
-    if (!data || data->GetRemaining() < SpriteFont::kHeaderSize) return nullptr;
+SpriteFont* LoadSpriteFont(GraphicsDevice* device, std::shared_ptr<BinData> data, std::string* why) {
+    auto fail = [why](const std::string& what) -> SpriteFont* {
+        if (why) *why = "font: " + what;
+        return nullptr;
+    };
+    if (!data || data->GetRemaining() < SpriteFont::kHeaderSize)
+        return fail(std::to_string(data ? data->GetRemaining() : 0) + " bytes, shorter than its 16-byte header");
     // Everything is relative to the read position: header, records, image.
     const uint8_t* base = data->GetCurrentPointer();
     const uint32_t available = data->GetRemaining();
     const uint16_t texW = Read16(base + 8), texH = Read16(base + 10);
     const uint16_t lineHeight = Read16(base + 12), count = Read16(base + 14);
     const uint64_t imageOffset = uint64_t(SpriteFont::kHeaderSize) * (uint64_t(count) + 1);
-    if (imageOffset >= available) return nullptr;
-    if (texW == 0 || texH == 0) return nullptr;
+    if (imageOffset >= available)
+        return fail("glyph count at offset 14 is " + std::to_string(count) + ": its records and image at offset " +
+                    std::to_string(imageOffset) + " lie past the end of its " + std::to_string(available) + " bytes");
+    if (texW == 0 || texH == 0)
+        return fail("texture size at offset 8 is " + std::to_string(texW) + " x " + std::to_string(texH));
 
     auto image = std::make_shared<BinData>(*data);
     image->SetOffset(data->GetOffset() + int32_t(imageOffset));

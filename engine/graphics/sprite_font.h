@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "engine/content/bin_data.h"
@@ -45,7 +46,7 @@ public:
     uint32_t GetHeaderWord(int i) const { return i == 0 ? header0_ : header1_; }
 
 private:
-    friend SpriteFont* LoadSpriteFont(GraphicsDevice*, std::shared_ptr<BinData>);
+    friend SpriteFont* LoadSpriteFont(GraphicsDevice*, std::shared_ptr<BinData>, std::string*);
 
     std::shared_ptr<void> unused_;
     std::shared_ptr<Texture2D> texture_;
@@ -57,7 +58,8 @@ private:
 // Builds a font from .font bytes at the data's read position; null when the
 // data is empty or damaged (records or image outside the data, a texture
 // size of 0) or the texture object cannot be made. A texture the device
-// fails to create still makes a font, whose glyphs draw untextured.
-SpriteFont* LoadSpriteFont(GraphicsDevice* device, std::shared_ptr<BinData> data);
+// fails to create still makes a font, whose glyphs draw untextured. `why`
+// gets the reason for a null font.
+SpriteFont* LoadSpriteFont(GraphicsDevice* device, std::shared_ptr<BinData> data, std::string* why = nullptr);
 
 }  // namespace qor::graphics

@@ -35,4 +35,16 @@ inline int32_t SubAngle(int32_t a, int32_t b) {
 // The difference b - a as a signed 16-bit number: the shorter way round.
 inline int32_t AngleDelta16(int32_t a, int32_t b) { return static_cast<int16_t>(static_cast<uint16_t>(SubAngle(b, a))); }
 
+// The turn from heading `from` to heading `to` as movement turns: -32767 ..
+// 32768, so half a turn counts as a positive one (AngleDelta16 gives -32768).
+inline int32_t HeadingDelta(int32_t from, int32_t to) {
+    const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(SubAngle(to, from)) & 0xFFFFu);
+    return d > 32768 ? d - 65536 : d;
+}
+
+// A 32-bit random draw as a fraction: draw / 2^32, rounded once to float.
+// The division is exact in double, so the one rounding is the cast; draws
+// near 2^32 round up to 1.0f.
+inline float UnitFromDraw(uint32_t draw) { return static_cast<float>(static_cast<double>(draw) / 4294967296.0); }
+
 }  // namespace qor::math

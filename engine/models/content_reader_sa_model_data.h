@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/content/content_reader.h"
 #include "engine/content/content_type.h"
@@ -15,7 +16,7 @@ public:
     static constexpr const char* kExtensions[] = {".sab"};
 
     std::shared_ptr<void> Read(const char* name, std::shared_ptr<BinData> bytes) override;
-    std::shared_ptr<sa::SAModelData> ReadModel(std::shared_ptr<BinData> bytes) const;
+    std::shared_ptr<sa::SAModelData> ReadModel(std::shared_ptr<BinData> bytes, std::string* why = nullptr) const;
 };
 
 }  // namespace qor::content

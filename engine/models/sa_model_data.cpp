@@ -119,63 +119,87 @@ const char* SAModelImage::GetCellName(int32_t atlas, int32_t cell) const {
     return cellNames_[firstCell_[atlas] + cell];
 }
 
-bool SAModelImage::ParseImage(const uint8_t* start, size_t size) {
+bool SAModelImage::ParseImage(const uint8_t* start, size_t size, std::string* why) {
     Reset();
+    // Where the walk is, for the reason of a refusal.
+    uint64_t at = 0;
+    auto fail = [&](const std::string& what) {
+        if (why) *why = "sab: " + what + " (offset " + std::to_string(at) + ")";
+        return false;
+    };
+    auto item = [](const char* kind, uint64_t index) { return std::string(kind) + " " + std::to_string(index); };
     const bool ok = [&] {
-        if (!start || reinterpret_cast<uintptr_t>(start) % 4 != 0) return false;
-        if (size < sizeof(SabHeader) + sizeof(SabDrawOrder)) return false;
+        if (!start || reinterpret_cast<uintptr_t>(start) % 4 != 0) return fail("the image is not 4-byte aligned");
+        if (size < sizeof(SabHeader) + sizeof(SabDrawOrder))
+            return fail(std::to_string(size) + " bytes, shorter than the header and draw order");
         const auto* header = reinterpret_cast<const SabHeader*>(start);
         const uint32_t n = header->nodeCount;
-        if (n > kMaxNodes || header->atlasCount == 0) return false;
+        at = 20;
+        if (n > kMaxNodes) return fail("node count " + std::to_string(n) + " is above " + std::to_string(kMaxNodes));
+        at = 24;
+        if (header->atlasCount == 0) return fail("atlas count is 0");
 
         StringTable strings;
-        if (!strings.Init(start, size, header->stringTableOffset)) return false;
+        at = header->stringTableOffset;
+        if (!strings.Init(start, size, header->stringTableOffset))
+            return fail("the string table (offset in the header at 8) does not lie inside the file");
 
         // Draw order, then the node table.
         const auto* order = reinterpret_cast<const SabDrawOrder*>(start + sizeof(SabHeader));
-        if (order->count != n) return false;
-        uint64_t at = sizeof(SabHeader) + static_cast<uint64_t>(SabDrawOrderSize(n));
-        if (at + 112ull * n > size) return false;
+        at = sizeof(SabHeader) + 4;
+        if (order->count != n)
+            return fail("draw order count " + std::to_string(order->count) + " is not the node count " +
+                        std::to_string(n));
+        at = sizeof(SabHeader) + static_cast<uint64_t>(SabDrawOrderSize(n));
+        if (at + 112ull * n > size) return fail("the table of " + std::to_string(n) + " nodes runs past the end");
         const auto* table = reinterpret_cast<const SabNode*>(start + at);
         nodes_.reserve(n);
         nodeStrings_.reserve(3ull * n);
+        const uint64_t tableAt = at;
         for (uint32_t i = 0; i < n; ++i) {
             const SabNode* node = table + i;
+            at = tableAt + 112ull * i;
             // The node's state is found by its own index: it must be its position.
-            if (node->index != static_cast<int32_t>(i)) return false;
+            if (node->index != static_cast<int32_t>(i))
+                return fail(item("node", i) + " has index " + std::to_string(node->index) + ", not its position");
             for (uint32_t s : {node->name, node->userString1, node->userString2}) {
                 const char* text = strings.Get(s);
-                if (!text) return false;
+                if (!text) return fail(item("node", i) + " names string " + std::to_string(s) + ", not in the table");
                 nodeStrings_.push_back(text);
             }
             nodes_.push_back(node);
         }
-        if (!LinksFormForest(nodes_)) return false;
+        at = tableAt;
+        if (!LinksFormForest(nodes_)) return fail("the nodes' child and sibling links do not form a forest");
         at += 112ull * n;
 
         // Atlases, each a head and its cells.
         const uint32_t m = header->atlasCount;
-        if (m > (size - at) / sizeof(SabAtlas)) return false;
+        if (m > (size - at) / sizeof(SabAtlas)) return fail(std::to_string(m) + " atlases run past the end");
         atlases_.reserve(m);
         atlasStrings_.reserve(2ull * m);
         firstCell_.reserve(m);
         for (uint32_t j = 0; j < m; ++j) {
-            if (at + sizeof(SabAtlas) > size) return false;
+            if (at + sizeof(SabAtlas) > size) return fail(item("atlas", j) + " runs past the end");
             const auto* atlas = reinterpret_cast<const SabAtlas*>(start + at);
-            if (atlas->cellCount < 0) return false;
+            if (atlas->cellCount < 0) return fail(item("atlas", j) + " has a negative cell count");
             const uint64_t cells = static_cast<uint64_t>(atlas->cellCount);
-            at += sizeof(SabAtlas);
-            if (cells > (size - at) / sizeof(SabCell)) return false;
             const char* name = strings.Get(atlas->name);
             const char* texture = strings.Get(atlas->textureName);
-            if (!name || !texture) return false;
+            if (!name || !texture) return fail(item("atlas", j) + " names a string not in the table");
+            at += sizeof(SabAtlas);
+            if (cells > (size - at) / sizeof(SabCell))
+                return fail(item("atlas", j) + "'s " + std::to_string(cells) + " cells run past the end");
             atlasStrings_.push_back(name);
             atlasStrings_.push_back(texture);
             firstCell_.push_back(static_cast<uint32_t>(cellNames_.size()));
             const auto* cell = reinterpret_cast<const SabCell*>(start + at);
             for (uint64_t c = 0; c < cells; ++c) {
                 const char* cellName = strings.Get(cell[c].name);
-                if (!cellName) return false;
+                if (!cellName) {
+                    at += c * sizeof(SabCell);
+                    return fail(item("atlas", j) + ", " + item("cell", c) + " names a string not in the table");
+                }
                 cellNames_.push_back(cellName);
             }
             atlases_.push_back(atlas);
@@ -184,25 +208,30 @@ bool SAModelImage::ParseImage(const uint8_t* start, size_t size) {
 
         // Motions, each a head and its tracks; only the keys are copied.
         const uint32_t k = header->motionCount;
-        if (k > (size - at) / sizeof(SabMotion)) return false;
+        if (k > (size - at) / sizeof(SabMotion)) return fail(std::to_string(k) + " motions run past the end");
         motions_.resize(k);
         for (uint32_t j = 0; j < k; ++j) {
-            if (at + sizeof(SabMotion) > size) return false;
+            if (at + sizeof(SabMotion) > size) return fail(item("motion", j) + " runs past the end");
             const auto* motion = reinterpret_cast<const SabMotion*>(start + at);
             const char* name = strings.Get(motion->name);
-            if (!name || motion->trackCount < 0) return false;
+            if (!name) return fail(item("motion", j) + " names a string not in the table");
+            if (motion->trackCount < 0) return fail(item("motion", j) + " has a negative track count");
             SAMotionData& data = motions_[j];
             data.Reset(motion, name);
             at += sizeof(SabMotion);
             for (int32_t t = 0; t < motion->trackCount; ++t) {
-                if (at + sizeof(SabTrack) > size) return false;
+                const std::string where = item("motion", j) + ", " + item("track", uint64_t(t));
+                if (at + sizeof(SabTrack) > size) return fail(where + " runs past the end");
                 const auto* record = reinterpret_cast<const SabTrack*>(start + at);
-                if (record->node >= n) return false;
+                if (record->node >= n)
+                    return fail(where + " animates node " + std::to_string(record->node) + " of " + std::to_string(n));
                 uint64_t total = 0;
                 for (uint16_t c : record->channelKeyCounts) total += c;
-                if (total != record->keyCount) return false;
+                if (total != record->keyCount)
+                    return fail(where + " has " + std::to_string(record->keyCount) + " keys, its channels " +
+                                std::to_string(total));
                 at += sizeof(SabTrack);
-                if (total > (size - at) / sizeof(SabKey)) return false;
+                if (total > (size - at) / sizeof(SabKey)) return fail(where + "'s keys run past the end");
                 const auto* keys = reinterpret_cast<const SabKey*>(start + at);
                 auto track = std::make_unique<SATrack>(record);
                 uint32_t first = 0;
@@ -214,7 +243,7 @@ bool SAModelImage::ParseImage(const uint8_t* start, size_t size) {
                         texts.reserve(count);
                         for (uint32_t q = 0; q < count; ++q) {
                             const char* text = strings.Get(keys[first + q].value);
-                            if (!text) return false;
+                            if (!text) return fail(where + ", a string key names a string not in the table");
                             texts.push_back(text);
                         }
                     }
@@ -225,7 +254,7 @@ bool SAModelImage::ParseImage(const uint8_t* start, size_t size) {
                 at += total * sizeof(SabKey);
             }
             // A node has at most one track per motion.
-            if (!data.Finish()) return false;
+            if (!data.Finish()) return fail(item("motion", j) + " has two tracks for one node");
         }
 
         start_ = start;
@@ -249,11 +278,14 @@ int32_t SAModelImage::FindNode(const char* name) const {
 SAModelData::SAModelData() = default;
 SAModelData::~SAModelData() = default;
 
-bool SAModelData::Load(std::shared_ptr<BinData> data) {
+bool SAModelData::Load(std::shared_ptr<BinData> data, std::string* why) {
     Clear();
-    if (!data || data->GetOffset() < 0 || data->GetRemaining() == 0) return false;
+    if (!data || data->GetOffset() < 0 || data->GetRemaining() == 0) {
+        if (why) *why = "sab: no bytes";
+        return false;
+    }
     auto image = std::make_unique<SAModelImage>();
-    if (!image->ParseImage(data->GetCurrentPointer(), data->GetRemaining())) return false;
+    if (!image->ParseImage(data->GetCurrentPointer(), data->GetRemaining(), why)) return false;
     image_ = std::move(image);
     data_ = std::move(data);
     return true;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/models/sa_motion_data.h"
@@ -23,8 +24,9 @@ public:
     SAModelImage& operator=(const SAModelImage&) = delete;
 
     // Parses the `size` bytes at `start`. Every count, offset and index is
-    // checked against them; false for an image that is damaged or misaligned.
-    bool ParseImage(const uint8_t* start, size_t size);
+    // checked against them; false for an image that is damaged or misaligned,
+    // with what is wrong and where in `why`.
+    bool ParseImage(const uint8_t* start, size_t size, std::string* why = nullptr);
 
     const uint8_t* GetStart() const { return start_; }
     const SabHeader* GetHeader() const { return header_; }
@@ -84,7 +86,9 @@ public:
 
     virtual bool LoadFile(const char* path);
     // Parses the image at the buffer's read position.
-    virtual bool Load(std::shared_ptr<BinData> data);
+    virtual bool Load(std::shared_ptr<BinData> data) { return Load(std::move(data), nullptr); }
+    // The same, with why it refused the image.
+    bool Load(std::shared_ptr<BinData> data, std::string* why);
     virtual void Clear();
 
     const SAModelImage* GetImage() const { return image_.get(); }

@@ -77,6 +77,9 @@ public:
     virtual void Present() = 0;
     // False when presentation cannot wait for the vertical retrace.
     virtual bool HasVsync() const = 0;
+    // Refresh rate of the display the window is on, in hertz; 0 when the
+    // system does not say.
+    virtual int GetRefreshRate() const { return 0; }
     // Presentation waits for the retrace from CreateDevice on; runs that
     // should go as fast as they can turn that off. False when the backend
     // cannot change it.

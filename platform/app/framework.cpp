@@ -139,13 +139,14 @@ int Framework::MainLoop(const std::function<void()>& betweenFrames) {
     running_ = true;
     startTicks_ = backend_->Now();
     lastFrameTicks_ = startTicks_;
-    lastPresentTicks_ = startTicks_;
     nextDeadline_ = startTicks_;
-    earlyPresents_ = 0;
+    // Rates outside what any display runs at are not believed.
+    const int rate = backend_->GetRefreshRate();
+    period_ = 10'000'000 / (rate >= 24 && rate <= 500 ? rate : kDefaultRefreshRate);
     // Unpaced, a backend that keeps waiting for the retrace still runs
     // unlimited: frames then come at the display's rate.
     if (unpaced_) backend_->SetRetraceWait(false);
-    limiter_ = !unpaced_ && !backend_->HasVsync();
+    limiter_ = false;
     while (!IsQuitRequested()) {
         Event event;
         if (backend_->PollEvent(&event)) {
@@ -213,24 +214,24 @@ void Framework::RunFrame() {
     if (!unpaced_) Pace();
 }
 
+// Frames keep to a schedule of one display period each. A present that comes
+// back well before its slot cannot have waited for the retrace, so the frame
+// sleeps until the slot; one that comes back a little early follows a display
+// running slightly fast, and the schedule moves to it rather than holding it.
 void Framework::Pace() {
-    int64_t now = backend_->Now();
-    if (!limiter_) {
-        earlyPresents_ = (now - lastPresentTicks_ < kTooEarlyTicks) ? earlyPresents_ + 1 : 0;
-        lastPresentTicks_ = now;
-        if (earlyPresents_ < kTooEarlyFrames) return;
-        limiter_ = true;
-        nextDeadline_ = now;
-    }
-    nextDeadline_ += kFrameTicks;
-    if (now < nextDeadline_) {
+    const int64_t now = backend_->Now();
+    // Half a millisecond at 60 Hz: a swap back 1.7 ms early (15 ms at
+    // 60 Hz) is held, a 60.1 Hz display's 0.05 ms is followed.
+    const int64_t tolerance = period_ / 32;
+    nextDeadline_ += period_;
+    limiter_ = now < nextDeadline_ - tolerance;
+    if (limiter_) {
         backend_->Sleep(nextDeadline_ - now);
-    } else if (now - nextDeadline_ > kFrameTicks) {
-        // Far behind (a long frame): start counting again from here rather
-        // than running frames back to back to catch up.
+    } else if (now < nextDeadline_ || now - nextDeadline_ > period_) {
+        // Close to the slot, or far behind it (a long frame): count from
+        // here rather than sleep, or run frames back to back to catch up.
         nextDeadline_ = now;
     }
-    lastPresentTicks_ = backend_->Now();
 }
 
 bool Framework::ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) {

@@ -45,8 +45,11 @@ bool IsQuitRequested();
 // Window, device lifetime, message loop and windowed/full-screen switches.
 //
 // Pacing: presentation waits for the vertical retrace, and game speed follows
-// displayed frames. When presents come back far too early for a real display
-// (no retrace wait), a limiter holds 60 frames per second instead. An
+// displayed frames. Frames never come faster than the display's refresh
+// (60 Hz when it does not say): whenever a present returns sooner than the
+// display's period allows (no retrace wait, or a swap that claims one and
+// returns after a few milliseconds), a limiter holds the frames to that
+// period. Presents that follow a real retrace are never held back. An
 // unpaced framework does neither: no retrace wait where the backend can turn
 // it off, no limiter, frames back to back (headless runs and tests that
 // want to be done quickly). The callbacks still get the real times.
@@ -94,14 +97,13 @@ public:
     // Before MainLoop.
     void SetUnpaced(bool unpaced) { unpaced_ = unpaced; }
     uint64_t GetFrameCount() const { return frames_; }
+    // The limiter held the last frame back.
     bool IsLimiterOn() const { return limiter_; }
     Backend* GetBackend() const { return backend_.get(); }
+    // The display's period the limiter holds frames to, in 100-ns ticks.
+    int64_t GetFramePeriod() const { return period_; }
 
-    // A present sooner than this after the last one cannot have waited for a
-    // display's retrace; this many in a row turn the limiter on.
-    static constexpr int64_t kTooEarlyTicks = 10'000'000 / 300;
-    static constexpr int kTooEarlyFrames = 8;
-    static constexpr int64_t kFrameTicks = 10'000'000 / 60;
+    static constexpr int kDefaultRefreshRate = 60;
 
 private:
     // The device now runs with these settings.
@@ -128,9 +130,8 @@ private:
     uint64_t frames_ = 0;
     int64_t startTicks_ = 0;
     int64_t lastFrameTicks_ = 0;
-    int64_t lastPresentTicks_ = 0;
+    int64_t period_ = 10'000'000 / kDefaultRefreshRate;
     int64_t nextDeadline_ = 0;
-    int earlyPresents_ = 0;
     bool limiter_ = false;
     bool unpaced_ = false;
 };

@@ -30,6 +30,8 @@ public:
         int quitAfterWaits = -1;
         // How long each present takes on the manual clock.
         int64_t presentTicks = 10'000'000 / 60;
+        // What the display says its refresh rate is (0: it does not say).
+        int refreshRate = 60;
         // The size a full-screen device gets (the "display mode" found).
         int fullScreenWidth = 0, fullScreenHeight = 0;
     };
@@ -60,6 +62,7 @@ public:
     std::unique_ptr<platform::gfx::Device> CreateDrawingDevice() override;
     void Present() override;
     bool HasVsync() const override { return script_.vsync; }
+    int GetRefreshRate() const override { return script_.refreshRate; }
     bool SetRetraceWait(bool wait) override;
     bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height) override;
     int64_t Now() override { return clock_; }

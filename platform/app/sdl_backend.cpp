@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/gfx/gl_device.h"
 
@@ -47,6 +48,16 @@ public:
             return false;
         }
         videoUp_ = true;
+        // With no display SDL falls back to a driver that shows nothing, and
+        // the game would run unseen for ever. Only a run that asks for one
+        // by name (the tool, the tests) gets it.
+        if (!DriverAsked(SDL_GetCurrentVideoDriver())) {
+            *error =
+                "no display was found (DISPLAY and WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER=offscreen runs "
+                "the game without one";
+            Quit();
+            return false;
+        }
         // The OpenGL driver stays loaded until the process ends, whatever
         // windows come and go: unloading Mesa's driver throws away blocks it
         // never frees, which then show as leaks in the sanitizer builds.
@@ -161,6 +172,14 @@ public:
 
     bool HasVsync() const override { return vsync_; }
 
+    int GetRefreshRate() const override {
+        if (!window_) return 0;
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_DisplayMode mode = {};
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+        return mode.refresh_rate;
+    }
+
     bool SetRetraceWait(bool wait) override { return context_ && SDL_GL_SetSwapInterval(wait ? 1 : 0) == 0; }
 
     std::unique_ptr<platform::gfx::Device> CreateDrawingDevice() override {
@@ -244,6 +263,16 @@ private:
         __lsan_enable();
 #endif
         return ok;
+    }
+
+    // A driver that draws somewhere a player can see, or one asked for by
+    // name in SDL_VIDEODRIVER (a list separated by commas).
+    static bool DriverAsked(const char* driver) {
+        if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return true;
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (!asked) return false;
+        const std::string list = std::string(",") + asked + ",";
+        return list.find(std::string(",") + driver + ",") != std::string::npos;
     }
 
     static bool Headless() {

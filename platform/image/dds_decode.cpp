@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "platform/image/image.h"
 
@@ -81,14 +82,23 @@ void AlphaInterpolated(const uint8_t* block, uint8_t out[16][4]) {
 
 }  // namespace
 
-bool DecodeDds(const uint8_t* data, size_t size, Image* out) {
-    if (!data || !out || size < kHeaderSize) return false;
-    if (std::memcmp(data, "DDS ", 4) != 0 || Read32(data + 4) != 124) return false;
+bool DecodeDds(const uint8_t* data, size_t size, Image* out, std::string* why) {
+    auto fail = [why](const std::string& what) {
+        if (why) *why = "dds: " + what;
+        return false;
+    };
+    if (!data || !out || size < kHeaderSize)
+        return fail(std::to_string(size) + " bytes, shorter than the " + std::to_string(kHeaderSize) + "-byte header");
+    if (std::memcmp(data, "DDS ", 4) != 0) return fail("no \"DDS \" at offset 0");
+    if (Read32(data + 4) != 124)
+        return fail("header size at offset 4 is " + std::to_string(Read32(data + 4)) + ", not 124");
     uint32_t height = Read32(data + 12), width = Read32(data + 16);
     uint32_t pfFlags = Read32(data + 80), fourCc = Read32(data + 84);
     uint32_t caps2 = Read32(data + 112);
-    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) return false;
-    if (caps2 & (kCaps2Cubemap | kCaps2Volume)) return false;
+    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension)
+        return fail("size at offset 12: " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels, outside 1 to " + std::to_string(kMaxDimension));
+    if (caps2 & (kCaps2Cubemap | kCaps2Volume)) return fail("caps2 at offset 112: a cube map or volume");
     const uint8_t* pixels = data + kHeaderSize;
     size_t available = size - kHeaderSize;
 
@@ -102,10 +112,13 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out) {
         if (fourCc == 0x31545844) kind = 1;       // DXT1
         else if (fourCc == 0x33545844) kind = 3;  // DXT3
         else if (fourCc == 0x35545844) kind = 5;  // DXT5
-        else return false;
+        else
+            return fail("four-character code at offset 84 is not DXT1, DXT3 or DXT5");
         size_t blockBytes = kind == 1 ? 8 : 16;
         size_t bw = (width + 3) / 4, bh = (height + 3) / 4;
-        if (available < bw * bh * blockBytes) return false;
+        if (available < bw * bh * blockBytes)
+            return fail("pixel data at offset 128: " + std::to_string(available) + " bytes of the " +
+                        std::to_string(bw * bh * blockBytes) + " its size needs");
         uint8_t texels[16][4];
         for (size_t by = 0; by < bh; ++by) {
             for (size_t bx = 0; bx < bw; ++bx) {
@@ -124,10 +137,13 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out) {
             }
         }
     } else if (pfFlags & kPixelRgb) {
-        if (Read32(data + 88) != 32) return false;
+        if (Read32(data + 88) != 32)
+            return fail("bits per pixel at offset 88 is " + std::to_string(Read32(data + 88)) + ", not 32");
         uint32_t rMask = Read32(data + 92), gMask = Read32(data + 96), bMask = Read32(data + 100);
         uint32_t aMask = (pfFlags & kPixelAlpha) ? Read32(data + 104) : 0;
-        if (available < size_t(width) * height * 4) return false;
+        if (available < size_t(width) * height * 4)
+            return fail("pixel data at offset 128: " + std::to_string(available) + " bytes of the " +
+                        std::to_string(size_t(width) * height * 4) + " its size needs");
         for (size_t i = 0; i < size_t(width) * height; ++i) {
             uint32_t p = Read32(pixels + i * 4);
             uint8_t* o = &image.rgba[i * 4];
@@ -137,7 +153,7 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out) {
             o[3] = Channel(p, aMask, 255);
         }
     } else {
-        return false;
+        return fail("pixel format flags at offset 80 name neither a four-character code nor RGB");
     }
     *out = std::move(image);
     return true;

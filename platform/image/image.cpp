@@ -6,11 +6,11 @@
 
 namespace platform::image {
 
-bool Decode(const uint8_t* data, size_t size, Image* out) {
+bool Decode(const uint8_t* data, size_t size, Image* out, std::string* why) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-    if (!data) return false;
-    if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return DecodePng(data, size, out);
-    if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return DecodeDds(data, size, out);
+    if (data && size >= 8 && std::memcmp(data, kPng, 8) == 0) return DecodePng(data, size, out, why);
+    if (data && size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return DecodeDds(data, size, out, why);
+    if (why) *why = "image: bytes 0 to 7 are neither the PNG signature nor \"DDS \"";
     return false;
 }
 
@@ -48,9 +48,9 @@ Image Resample(const Image& source, uint32_t width, uint32_t height) {
     return out;
 }
 
-bool DecodeTexture(const uint8_t* data, size_t size, Image* out) {
+bool DecodeTexture(const uint8_t* data, size_t size, Image* out, std::string* why) {
     Image image;
-    if (!Decode(data, size, &image)) return false;
+    if (!Decode(data, size, &image, why)) return false;
     uint32_t w = RoundUpToPowerOfTwo(image.width), h = RoundUpToPowerOfTwo(image.height);
     if (w != image.width || h != image.height) image = Resample(image, w, h);
     *out = std::move(image);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Texture images from file bytes: PNG and DDS (uncompressed 32-bit, DXT1,
@@ -17,10 +18,12 @@ struct Image {
 // damaged header must not make us allocate gigabytes.
 constexpr uint32_t kMaxDimension = 4096;
 
-bool DecodePng(const uint8_t* data, size_t size, Image* out);
-bool DecodeDds(const uint8_t* data, size_t size, Image* out);
+// Each decoder gives, when it refuses the bytes, why in `why` (the format,
+// the field and its offset).
+bool DecodePng(const uint8_t* data, size_t size, Image* out, std::string* why = nullptr);
+bool DecodeDds(const uint8_t* data, size_t size, Image* out, std::string* why = nullptr);
 // Picks the decoder by the file's signature.
-bool Decode(const uint8_t* data, size_t size, Image* out);
+bool Decode(const uint8_t* data, size_t size, Image* out, std::string* why = nullptr);
 
 uint32_t RoundUpToPowerOfTwo(uint32_t value);
 
@@ -28,7 +31,7 @@ uint32_t RoundUpToPowerOfTwo(uint32_t value);
 // power of two by rounding up and stretching the picture over the new size
 // with a linear filter. The created size is what sprite coordinates divide
 // by; images that are powers of two already come through untouched.
-bool DecodeTexture(const uint8_t* data, size_t size, Image* out);
+bool DecodeTexture(const uint8_t* data, size_t size, Image* out, std::string* why = nullptr);
 
 // Stretches an RGBA image to a new size with a linear filter (edges clamped).
 Image Resample(const Image& source, uint32_t width, uint32_t height);

@@ -70,8 +70,10 @@ uint32_t Mixer::MixLoop(const uint8_t* d, uint32_t total, bool loop, uint64_t* p
             if (next >= total) next = loop ? 0 : idx;
             int32_t l1, r1;
             Fetch<Bits, Channels>(d, next, &l1, &r1);
-            l += ((l1 - l) * frac) >> 16;
-            r += ((r1 - r) * frac) >> 16;
+            // A difference of up to 65,535 times a fraction of up to
+            // 65,535 needs more than 32 bits.
+            l += int32_t((int64_t(l1 - l) * frac) >> 16);
+            r += int32_t((int64_t(r1 - r) * frac) >> 16);
         }
         a[2 * i] += int32_t((int64_t(l) * gl) >> 16);
         a[2 * i + 1] += int32_t((int64_t(r) * gr) >> 16);

@@ -1,8 +1,11 @@
 #include "platform/sound/ogg_decoder.h"
 
+#include "platform/sound/vorbis_headers.h"
+
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -39,8 +42,12 @@ struct OggDecoder::State {
 
 namespace {
 
+// vorbisfile takes a read of nothing with errno set for a failed read, not
+// for the end: errno may hold anything from earlier calls.
 size_t ReadThunk(void* out, size_t size, size_t count, void* source) {
-    return static_cast<MemoryStream*>(source)->Read(out, size, count);
+    const size_t got = static_cast<MemoryStream*>(source)->Read(out, size, count);
+    if (got == 0) errno = 0;
+    return got;
 }
 int SeekThunk(void* source, ogg_int64_t offset, int origin) {
     return static_cast<MemoryStream*>(source)->Seek(offset, origin);
@@ -55,14 +62,53 @@ OggDecoder::OggDecoder() = default;
 
 OggDecoder::~OggDecoder() { Close(); }
 
-bool OggDecoder::Open(const uint8_t* data, size_t size) {
+namespace {
+
+const char* OpenError(int code) {
+    switch (code) {
+        case OV_ENOTVORBIS: return "not Vorbis data";
+        case OV_EBADHEADER: return "a damaged Vorbis header";
+        case OV_EVERSION: return "a Vorbis version that is not 0";
+        case OV_EREAD: return "a read that failed";
+        default: return "not an Ogg Vorbis stream";
+    }
+}
+
+}  // namespace
+
+bool OggDecoder::Open(const uint8_t* data, size_t size, std::string* why) {
     Close();
     if (!data && size) return false;
+    if (!CheckVorbisHeaders(data, size, why)) return false;
     auto state = std::make_unique<State>();
     state->stream = MemoryStream(data, size);
     const ov_callbacks callbacks{&ReadThunk, &SeekThunk, &CloseThunk, &TellThunk};
     // A failed open leaves nothing to clear in the decoder.
-    if (ov_open_callbacks(&state->stream, &state->file, nullptr, 0, callbacks) != 0) return false;
+    if (const int code = ov_open_callbacks(&state->stream, &state->file, nullptr, 0, callbacks); code != 0) {
+        if (why) *why = std::string("ogg: ") + OpenError(code);
+        return false;
+    }
+    // Each link of a chained file has its own headers; the buffer is made for
+    // the first link's format, so a later link in another one would play at
+    // the wrong pitch and length.
+    const vorbis_info* first = ov_info(&state->file, 0);
+    const long links = ov_streams(&state->file);
+    for (long i = 1; first && i < links; ++i) {
+        const vorbis_info* info = ov_info(&state->file, int(i));
+        if (info && info->channels == first->channels && info->rate == first->rate) continue;
+        if (why)
+            *why = "ogg: link " + std::to_string(i) + " has " + (info ? std::to_string(info->channels) : "?") +
+                   " channels at " + (info ? std::to_string(info->rate) : "?") + " Hz, link 0 has " +
+                   std::to_string(first->channels) + " at " + std::to_string(first->rate) + " Hz";
+        ov_clear(&state->file);
+        return false;
+    }
+    // vorbisfile leaves a chained file at the start of its last link.
+    if (links > 1 && ov_pcm_seek(&state->file, 0) != 0) {
+        if (why) *why = "ogg: the first link of the chain cannot be found again";
+        ov_clear(&state->file);
+        return false;
+    }
     state_ = std::move(state);
     return true;
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform::sound {
 
@@ -34,8 +35,11 @@ public:
     OggDecoder& operator=(const OggDecoder&) = delete;
 
     // The bytes are not copied: they must stay as they are until Close.
-    // False for anything that is not a Vorbis stream; nothing stays open.
-    bool Open(const uint8_t* data, size_t size);
+    // False for anything that is not a Vorbis stream, for headers the
+    // decoding library would trust to its harm, and for a chained file
+    // whose links differ in channels or rate (it has one format to give);
+    // nothing stays open, and `why` says what was wrong.
+    bool Open(const uint8_t* data, size_t size, std::string* why = nullptr);
     void Close();
     bool IsOpen() const;
 

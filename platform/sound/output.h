@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace platform::sound {
 
@@ -28,6 +29,8 @@ public:
     // Once this returns, the source is not called again. Harmless when not
     // started.
     virtual void Stop() = 0;
+    // Why the last Start failed, as the system said it; empty when it did not.
+    virtual std::string GetError() const { return {}; }
 };
 
 }  // namespace platform::sound

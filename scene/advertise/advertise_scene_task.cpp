@@ -154,8 +154,7 @@ HubReading AdvertiseSceneTask::Read(int state) const {
                 r.gameMode = scene->GetGameContext()->mode;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return r;
 }

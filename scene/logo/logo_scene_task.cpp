@@ -54,8 +54,7 @@ void LogoTask::Update(qor::GameTime*) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

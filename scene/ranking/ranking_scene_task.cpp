@@ -67,8 +67,7 @@ void RankingTask::Update(qor::GameTime*) {
             if (!fade || fade->IsFinished()) state_.requested = 3;
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -98,8 +97,8 @@ std::vector<RankingRowLayout> RankingTask::LayoutRows() const {
         // A name fills at most its 16 units, ended or not.
         size_t units = 0;
         while (units < 16 && e->name[units] != 0) ++units;
-        rows.push_back(LayoutRankingRow(row, std::u16string_view(e->name, units), e->score, e->progress,
-                                        e->playerType, 1.0f, 0, kFirstRowY + kRowStep * static_cast<float>(row)));
+        rows.push_back(LayoutRankingRow(row, std::u16string_view(e->name, units), e->score, e->progress, e->playerType,
+                                        1.0f, 0, kFirstRowY + kRowStep * static_cast<float>(row)));
     }
     return rows;
 }

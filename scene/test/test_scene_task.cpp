@@ -39,8 +39,7 @@ void TestTask::Update(qor::GameTime*) {
             if (!fade || fade->IsFinished()) state_.requested = 3;
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -58,8 +58,7 @@ void TitleTask::Update(qor::GameTime*) {
             if (!fade || fade->IsFinished()) state_.requested = 3;
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

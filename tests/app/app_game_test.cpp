@@ -199,24 +199,56 @@ TEST_F(AppGameRun, AnObserverHasALastLookOnceTheLoopEndsBeforeAnythingIsUnloaded
     }
 }
 
-TEST_F(AppGameRun, FailedDeviceShowsOneBoxAndStillWritesSettingsAndRankings) {
-    auto log = std::make_shared<platform::app::RecordingBackend::Log>();
-    platform::app::RecordingBackend::Script script;
-    script.failDevice = true;
-    script.quitAfterFrames = 10;
-    LoggingGame game(log);
-    game.SetProgramFolder(root_.string());
-    game.SetAppBackend(std::make_unique<platform::app::RecordingBackend>(script, log));
-    EXPECT_EQ(game.Run(), 0);
-    ASSERT_GE(log->size(), 5u);
-    EXPECT_EQ((*log)[3], "create device windowed 480x640 failed");
-    EXPECT_EQ((*log)[4].rfind("error box Korvane: ", 0), 0u) << (*log)[4];
-    const std::vector<std::string> rest(log->begin() + 5, log->end());
-    const std::vector<std::string> expected = {"load content", "unload content", "destroy window", "backend quit",
-                                               "shutdown, window gone"};
-    EXPECT_EQ(rest, expected);
-    EXPECT_EQ(Read("save/score.dat").size(), 672u);
-    EXPECT_EQ(Read("save/KRV.ini"), AppSettings().Serialize());
+// A window system, window or drawing device that cannot start shows one
+// error box, still writes the settings and rankings, and ends the run with a
+// failure status.
+TEST_F(AppGameRun, StartUpFailuresShowOneBoxWriteTheSavesAndFail) {
+    struct Case {
+        const char* what;
+        bool failInit, failWindow, failDevice;
+        std::vector<std::string> start;  // the log up to the error box
+        std::vector<std::string> end;    // and after it
+    } cases[] = {
+        {"no window system",
+         true,
+         false,
+         false,
+         {"initialize", "backend init"},
+         {"load content", "unload content", "shutdown, window gone"}},
+        {"no window",
+         false,
+         true,
+         false,
+         {"initialize", "backend init", "create window Korvane 480x640"},
+         {"load content", "unload content", "backend quit", "shutdown, window gone"}},
+        {"no drawing device",
+         false,
+         false,
+         true,
+         {"initialize", "backend init", "create window Korvane 480x640", "create device windowed 480x640 failed"},
+         {"load content", "unload content", "destroy window", "backend quit", "shutdown, window gone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root_ / "save");
+        auto log = std::make_shared<platform::app::RecordingBackend::Log>();
+        platform::app::RecordingBackend::Script script;
+        script.failInit = c.failInit;
+        script.failWindow = c.failWindow;
+        script.failDevice = c.failDevice;
+        script.quitAfterFrames = 10;
+        LoggingGame game(log);
+        game.SetProgramFolder(root_.string());
+        game.SetAppBackend(std::make_unique<platform::app::RecordingBackend>(script, log));
+        EXPECT_EQ(game.Run(), 1);
+        const size_t n = c.start.size();
+        ASSERT_EQ(log->size(), n + 1 + c.end.size()) << testing::PrintToString(*log);
+        EXPECT_EQ(std::vector<std::string>(log->begin(), log->begin() + long(n)), c.start);
+        EXPECT_EQ((*log)[n].rfind("error box Korvane: ", 0), 0u) << (*log)[n];
+        EXPECT_EQ(std::vector<std::string>(log->begin() + long(n) + 1, log->end()), c.end);
+        EXPECT_EQ(Read("save/score.dat").size(), 672u);
+        EXPECT_EQ(Read("save/KRV.ini"), AppSettings().Serialize());
+    }
 }
 
 TEST_F(AppGameRun, DamagedRankingsFileLeavesTheDefaultsAndIsRewrittenWhole) {

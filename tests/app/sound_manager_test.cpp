@@ -136,28 +136,54 @@ TEST_F(SoundManagerTest, AnOccupiedIdIsRefusedAndKeepsItsOwner) {
     EXPECT_FALSE(engine.Register(6, nullptr));
 }
 
-TEST_F(SoundManagerTest, EntriesThatAreNotSoundsRegisterNothing) {
+// Entries the game cannot play register nothing, as before, and the reader
+// says why: the name, the RIFF structure with the offset, or a format the
+// mixer does not take.
+TEST_F(SoundManagerTest, EntriesThatAreNotSoundsRegisterNothingAndSayWhy) {
+    auto wav = [](uint16_t tag, uint16_t channels, uint16_t bits) {
+        return fixtures::ToBinData(fixtures::RiffFile(
+            {{"fmt ", fixtures::FmtChunkData(tag, channels, 44100, bits)}, {"data", std::vector<uint8_t>(600)}}));
+    };
     struct Case {
         const char* name;
         std::shared_ptr<qor::BinData> bytes;
         int number;
+        const char* reason;
     } cases[] = {
-        {"se12.wav", Wav(100), -1},
-        {"sound.wav", Wav(100), -1},
-        {"se020.wav", fixtures::ToBinData({'R', 'I', 'F', 'F'}), 20},
-        {"se021.wav", nullptr, 21},
+        {"se12.wav", Wav(100), -1, "wav: the name gives no effect number"},
+        {"sound.wav", Wav(100), -1, "wav: the name gives no effect number"},
+        {"se020.wav", fixtures::ToBinData({'R', 'I', 'F', 'F'}), 20, "wav: no \"RIFF\" tag (offset 0)"},
+        {"se021.wav", nullptr, 21, ""},
+        {"se022.wav", wav(1, 2, 24), 22, "wav: 24-bit samples"},
+        {"se023.wav", wav(1, 2, 32), 23, "wav: 32-bit samples"},
+        {"se024.wav", wav(0xFFFE, 2, 16), 24, "wav: format tag 0xFFFE (extensible): only PCM (1) is read (offset 20)"},
+        {"se025.wav", wav(1, 6, 16), 25, "wav: 6 channels: the game plays mono or stereo"},
+        {"se026.wav", fixtures::ToBinData(fixtures::RiffFile({{"data", std::vector<uint8_t>(8)}})), 26,
+         "wav: the \"data\" chunk comes before any \"fmt \" chunk (offset 12)"},
     };
     for (const Case& c : cases) {
         auto se = seReader.ReadEffect(c.name, c.bytes);
         ASSERT_TRUE(se) << c.name;
         EXPECT_EQ(se->GetNumber(), c.number) << c.name;
         EXPECT_FALSE(se->GetRegistered()) << c.name;
+        const std::string why = seReader.TakeRefusal();
+        EXPECT_EQ(why.rfind(c.reason, 0), 0u) << c.name << ": " << why;
+        EXPECT_EQ(why.empty(), std::string(c.reason).empty()) << c.name;
     }
     auto bgm = bgmReader.ReadMusic("broken_.ogg", Wav(100));
     EXPECT_EQ(bgm->GetName(), "broken_.ogg");
     EXPECT_FALSE(bgm->GetRegistered());
+    EXPECT_EQ(bgmReader.TakeRefusal(), "ogg: not Vorbis data");
+    auto surround = bgmReader.ReadMusic(
+        "surround.ogg", fixtures::ToBinData(tools::sound::WriteOgg(3, 44100, std::vector<int16_t>(3 * 4410, 500))));
+    EXPECT_FALSE(surround->GetRegistered());
+    EXPECT_EQ(bgmReader.TakeRefusal(), "ogg: 3 channels: the game plays mono or stereo");
     EXPECT_TRUE(engine.GetBuffers().empty());
     EXPECT_FALSE(manager.PlayBGM("broken_.ogg", 0));
+    // A sound that plays says nothing.
+    auto good = seReader.ReadEffect("se030.wav", Wav(100));
+    EXPECT_TRUE(good->GetRegistered());
+    EXPECT_EQ(seReader.TakeRefusal(), "");
 }
 
 TEST_F(SoundManagerTest, PlayBGMStreamsLoadedMusic) {
@@ -171,8 +197,6 @@ TEST_F(SoundManagerTest, PlayBGMStreamsLoadedMusic) {
     EXPECT_FALSE(manager.PlayBGM("title_.ogg", 0));  // its one voice is held
     manager.SoundUpdate(0, 100, kStep);
     EXPECT_TRUE(cue->IsPlaying());
-    // Starting resets the stream's volume; the next step's category pass
-    // sets the music volume again.
     manager.SoundUpdate(0, 100, kStep);
     auto* stream = static_cast<StreamBuffer*>(engine.GetBuffer(64).get());
     EXPECT_EQ(stream->GetPlatformBuffer()->GetVolume(), -249);
@@ -182,6 +206,50 @@ TEST_F(SoundManagerTest, PlayBGMStreamsLoadedMusic) {
     cue.Release();
     bgm.reset();
     EXPECT_FALSE(manager.PlayBGM("title_.ogg", 0));
+}
+
+// A player who turned a category down never hears a start at full level:
+// the first frame mixed after the step that starts a sound already has the
+// category's volume, and the fade's factor when one runs.
+TEST_F(SoundManagerTest, FirstFramesOfASoundHaveTheCategoryVolume) {
+    constexpr int16_t kLevel = 16384;
+    struct Case {
+        const char* what;
+        bool music;
+        int volume;
+        uint64_t fadeTicks;
+        double gain;  // of the first frames, from the decibel law
+    } cases[] = {
+        {"music at 50", true, 50, 0, 0.3753},    // 0.375: -8.51 dB
+        {"music at 100", true, 100, 0, 0.7508},  // 0.75: -2.49 dB
+        {"music at 0", true, 0, 0, 0.0},
+        // Two updates of 1/60 s into a fade of 1 s: 0.375 x 1/30, -38.6 dB.
+        {"music fading in over 1 s", true, 50, 10'000'000, 0.01172},
+        {"effect at 50", false, 50, 0, 0.3753},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioEngine localEngine;
+        localEngine.Initialize();
+        SoundManager local(nullptr, &localEngine);
+        std::vector<int16_t> pcm(44100 * 2, kLevel);  // one second of stereo at a constant level
+        auto data = fixtures::MakeWave16(2, 44100, pcm);
+        CueHandle cue;
+        if (c.music) {
+            ASSERT_TRUE(local.RegisterByName("title_.ogg", std::make_shared<StreamBuffer>(true, 1, data)));
+            cue = local.PlayBGM("title_.ogg", c.fadeTicks);
+        } else {
+            ASSERT_TRUE(local.RegisterById(7, std::make_shared<StaticBuffer>(false, 0, data)));
+            cue = local.PlaySE(7, c.fadeTicks);
+        }
+        ASSERT_TRUE(cue);
+        local.SoundUpdate(c.volume, c.volume, kStep);
+        const auto out = device.Mix(256);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], kLevel * c.gain, kLevel * 0.002 + 1) << "sample " << i;
+        cue->Stop(0);
+        local.SoundUpdate(c.volume, c.volume, kStep);
+    }
 }
 
 TEST_F(SoundManagerTest, PlaySEForTaskFindsTheGamesManager) {

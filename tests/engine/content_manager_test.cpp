@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/system/native_thread.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tools/content/archive_writer.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -239,6 +241,61 @@ TEST(ContentManagerLifecycleTest, LoaderThreadThatCannotStartFailsStartInsteadOf
     EXPECT_FALSE(content.IsLoading()) << "a start-up wait on this manager ends at once";
     EXPECT_FALSE(content.LoadArchive("content/static.pac", nullptr));
     EXPECT_TRUE(content.Start()) << "a later start can still succeed";
+}
+
+}  // namespace
+
+namespace {
+
+// Refuses every entry whose bytes start with "bad", and says why.
+class PickyReader : public qor::content::IContentReader {
+public:
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<qor::BinData> bytes) override {
+        if (bytes && bytes->GetRemaining() >= 3 && std::memcmp(bytes->GetCurrentPointer(), "bad", 3) == 0) {
+            Refuse(std::string("picky: ") + name + " starts with bad (offset 0)");
+            return nullptr;
+        }
+        return std::make_shared<NameRecord>(NameRecord{name});
+    }
+};
+
+// Every refusal reaches the sink once, with the entry's name and the
+// reader's reason, and the entry is filed as the reader left it; a packed
+// entry that would not unpack is refused for that, whatever the reader
+// thinks of the packed bytes. Without a sink the game goes on the same.
+TEST(ContentManagerRefusals, EveryRefusedEntryReachesTheSinkWithItsReason) {
+    fixtures::TempDir dir;
+    tools::ArchiveWriter writer;
+    writer.Add("fine.bin", std::string("good bytes"));
+    writer.Add("folder/first.bin", std::string("bad bytes"));
+    writer.Add("second.bin", std::string("bad again"));
+    writer.Add("packed.bin", std::string(3000, 'g'), tools::ArchiveWriter::Packing::kPacked);
+    auto archive = writer.Build();
+    ASSERT_TRUE(fixtures::DamageFirstPackedBlock(&archive));
+    ASSERT_TRUE(tools::WriteFileBytes(dir.File("r.pac"), archive));
+    for (bool sink : {true, false}) {
+        SCOPED_TRACE(sink ? "with a sink" : "without one");
+        ContentManager content(nullptr);
+        ASSERT_TRUE(content.Start());
+        const char* const bin[] = {".bin"};
+        ASSERT_TRUE(content.RegisterReader(ContentType::kBinData, 1, bin, std::make_shared<PickyReader>()));
+        std::vector<qor::content::ContentRefusal> heard;
+        if (sink) content.SetRefusalSink([&](const qor::content::ContentRefusal& r) { heard.push_back(r); });
+        ASSERT_TRUE(content.LoadArchive(dir.File("r.pac"), nullptr));
+        ASSERT_TRUE(fixtures::UpdateUntilIdle(content));
+        EXPECT_TRUE(content.HasContent(ContentType::kBinData, "fine.bin"));
+        EXPECT_FALSE(content.HasContent(ContentType::kBinData, "first.bin"));
+        // What the reader made of the packed bytes stays, as it would.
+        EXPECT_TRUE(content.HasContent(ContentType::kBinData, "packed.bin"));
+        if (!sink) continue;
+        ASSERT_EQ(heard.size(), 3u);
+        EXPECT_EQ(heard[0].name, "first.bin");
+        EXPECT_EQ(heard[0].type, ContentType::kBinData);
+        EXPECT_EQ(heard[0].reason, "picky: first.bin starts with bad (offset 0)");
+        EXPECT_EQ(heard[1].name, "second.bin");
+        EXPECT_EQ(heard[2].name, "packed.bin");
+        EXPECT_EQ(heard[2].reason.rfind("pac: the packed entry could not be unpacked", 0), 0u) << heard[2].reason;
+    }
 }
 
 }  // namespace

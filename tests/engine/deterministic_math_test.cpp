@@ -95,4 +95,38 @@ TEST(DeterministicMath, AngleConversionsAndWrapping) {
     EXPECT_EQ(AngleDelta16(500, 65000), -1036);
 }
 
+TEST(DeterministicMath, HeadingDeltaTurnsThePositiveWayAtHalfATurn) {
+    struct Case {
+        int32_t from, to, expect;
+    } cases[] = {
+        {0, 32768, 32768},        // half a turn: positive, where AngleDelta16 says -32768
+        {32768, 0, 32768},
+        {0, 32769, -32767},       // just past half a turn: the other way
+        {0, 32767, 32767},
+        {65000, 500, 1036},       // across the wrap
+        {500, 65000, -1036},
+        {0x7FFFFFFF, INT32_MIN, 1},  // only the low 16 bits count, without overflow
+        {-65536 * 3, 100, 100},
+        {1234, 1234, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HeadingDelta(c.from, c.to), c.expect) << c.from << " -> " << c.to;
+    EXPECT_EQ(AngleDelta16(0, 32768), -32768);
+}
+
+TEST(DeterministicMath, UnitFromDrawRoundsOnceToFloat) {
+    struct Case {
+        uint32_t draw;
+        float expect;
+    } cases[] = {
+        {0u, 0.0f},
+        {0x80000000u, 0.5f},
+        {0xFFFFFFFFu, 1.0f},             // (2^32 - 1) / 2^32 rounds up
+        {0xFFFFFF7Fu, 0.99999994f},      // the largest draw below the midpoint stays under 1
+        {1u, 2.3283064e-10f},
+        {0xFFFFFF80u, 1.0f},             // the midpoint rounds to even
+        {0x12345678u, 0.0711111128f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Bits(UnitFromDraw(c.draw)), Bits(c.expect)) << std::hex << c.draw;
+}
+
 }  // namespace

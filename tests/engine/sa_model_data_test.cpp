@@ -10,6 +10,7 @@
 #include "engine/models/content_reader_sa_model_data.h"
 #include "engine/models/sa_model_data.h"
 #include "platform/system/save_file.h"
+#include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/sab_fixture.h"
 
 namespace fx = fixtures::models;
@@ -286,7 +287,9 @@ TEST(SabFormat, ReaderYieldsDataOnlyForAGoodImage) {
 
 TEST(SabFormat, LoadFileReadsAWholeFile) {
     const std::vector<uint8_t> bytes = fx::WriteModel(fx::FlatModel(3));
-    const std::string path = ::testing::TempDir() + "sa_model_load_file.sab";
+    // A folder of its own: test runs in parallel must not share the file.
+    fixtures::TempDir dir;
+    const std::string path = dir.File("model.sab");
     ASSERT_TRUE(platform::system::WriteFileAtomically(path, bytes.data(), bytes.size()));
     SAModelData data;
     EXPECT_TRUE(data.LoadFile(path.c_str()));

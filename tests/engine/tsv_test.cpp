@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/content_reader.h"
 #include "engine/content/number_parse.h"
 #include "engine/content/param_map.h"
 #include "engine/content/tsv_reader.h"
@@ -181,6 +182,46 @@ TEST(TsvMapTest, NullBytesAndOddSizesAreHarmless) {
     EXPECT_EQ(map.GetCount(), 1u);
     EXPECT_FALSE(map.SetValue(nullptr, u"x"));
     EXPECT_FALSE(map.SetValue(u"x", nullptr));
+}
+
+// The tsv reader always gives a map, as the game expects; for text that is
+// not a UTF-16LE table it also says why, with the offset. Padding of a
+// packed table and empty text are no damage.
+TEST(TsvMapTest, ReaderSaysWhyTextIsNoTable) {
+    auto units = [](std::vector<uint16_t> u) {
+        std::vector<uint8_t> b;
+        for (uint16_t x : u) b.insert(b.end(), {uint8_t(x), uint8_t(x >> 8)});
+        return b;
+    };
+    auto padded = tools::PackBlock(fixtures::Utf16Tsv("K\t12"));
+    auto unpacked = Buffer(padded);
+    ASSERT_TRUE(unpacked->Decompress());
+    struct Case {
+        const char* what;
+        std::shared_ptr<qor::BinData> bytes;
+        std::string reason;
+    } cases[] = {
+        {"a table", Buffer(fixtures::Utf16Tsv("A\t1\nB\t2\n")), ""},
+        {"a table without byte-order mark", Buffer(fixtures::Utf16Tsv("A\t1\n", false)), ""},
+        {"a packed table with its padding", unpacked, ""},
+        {"no text", Buffer({}), ""},
+        {"blank lines only", Buffer(units({'\r', '\n', ' ', '\n'})), ""},
+        {"an odd byte count", Buffer({0x41, 0, 9, 0, 0x31}), "tsv: 5 bytes, an odd count"},
+        {"a NUL inside", Buffer(units({'A', '\t', '1', 0, 'B', '\t', '2'})), "tsv: a NUL character at offset 6"},
+        {"a lone high surrogate", Buffer(units({'A', '\t', 0xD800, '1'})),
+         "tsv: an unpaired surrogate 0xD800 at offset 4"},
+        {"a lone low surrogate", Buffer(units({0xDC00, '\t', '1'})), "tsv: an unpaired surrogate 0xDC00 at offset 0"},
+        {"a surrogate pair is text", Buffer(units({'A', '\t', 0xD83D, 0xDE00})), ""},
+        {"UTF-8 text", Buffer({'N', 'A', 'M', 'E', '\t', 'V', 'A', 'L', 'U', 'E', '\n', 'A'}),
+         "tsv: no row holds a name, a tab and a value"},
+    };
+    qor::content::ContentReaderParamMap reader;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(reader.Read("t.tsv", c.bytes)) << c.what;
+        const std::string why = reader.TakeRefusal();
+        EXPECT_EQ(why.rfind(c.reason, 0), 0u) << c.what << ": " << why;
+        EXPECT_EQ(why.empty(), c.reason.empty()) << c.what << ": " << why;
+    }
 }
 
 struct Structure {

@@ -255,8 +255,10 @@ TEST_F(Attract, AMissingDemonstrationGoesOnToTheNormalRanking) {
 
 TEST_F(Attract, StartOnTheTitleBeginsANormalGameAtStageOneThroughTheMenuAndModeSelect) {
     PushHub();
-    ASSERT_GE(RunUntil([&] { return Top(scene::kTitleScene) && manager_->GetTitleScene()->GetTask() &&
-                                    manager_->GetTitleScene()->GetTask()->GetTaskState().current == 1; }),
+    ASSERT_GE(RunUntil([&] {
+                  return Top(scene::kTitleScene) && manager_->GetTitleScene()->GetTask() &&
+                         manager_->GetTitleScene()->GetTask()->GetTaskState().current == 1;
+              }),
               0);
     Press(scene::kStartButton);
     // GAME on the main menu once it has faded in.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -94,8 +95,10 @@ protected:
         for (int n = 0; n < bound; ++n) {
             if (done()) return n;
             Step();
-            // The loader thread answers the stage archive request on its own time.
-            if (content_->IsLoading()) std::this_thread::yield();
+            // The loader thread answers the stage archive request on its own
+            // time (the build's own stage archives are read from the working
+            // folder): a frame waits a little for it.
+            if (content_->IsLoading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done() ? bound : -1;
     }

@@ -38,8 +38,8 @@ TEST(PushStartTask, LightsThirtyUpdatesAfterItIsShownThenThirtyOfEverySixty) {
         pattern += prompt->IsLit() ? '#' : '.';
     }
     // Updates 1..30 dark, 31..60 lit, 61..90 dark, ...
-    const std::string expected =
-        std::string(30, '.') + std::string(30, '#') + std::string(30, '.') + std::string(30, '#') + std::string(30, '.');
+    const std::string expected = std::string(30, '.') + std::string(30, '#') + std::string(30, '.') +
+                                 std::string(30, '#') + std::string(30, '.');
     EXPECT_EQ(pattern, expected);
     prompt->SetVisible(false);
     EXPECT_FALSE(prompt->IsLit());
@@ -258,8 +258,8 @@ TEST(RankingRow, LaysOutEveryPartAndBoundsItsIndices) {
         uint32_t alphaByte;
     } cases[] = {
         {"an empty row", 0, 0, 0, 0, 1.0f, u"1st", u"0", u"None", u"S-Shot", 0xFF},
-        {"a score above 2^32 prints whole", 4, 12, 1, 123456789012345ll, 1.0f, u"5th", u"123456789012345",
-         u"All Clear", u"W-Shot", 0xFF},
+        {"a score above 2^32 prints whole", 4, 12, 1, 123456789012345ll, 1.0f, u"5th", u"123456789012345", u"All Clear",
+         u"W-Shot", 0xFF},
         {"the largest score", 1, 5, 0, std::numeric_limits<int64_t>::max(), 1.0f, u"2nd", u"9223372036854775807",
          u"Stage2", u"S-Shot", 0xFF},
         {"indices past the labels", 5, 13, 2, -7, 0.5f, nullptr, u"-7", nullptr, nullptr, 0x7F},

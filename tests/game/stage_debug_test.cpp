@@ -15,6 +15,7 @@
 #include "engine/content/content_manager.h"
 #include "engine/graphics/colors.h"
 #include "engine/input/direct_input_manager.h"
+#include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
 #include "game/stage_data.h"
@@ -54,8 +55,10 @@ public:
         EXPECT_TRUE(
             qor::input::DirectInputManager::Create(nullptr, platform::input::CreateScriptedInputBackend(script)));
         app_.LoadContent();
-        auto data =
-            game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail("[timeline]\nset 0\n  Nop\n")));
+        // One enemy type for the rows that make enemies; the timeline starts nothing.
+        auto data = game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail(
+            "[enemies]\ne hp=10 shape=0,1,8 shape=0,3,4\n[spawns]\ns type=e main=m death=m\n"
+            "[code]\nm: Wait 1000\n End\n[timeline]\nset 0\n  Nop\n")));
         app_.GetContentManager()->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data);
         context_.Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
         stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, &context_));
@@ -171,6 +174,14 @@ private:
     std::vector<HitCircle> circles_;
 };
 
+// The stage's enemy manager: the one its Start made, else one added now.
+game::EnemyManagerTask* EnemyManagerOf(StageRun& run) {
+    auto& stage = run.Stage();
+    for (const auto& child : stage.GetChildren())
+        if (auto* manager = dynamic_cast<game::EnemyManagerTask*>(child.get())) return manager;
+    return stage.AddChild(new game::EnemyManagerTask(&run.App(), &stage, 16)).get();
+}
+
 // One row per stage object that shows itself in the debug tools: what it
 // adds to the stage, the sections a frame of it opens, and the circles of
 // each of its draws (one draw per pusher). Each gameplay task adds its row
@@ -182,7 +193,19 @@ struct WiredRow {
     std::vector<std::vector<HitCircle>> draws;
 };
 
+// The stage's own draw sections, every frame in the order of their keys:
+// the background's four layers, the air enemies' pass between its upper
+// and top layers.
+const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG", "BGTask::Draw/UpperBG",
+                                              "EnemyManager::Draw", "BGTask::Draw/TopBG"};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 const WiredRow kWiredRows[] = {
+    {"the stage's own tasks", [](StageRun&) {}, kStageDraws, {}},
     {"two pushers, two draws",
      [](StageRun& run) {
          auto& stage = run.Stage();
@@ -190,8 +213,20 @@ const WiredRow kWiredRows[] = {
                                           {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}));
          stage.AddChild(new PatternPusher(&run.App(), &stage, {{debug::kShapePlayer, 0, 64, 2.5f}}));
      },
-     {"PatternPusher::Update", "PatternPusher::Update"},
+     // The stage's own tasks time themselves too.
+     Then({"PatternPusher::Update", "PatternPusher::Update"}, kStageDraws),
      {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
+    // Without a model an enemy's shapes sit at its position.
+    {"the enemy manager and two enemies",
+     [](StageRun& run) {
+         auto& stage = run.Stage();
+         game::EnemyManagerTask* enemies = EnemyManagerOf(run);
+         enemies->CreateEnemy(stage.GetStageData()->GetSpawnRecord(0), {10, 300}, 0);
+         enemies->CreateEnemy(stage.GetStageData()->GetSpawnRecord(0), {-50, 400}, 0);
+     },
+     kStageDraws,
+     {{{debug::kShapeEnemyBody, 10, 300, 8}, {debug::kShapeEnemyArmour, 10, 300, 4}},
+      {{debug::kShapeEnemyBody, -50, 400, 8}, {debug::kShapeEnemyArmour, -50, 400, 4}}}},
 };
 
 TEST(StageDebugRows, EachObjectOpensItsSectionsAndDrawsItsCirclesOncePerFrame) {

@@ -210,7 +210,7 @@ namespace {
 class Probe : public game::GameBaseTask {
 public:
     Probe(AppGame* app, game::StageTask* stage) : GameBaseTask("Probe", app, stage) {}
-    void HashState(game::StateHasher* h) const override { h->Add(value); }
+    void HashState(game::StateHasher& h) const override { h.Add(value); }
     int32_t value = 0;
 };
 
@@ -246,8 +246,8 @@ struct HashRig {
     }
     uint64_t Hash() const {
         game::StateHasher h;
-        stage->HashState(&h);
-        return h.Get();
+        stage->HashState(h);
+        return h.Value();
     }
     game::StageContext& Stage() { return *stage->GetStageContext(); }
     game::PlayerContext& Player() { return *context.GetPlayerContext(); }

@@ -171,3 +171,125 @@ TEST(ContentBuildTest, CommonArchiveHoldsTheMenuPicturesAndTheModeSelectModel) {
 }
 
 }  // namespace
+
+#include <cstring>
+#include <fstream>
+
+#include "engine/models/sa_model_data.h"
+
+namespace {
+
+// A content set of the test's own, built through the game's content rules in
+// a build folder of its own.
+class PictureBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(tmp_.File("src/art/pics"));
+        fs::create_directories(tmp_.File("src/models/pics"));
+        Write("src/art/pics/ship.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"8\">"
+              "<rect id=\"cell-hull\" width=\"8\" height=\"8\" fill=\"#fff\"/></svg>");
+        Write("src/models/pics/ship.txt",
+              "node root atlas=ship cell=hull width=8 height=8\natlas ship texture=ship.png\ncells ship.cells\n");
+    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(tmp_.File(name)) << text; }
+
+    // Configures and builds; the exit status, with the output in *log.
+    int Build(const std::string& pictures, std::string* log) {
+        const std::string out = tmp_.File("log.txt");
+        const std::string cmd = "cmake -S '" + std::string(KORVANE_SOURCE_DIR) +
+                                "/tests/integration/content_rules' -B '" + tmp_.File("build") +
+                                "' -G Ninja -DKORVANE_TOOL='" + kBin + "/korvane-tool' -DKORVANE_CMAKE='" +
+                                KORVANE_SOURCE_DIR + "/cmake' -DKORVANE_CONTENT_SRC='" + tmp_.File("src") +
+                                "' '-DPICTURES=" + pictures + "' >'" + out + "' 2>&1 && cmake --build '" +
+                                tmp_.File("build") + "' >>'" + out + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(out);
+        log->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fixtures::TempDir tmp_;
+};
+
+TEST_F(PictureBuild, PicturesAndTheirModelsJoinTheArchive) {
+    std::string log;
+    ASSERT_EQ(Build("", &log), 0) << log;
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    qor::content::RegisterCoreReaders(content);
+    ASSERT_TRUE(qor::content::LoadArchiveAndWait(content, tmp_.File("build/content/pics.pac")));
+    // Without their readers every entry is filed as bytes.
+    auto picture = content.Get<qor::BinData>("ship.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(std::memcmp(picture->GetData(), "\x89PNG", 4), 0);
+    auto model = content.Get<qor::BinData>("ship.sab");
+    ASSERT_TRUE(model);
+    qor::sa::SAModelData data;
+    ASSERT_TRUE(data.Load(model));
+    ASSERT_EQ(data.GetImage()->GetAtlasCount(), 2u);
+    EXPECT_STREQ(data.GetImage()->GetTextureFileName(1), "ship.png");
+    EXPECT_STREQ(data.GetImage()->GetCellName(1, 0), "hull") << "the cell came from the picture";
+}
+
+TEST_F(PictureBuild, ADamagedOrMissingPictureFailsTheBuildNamingIt) {
+    std::string log;
+    Write("src/art/pics/broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"8\"><rect");
+    EXPECT_NE(Build("", &log), 0);
+    EXPECT_NE(log.find("broken.svg: not a readable SVG document"), std::string::npos) << log;
+
+    fs::remove(tmp_.File("src/art/pics/broken.svg"));
+    fs::remove_all(tmp_.File("build"));
+    EXPECT_NE(Build("ship;gone", &log), 0);
+    EXPECT_NE(log.find("art/pics/gone.svg is missing"), std::string::npos) << log;
+
+    // A picture deleted after the build was configured.
+    fs::remove_all(tmp_.File("build"));
+    ASSERT_EQ(Build("ship", &log), 0) << log;
+    fs::remove(tmp_.File("src/art/pics/ship.svg"));
+    EXPECT_NE(Build("ship", &log), 0);
+    EXPECT_NE(log.find("ship.svg"), std::string::npos) << log;
+}
+
+}  // namespace
+
+#include "engine/audio/sound_data.h"
+#include "replay/replay_data.h"
+#include "replay/replay_file.h"
+#include "tools/png_file.h"
+
+namespace {
+
+TEST(ContentBuildTest, TheAttractArchivesHoldTheirPicturesTheJingleAndTheDemonstrations) {
+    fixtures::TempDir tmp;
+    ASSERT_EQ(Tool("pack extract " + kBin + "/content/advertise.pac " + tmp.File("advertise")), 0);
+    ASSERT_EQ(Tool("pack extract " + kBin + "/content/common.pac " + tmp.File("common")), 0);
+    for (const char* picture : {"advertise/logo.png", "advertise/title.png", "common/ranking.png"}) {
+        SCOPED_TRACE(picture);
+        platform::image::Image image;
+        ASSERT_TRUE(tools::ReadPngFile(tmp.File(picture), &image));
+        EXPECT_EQ(image.width, 512u);
+        EXPECT_EQ(image.height, 1024u);
+        // The picture fills the playfield's 480 x 640 corner.
+        EXPECT_EQ(image.rgba[(639u * 512u + 479u) * 4u + 3u], 255);
+    }
+
+    // Played once: no "_" before ".ogg"; a few seconds long.
+    const std::string jingle = "tolv.ogg";
+    EXPECT_NE(jingle[jingle.size() - 5], '_');
+    qor::audio::OggData ogg;
+    ASSERT_TRUE(ogg.LoadFile(tmp.File("advertise/" + jingle).c_str()));
+    const double seconds = double(ogg.GetDataSize()) / (ogg.GetSamplesPerSec() * ogg.GetChannels() * 2.0);
+    EXPECT_GT(seconds, 2.0);
+    EXPECT_LT(seconds, 10.0);
+
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        auto replay = replay::ReadReplayFile(tmp.File("advertise/krv_000" + std::to_string(k) + ".rep"));
+        ASSERT_TRUE(replay->GetHeader());
+        ASSERT_TRUE(replay->LoadStages());
+        EXPECT_EQ(replay->GetFirstStage(), k) << "demonstration k plays stage k";
+    }
+}
+
+}  // namespace

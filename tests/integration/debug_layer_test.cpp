@@ -1,8 +1,6 @@
 // The debug layer in the real game, through korvane-tool run with debug
 // content: the widgets over a stage, and key 4 taking the profile away.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,44 +8,37 @@
 #include <string>
 #include <vector>
 
+#include "tests/integration/tool_root.h"
+#include "tools/png_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBin = KORVANE_BINARY_DIR;
-
 class DebugLayerRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("krv_debuglayer_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "content");
-        for (const auto& e : fs::directory_iterator(kBin + "/content"))
-            if (e.path().extension() == ".pac") fs::copy_file(e.path(), root_ / "content" / e.path().filename());
-        const std::string unpacked = (root_ / "static").string();
-        ASSERT_EQ(Tool("pack extract " + (root_ / "content/static.pac").string() + " " + unpacked), 0);
-        std::ofstream(root_ / "static/__debug.txt").close();
-        ASSERT_EQ(Tool("pack create " + (root_ / "content/static.pac").string() + " " + unpacked + " --packed"), 0);
+        ASSERT_TRUE(root_.CopyBuiltContent());
+        ASSERT_TRUE(root_.MakeDebugContent());
+        // A quiet stage 1, its timeline empty and without its background, so
+        // only the widgets light the screen.
+        const std::string stage = (root_ / "stage01").string();
+        ASSERT_EQ(Tool("pack extract " + (root_ / "content/stage01.pac").string() + " " + stage), 0);
+        fs::remove(root_ / "stage01/map01.sab");
+        ASSERT_EQ(Tool("stage build " + std::string(KORVANE_SOURCE_DIR) + "/content-src/stages/minimal.txt " + stage +
+                       "/stage01a.bstg"),
+                  0);
+        ASSERT_EQ(Tool("pack create " + (root_ / "content/stage01.pac").string() + " " + stage + " --packed"), 0);
     }
-    void TearDown() override { fs::remove_all(root_); }
-
-    int Tool(const std::string& args) {
-        std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBin +
-                          "/korvane-tool' " + args + " >'" + (root_ / "tool.log").string() + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int Tool(const std::string& args) { return root_.Tool(args); }
 
     // Brightness (r + g + b) of each pixel of a 480 x 640 shot, row by row.
     std::vector<int> Read(const char* name) {
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, (root_ / name).c_str())) return {};
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> px(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr) || image.width != 480) return {};
-        std::vector<int> out(px.size() / 3);
-        for (size_t i = 0; i < out.size(); ++i) out[i] = px[3 * i] + px[3 * i + 1] + px[3 * i + 2];
+        platform::image::Image image;
+        if (!tools::ReadPngFile((root_ / name).string(), &image) || image.width != 480) return {};
+        std::vector<int> out(image.rgba.size() / 4);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = image.rgba[4 * i] + image.rgba[4 * i + 1] + image.rgba[4 * i + 2];
         return out;
     }
     static int At(const std::vector<int>& shot, int x, int y) { return shot[size_t(y) * 480 + size_t(x)]; }
@@ -58,7 +49,7 @@ protected:
         return false;
     }
 
-    fs::path root_;
+    itest::ToolRoot root_{"debuglayer"};
 };
 
 TEST_F(DebugLayerRun, WidgetsShowOverTheStageAndKeyFourHidesTheProfile) {

@@ -1,7 +1,6 @@
 // A game started directly in the game scene, through korvane-tool run, with
 // debug content: S ends each stage, every stage shows its title card.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -11,43 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "tools/file_bytes.h"
+#include "tests/integration/tool_root.h"
 #include "tools/png_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBin = KORVANE_BINARY_DIR;
-
 class NewGameRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("krv_newgame_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "content");
-        for (const auto& e : fs::directory_iterator(kBin + "/content"))
-            if (e.path().extension() == ".pac") fs::copy_file(e.path(), root_ / "content" / e.path().filename());
+        ASSERT_TRUE(root_.CopyBuiltContent());
         // Debug content, and shorter cards and stage ends than the defaults
         // so the five stages fit a short run.
-        const std::string unpacked = (root_ / "static").string();
-        ASSERT_EQ(Tool("pack extract " + (root_ / "content/static.pac").string() + " " + unpacked), 0);
-        std::ofstream(root_ / "static/__debug.txt").close();
-        std::ofstream(root_ / "params.txt") << "NAME\tVALUE\nPARAM_STAGE_DEMO_FRAMES\t90\n"
-                                               "PARAM_STAGE_END_WAIT_FRAMES\t10\n";
-        ASSERT_EQ(Tool("tsv " + (root_ / "params.txt").string() + " " + unpacked + "/params.tsv"), 0);
-        ASSERT_EQ(Tool("pack create " + (root_ / "content/static.pac").string() + " " + unpacked + " --packed"), 0);
+        ASSERT_TRUE(root_.MakeDebugContent("PARAM_STAGE_DEMO_FRAMES\t90\nPARAM_STAGE_END_WAIT_FRAMES\t10\n"));
     }
-    void TearDown() override { fs::remove_all(root_); }
-
-    int Tool(const std::string& args, std::string* output = nullptr) {
-        const std::string log = (root_ / "tool.log").string();
-        std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBin +
-                          "/korvane-tool' " + args + " >'" + log + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        if (output) tools::ReadFileText(log, output);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int Tool(const std::string& args, std::string* output = nullptr) { return root_.Tool(args, output); }
 
     // RGB of the playfield picture at (x, y).
     static std::array<int, 3> Pixel(const fs::path& file, int x, int y) {
@@ -58,7 +36,7 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    fs::path root_;
+    itest::ToolRoot root_{"newgame"};
 };
 
 TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheGameScene) {

@@ -1,7 +1,6 @@
 // Replays through korvane-tool run: a recorded game, its hash lines, and a
 // verification that plays it back headless.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,48 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/integration/tool_root.h"
 #include "tools/run/replay_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBin = KORVANE_BINARY_DIR;
-
 class ReplayRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("krv_replay_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "content");
-        for (const auto& e : fs::directory_iterator(kBin + "/content"))
-            if (e.path().extension() == ".pac") fs::copy_file(e.path(), root_ / "content" / e.path().filename());
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
+    void SetUp() override { ASSERT_TRUE(root_.CopyBuiltContent()); }
     int Tool(const std::string& args, std::string* output = nullptr) {
-        const std::string log = (root_ / "tool.log").string();
-        std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBin +
-                          "/korvane-tool' run --root . " + args + " >'" + log + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        if (output) {
-            std::ifstream in(log);
-            output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return root_.Tool("run --root . " + args, output);
     }
-    std::vector<std::string> Lines(const fs::path& file) {
-        std::ifstream in(file);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Lines(const fs::path& file) { return itest::ReadLines(file); }
     void WriteLines(const fs::path& file, const std::vector<std::string>& lines) {
         std::ofstream out(file);
         for (const auto& line : lines) out << line << "\n";
     }
 
-    fs::path root_;
+    itest::ToolRoot root_{"replay"};
 };
 
 TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
@@ -63,7 +40,7 @@ TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
     // Past the card and the loading, the stage runs a few hundred frames.
     ASSERT_GT(lines.size(), 100u) << out;
     ASSERT_LT(lines.size(), 450u);
-    EXPECT_EQ(lines[0].rfind("stage 1 frame 0 input ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("hash 1 0 ", 0), 0u) << lines[0];
     EXPECT_NE(out.find("run: recorded 1 stage(s), " + std::to_string(lines.size()) + " frames"), std::string::npos)
         << out;
 
@@ -72,7 +49,7 @@ TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
 
     // One state changed, at the stage's frame 77.
     std::vector<std::string> changed = lines;
-    ASSERT_EQ(changed[77].rfind("stage 1 frame 77 ", 0), 0u);
+    ASSERT_EQ(changed[77].rfind("hash 1 77 ", 0), 0u);
     char& last = changed[77].back();
     last = last == '0' ? '1' : '0';
     WriteLines(root_ / "r.rep.hash", changed);
@@ -82,7 +59,7 @@ TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
     // A recorded line the playback does not make: the stage goes on past its
     // recording with no input, and its next frame is what differs.
     changed = lines;
-    changed.push_back("stage 2 frame 0 input 00 state 0000000000000000");
+    changed.push_back(tools::run::FormatHashLine(2, 0, 0, 0, 0));
     WriteLines(root_ / "r.rep.hash", changed);
     EXPECT_EQ(Tool("--verify r.rep", &out), 1) << out;
     EXPECT_NE(out.find("verify: stage 2 frame 0 differs"), std::string::npos) << out;
@@ -93,7 +70,7 @@ TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
 
 TEST_F(ReplayRun, ReplayOptionsThatCannotWorkAreRefusedBeforeTheGameRuns) {
     std::ofstream(root_ / "junk.rep") << "not a replay";
-    std::ofstream(root_ / "junk.rep.hash") << "stage 1 frame 0 input 00 state 0\n";
+    std::ofstream(root_ / "junk.rep.hash") << "hash 1 0 0000000000000000 input=00 enemies=0\n";
     const struct {
         const char* args;
         int status;
@@ -123,8 +100,8 @@ TEST_F(ReplayRun, ARunWithoutANormalGameRecordsNothingAndSaysSo) {
 // The verdicts of a verification, from the lines a playback produces.
 TEST(HashVerifier, ComparesInOrderAndTellsTheEndFromAMissingFrame) {
     using tools::run::FormatHashLine;
-    const std::vector<std::string> recorded = {FormatHashLine(1, 0, 0x80, 1), FormatHashLine(1, 1, 0x81, 2),
-                                               FormatHashLine(1, 2, 0x00, 3)};
+    const std::vector<std::string> recorded = {FormatHashLine(1, 0, 1, 0x80, 0), FormatHashLine(1, 1, 2, 0x81, 0),
+                                               FormatHashLine(1, 2, 3, 0x00, 0)};
     enum End { kNone, kReplayEnded, kStopped };
     const struct {
         const char* what;
@@ -134,12 +111,12 @@ TEST(HashVerifier, ComparesInOrderAndTellsTheEndFromAMissingFrame) {
         const char* report;
     } cases[] = {
         {"every line", recorded, kNone, true, "verify: 3 frames match"},
-        {"every line, then more", {recorded[0], recorded[1], recorded[2], FormatHashLine(1, 3, 0, 4)}, kNone, true,
+        {"every line, then more", {recorded[0], recorded[1], recorded[2], FormatHashLine(1, 3, 4, 0, 0)}, kNone, true,
          "verify: 3 frames match"},
-        {"a state differs", {recorded[0], FormatHashLine(1, 1, 0x81, 9)}, kNone, false,
+        {"a state differs", {recorded[0], FormatHashLine(1, 1, 9, 0x81, 0)}, kNone, false,
          "verify: stage 1 frame 1 differs"},
-        {"an input differs", {FormatHashLine(1, 0, 0x00, 1)}, kNone, false, "verify: stage 1 frame 0 differs"},
-        {"another stage", {recorded[0], FormatHashLine(2, 0, 0x81, 2)}, kNone, false,
+        {"an input differs", {FormatHashLine(1, 0, 1, 0x00, 0)}, kNone, false, "verify: stage 1 frame 0 differs"},
+        {"another stage", {recorded[0], FormatHashLine(2, 0, 2, 0x81, 0)}, kNone, false,
          "verify: stage 1 frame 1 differs"},
         {"the replay ends first", {recorded[0]}, kReplayEnded, true,
          "verify: 1 frames match; the replay ended there, 2 recorded frames from stage 1 frame 1 on"},

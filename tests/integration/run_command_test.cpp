@@ -10,34 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/integration/tool_root.h"
 #include "tools/png_file.h"
 
 namespace {
 
 class RunCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("krv_run_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    // A folder of the game's with no content in it: the picture stays black.
+    void SetUp() override { std::filesystem::create_directories(root_ / "content"); }
 
     int Tool(const std::string& args, std::string* output = nullptr) {
-        const std::string log = (root_ / "tool.log").string();
-        std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                          std::string(KORVANE_BINARY_DIR) + "/korvane-tool' " + args + " >'" + log + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        std::ifstream in(log);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        const int status = root_.Tool(args, &text);
         if (output)
             *output = text;
         else
             std::fputs(text.c_str(), stdout);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
-    std::filesystem::path root_;
+    itest::ToolRoot root_{"run"};
 };
 
 TEST_F(RunCommand, HeadlessRunWritesSavesAndABlackPortraitScreenshot) {

@@ -175,36 +175,48 @@ TEST(Framework, FrameCallbacksGetRealTimes) {
     EXPECT_FLOAT_EQ(rig.calls.elapseds[1], 0.025f);
 }
 
-struct PaceCase {
-    const char* what;
-    bool vsync;
-    int64_t presentTicks;
-    bool limiter;
-};
-
-TEST(Framework, LimiterHoldsSixtyFramesOnlyWhenPresentsComeBackTooEarly) {
-    const PaceCase cases[] = {
-        {"60 Hz retrace", true, 166'667, false},
-        {"144 Hz retrace", true, 69'444, false},
-        {"no retrace wait", true, 0, true},
-        {"no vsync at all", false, 166'667, true},
+// Frames never come faster than the display's period: a present that
+// returns sooner (no retrace wait, or a swap that claims one and returns
+// after a few milliseconds) is held to it, while presents that follow the
+// display's retrace, or come slower, are never held back.
+TEST(Framework, LimiterHoldsFramesToTheDisplaysPeriod) {
+    struct Case {
+        const char* what;
+        bool vsync;
+        int refreshRate;
+        int64_t presentTicks;
+        int64_t frameTicks;  // from one frame to the next, once settled
+        bool limited;
+    } cases[] = {
+        {"60 Hz retrace", true, 60, 166'667, 166'667, false},
+        {"144 Hz retrace on a 144 Hz display", true, 144, 69'444, 69'444, false},
+        {"60.1 Hz retrace: a display running slightly fast", true, 60, 166'389, 166'389, false},
+        {"no retrace wait", true, 60, 0, 166'666, true},
+        {"a swap that claims vsync and returns after 5 ms", true, 60, 50'000, 166'666, true},
+        {"a swap that returns after 15 ms", true, 60, 150'000, 166'666, true},
+        {"no vsync, 5 ms presents", false, 60, 50'000, 166'666, true},
+        {"no vsync, presents slower than the display", false, 60, 250'000, 250'000, false},
+        {"2 ms presents on a 144 Hz display", true, 144, 20'000, 69'444, true},
+        {"a display that gives no rate: 60 Hz", true, 0, 50'000, 166'666, true},
+        {"a rate no display runs at: 60 Hz", true, 5000, 50'000, 166'666, true},
     };
-    for (const PaceCase& c : cases) {
+    for (const auto& c : cases) {
         RecordingBackend::Script script;
         script.quitAfterFrames = 120;
         script.vsync = c.vsync;
+        script.refreshRate = c.refreshRate;
         script.presentTicks = c.presentTicks;
         Rig rig(script);
         ASSERT_TRUE(rig.Start());
         rig.framework->MainLoop(nullptr);
-        EXPECT_EQ(rig.framework->IsLimiterOn(), c.limiter) << c.what;
+        EXPECT_EQ(rig.framework->IsLimiterOn(), c.limited) << c.what;
         EXPECT_TRUE(rig.backend->WaitsForRetrace()) << c.what;
-        if (c.limiter) {
-            // After the detection frames every frame takes one 60th of a second.
-            double last = rig.calls.totals.back();
-            double previous = rig.calls.totals[rig.calls.totals.size() - 2];
-            EXPECT_NEAR(last - previous, 1.0 / 60.0, 1e-6) << c.what;
-        } else {
+        ASSERT_EQ(rig.calls.totals.size(), 120u) << c.what;
+        // From the second frame on every frame has its settled length.
+        for (size_t i = 2; i < rig.calls.totals.size(); ++i)
+            ASSERT_NEAR(rig.calls.totals[i] - rig.calls.totals[i - 1], c.frameTicks / 1e7, 1e-7)
+                << c.what << ", frame " << i + 1;
+        if (!c.limited) {
             EXPECT_EQ(rig.backend->GetSleptTicks(), 0) << c.what;
         }
     }

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound/vorbis_headers.h"
 #include "tools/sound/ogg_writer.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -145,6 +149,103 @@ TEST(OggDecoder, OpensNothingThatIsNotVorbis) {
     EXPECT_FALSE(ogg.IsOpen());
     uint8_t out[8] = {};
     EXPECT_EQ(ogg.Read(out, sizeof out), 0u);
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The tone of the fuzz seed stereo.ogg, sample for sample, so the same
+// encoder gives the same bytes.
+std::vector<int16_t> SeedTone(uint16_t channels, uint32_t rate, uint32_t frames) {
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < frames; ++i)
+        for (uint16_t c = 0; c < channels; ++c)
+            samples.push_back(int16_t(12000.0 * std::sin(6.283185307 * (440.0 + 220.0 * c) * i / rate)));
+    return samples;
+}
+
+// Damage inside a codec header with the page checksums made right again, so
+// the pages reach the codec instead of being dropped.
+std::vector<uint8_t> Patched(std::vector<uint8_t> file, size_t at, std::vector<uint8_t> was, std::vector<uint8_t> now) {
+    EXPECT_TRUE(at + was.size() <= file.size() && std::equal(was.begin(), was.end(), file.begin() + long(at)))
+        << "the encoder's output moved; find the byte to damage again";
+    std::copy(now.begin(), now.end(), file.begin() + long(at));
+    tools::sound::RecomputeOggChecksums(file.data(), file.size());
+    return file;
+}
+
+// The first codebook sits byte-aligned right after the setup header's
+// packet type, "vorbis" and the codebook count: sync pattern, then its
+// dimension in 16 bits.
+size_t FirstCodebookDimension(const std::vector<uint8_t>& file) {
+    const uint8_t tag[] = {5, 'v', 'o', 'r', 'b', 'i', 's'};
+    auto it = std::search(file.begin(), file.end(), std::begin(tag), std::end(tag));
+    EXPECT_NE(it, file.end());
+    return size_t(it - file.begin()) + 7 + 1 + 3;
+}
+
+// A chained file plays as one stream in the format of its first link, so a
+// later link in another format is refused, not played at the wrong pitch.
+// Headers that would make the decoding library divide by zero or step by
+// nothing are refused before it sees them.
+TEST(OggDecoder, RefusesChainsThatChangeFormatAndHeadersTheLibraryTrusts) {
+    const auto a = tools::sound::WriteOgg(2, 44100, Sine(2, 44100, 4410));
+    const auto sameFormat = tools::sound::WriteOgg(2, 44100, Sine(2, 44100, 2205), 0.4f, 2);
+    const auto mono = tools::sound::WriteOgg(1, 44100, Sine(1, 44100, 4410), 0.4f, 2);
+    const auto slower = tools::sound::WriteOgg(2, 22050, Sine(2, 22050, 2205), 0.4f, 3);
+    const auto seed = tools::sound::WriteOgg(2, 44100, SeedTone(2, 44100, 4410), 0.1f);
+    const size_t dim = FirstCodebookDimension(a);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int64_t frames;  // -1: refused
+        const char* reason;
+    } cases[] = {
+        {"two links in one format", Concat(a, sameFormat), 4410 + 2205, ""},
+        {"a second link in mono", Concat(a, mono), -1, "link 1 has 1 channels at 44100 Hz, link 0 has 2 at 44100 Hz"},
+        {"a third link at half the rate", Concat(Concat(a, sameFormat), slower), -1,
+         "link 2 has 2 channels at 22050 Hz"},
+        // The fuzz seed stereo.ogg with codeword lengths of a residue's book
+        // that leave its tree incomplete: libvorbis 1.3.7 refuses the book
+        // when decoding is set up, keeps it zeroed, and after a rewind
+        // divides by its dimension of 0 in res2_inverse.
+        {"a codebook whose lengths leave codewords unused", Patched(seed, 3249, {0x08, 0xA1}, {0xF8, 0x55}), -1,
+         "codebook 32 leaves codewords of its lengths unused"},
+        {"the first codebook of dimension 0", Patched(a, dim, {a[dim], a[dim + 1]}, {0, 0}), -1,
+         "codebook 0 has dimension 0"},
+        {"a codebook without its sync pattern", Patched(a, dim - 3, {'B', 'C', 'V'}, {'B', 'C', 'W'}), -1,
+         "codebook 0 has no sync pattern"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OggDecoder ogg;
+        std::string why;
+        const bool opened = ogg.Open(c.bytes.data(), c.bytes.size(), &why);
+        EXPECT_EQ(opened, c.frames >= 0) << why;
+        if (opened) {
+            EXPECT_EQ(ogg.GetPcmLength(), c.frames);
+            std::vector<int16_t> out(size_t(c.frames) * 2 + 64);
+            EXPECT_EQ(ogg.Read(out.data(), uint32_t(out.size() * 2)), uint32_t(c.frames) * 4);
+        } else {
+            EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+            EXPECT_FALSE(ogg.IsOpen());
+        }
+    }
+}
+
+// The walk refuses nothing our encoder makes, at any rate, channel count and
+// quality the game's music could use.
+TEST(OggDecoder, HeaderWalkPassesEveryEncoding) {
+    for (uint32_t rate : {8000u, 11025u, 22050u, 32000u, 44100u, 48000u, 96000u})
+        for (uint16_t channels : {uint16_t(1), uint16_t(2)})
+            for (float quality : {-0.1f, 0.4f, 1.0f}) {
+                const auto file = tools::sound::WriteOgg(channels, rate, Sine(channels, rate, rate / 10), quality);
+                std::string why;
+                EXPECT_TRUE(platform::sound::CheckVorbisHeaders(file.data(), file.size(), &why))
+                    << rate << " Hz, " << channels << " channels, quality " << quality << ": " << why;
+            }
 }
 
 }  // namespace

@@ -230,3 +230,77 @@ TEST(SoundMixer, LockWrapsAndPublishesOnlyOnUnlock) {
     EXPECT_FALSE(b->Lock(0, 101, &p1, &n1, &p2, &n2));
     EXPECT_FALSE(b->Unlock(p1, n1, p2, n2));  // nothing locked
 }
+
+// Resampled output against exact linear interpolation between neighbouring
+// frames, over signals that jump across the whole range from frame to frame
+// (plucked and struck recordings have such edges). A one-shot holds its last
+// frame until its end; a loop interpolates from its last frame into its first.
+TEST(SoundMixer, ResamplingMatchesLinearInterpolationAcrossFullRangeSteps) {
+    struct Case {
+        uint32_t rate;
+        uint16_t bits, channels;
+        bool loop;
+    } cases[] = {
+        {8000, 16, 1, false},  {11025, 16, 1, false}, {11025, 16, 2, true}, {11025, 8, 1, false},
+        {11025, 8, 2, true},   {22050, 16, 2, false}, {32000, 8, 1, true},  {44100, 16, 2, true},
+        {48000, 16, 1, false}, {88200, 16, 2, true},  {96000, 8, 2, false}, {96000, 16, 1, true},
+    };
+    constexpr uint32_t kFrames = 257;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.bits << " bits, " << c.channels << " ch"
+                                        << (c.loop ? ", loop" : ""));
+        // Frames alternate between the extremes, with a few steps between
+        // them so that every fraction meets a different difference.
+        std::vector<int32_t> left(kFrames), right(kFrames);
+        std::vector<uint8_t> bytes;
+        uint32_t seed = c.rate;
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const bool high = (i % 2) == 0;
+            const uint32_t wobble = (seed >> 24) % 4 == 0 ? (seed >> 8) & 0x3FFF : 0;
+            for (uint16_t ch = 0; ch < c.channels; ++ch) {
+                const bool up = ch == 0 ? high : !high;
+                if (c.bits == 16) {
+                    const int32_t v = up ? 32767 - int32_t(wobble) : -32768 + int32_t(wobble);
+                    bytes.push_back(uint8_t(v & 0xFF));
+                    bytes.push_back(uint8_t((v >> 8) & 0xFF));
+                    (ch == 0 ? left : right)[i] = v;
+                } else {
+                    const uint8_t v = up ? uint8_t(255 - (wobble >> 8)) : uint8_t(wobble >> 8);
+                    bytes.push_back(v);
+                    (ch == 0 ? left : right)[i] = (int32_t(v) - 128) * 256;
+                }
+            }
+            if (c.channels == 1) right[i] = left[i];
+        }
+        Rig rig;
+        auto b = rig.device->CreateBuffer({c.channels, c.rate, c.bits}, uint32_t(bytes.size()));
+        ASSERT_TRUE(b);
+        Fill(*b, bytes);
+        ASSERT_TRUE(b->Play(c.loop ? kPlayLooping : 0));
+        const uint32_t outFrames = uint32_t(uint64_t(kFrames) * 3 * kOutputRate / c.rate);
+        const auto out = rig.Mix(outFrames);
+        for (uint32_t i = 0; i < outFrames; ++i) {
+            // Exact source position of output frame i: i x rate / 44,100.
+            const uint64_t num = uint64_t(i) * c.rate;
+            uint64_t k = num / kOutputRate;
+            const double frac = double(num % kOutputRate) / kOutputRate;
+            if (!c.loop && (num + kOutputRate / 100 >= uint64_t(kFrames) * kOutputRate)) {
+                // Past the end (and the frame right at it, where rounding may
+                // fall either way) a one-shot is silent.
+                if (num >= uint64_t(kFrames) * kOutputRate + kOutputRate / 100) {
+                    ASSERT_EQ(out[2 * i], 0) << "frame " << i;
+                    ASSERT_EQ(out[2 * i + 1], 0) << "frame " << i;
+                }
+                continue;
+            }
+            if (frac > 0.9999 || (frac > 0 && frac < 0.0001)) continue;  // the step's rounding may cross a frame
+            k %= kFrames;
+            const uint32_t next = k + 1 < kFrames ? uint32_t(k + 1) : (c.loop ? 0 : uint32_t(k));
+            const double wantL = left[k] + (left[next] - left[k]) * frac;
+            const double wantR = right[k] + (right[next] - right[k]) * frac;
+            ASSERT_NEAR(out[2 * i], wantL, 3.0) << "frame " << i << " between source frames " << k << " and " << next;
+            ASSERT_NEAR(out[2 * i + 1], wantR, 3.0) << "frame " << i;
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include "engine/input/input_manager.h"
 #include "engine/input/key_config.h"
 #include "platform/input/scripted_input.h"
+#include "tests/fixtures/content_fixtures.h"
 #include "tools/input_script.h"
 
 namespace pi = platform::input;
@@ -109,7 +110,8 @@ TEST(InputScript, BadLinesAreRejectedWithTheirLineNumber) {
 }
 
 TEST(InputScript, InstalledScriptDrivesTheGamesInputWords) {
-    const std::string path = ::testing::TempDir() + "input_script_test.txt";
+    fixtures::TempDir dir;
+    const std::string path = dir.File("input_script.txt");
     {
         std::ofstream out(path);
         out << "# shoot on frames 2 and 3, start with the pad on 4\n"

@@ -64,30 +64,70 @@ TEST(PackToolTest, SafeNames) {
         EXPECT_FALSE(tools::IsSafeEntryName(bad)) << bad;
 }
 
-TEST(PackToolTest, ExtractRefusesEscapingNamesAndWritesNothing) {
-    for (const char* bad : {"../escaped.txt", "sub/../../escaped.txt", "/tmp/escaped.txt", "sub\\..\\..\\escaped.txt"}) {
+// Every entry is checked, and every packed one unpacked, before anything is
+// written: a refused archive leaves no file behind, not even the first good
+// one. Messages name the entry by its index, with stray bytes escaped.
+TEST(PackToolTest, ExtractRefusesWholeArchivesAndWritesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> more;  // after a good first entry
+        bool damagePacked;
+        const char* error;
+    } cases[] = {
+        {"a name up and out", {{"../escaped.txt", "evil"}}, false, "refusing entry 1 \"../escaped.txt\""},
+        {"a name up and out of a folder", {{"sub/../../escaped.txt", "evil"}}, false, "outside the folder"},
+        {"an absolute name", {{"/tmp/escaped.txt", "evil"}}, false, "outside the folder"},
+        {"backslashes up and out", {{"sub\\..\\..\\escaped.txt", "evil"}}, false, "outside the folder"},
+        {"a stray byte in a bad name",
+         {{"../\x01"
+           "evil",
+           "evil"}},
+         false,
+         "entry 1 \"../\\x01evil\""},
+        {"no name", {{"", "evil"}}, false, "entry 1 (no name)"},
+        {"one file twice", {{"first.txt", "again"}}, false, "clashes with entry 0 \"first.txt\""},
+        {"a file where a folder goes", {{"first.txt/inner.txt", "x"}}, false, "clashes with"},
+        {"a damaged packed entry", {{"packed.bin", std::string(4000, 'p')}}, true, "damaged packed entry 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         fixtures::TempDir tmp;
         tools::ArchiveWriter w;
         w.Add("first.txt", std::string("fine"));
-        w.Add(bad, std::string("evil"));
+        for (const auto& [name, text] : c.more)
+            w.Add(name, text,
+                  c.damagePacked ? tools::ArchiveWriter::Packing::kPacked : tools::ArchiveWriter::Packing::kPlain);
+        auto archive = w.Build();
+        if (c.damagePacked) {
+            ASSERT_TRUE(fixtures::DamageFirstPackedBlock(&archive));
+        }
         std::string error;
-        EXPECT_FALSE(tools::ExtractArchive(w.Build(), tmp.File("out"), &error)) << bad;
-        EXPECT_NE(error.find("refusing"), std::string::npos);
-        EXPECT_FALSE(fs::exists(tmp.File("out/first.txt"))) << "nothing is written from a refused archive";
+        EXPECT_FALSE(tools::ExtractArchive(archive, tmp.File("out"), &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(tmp.File("out"))) << "nothing is written from a refused archive";
         EXPECT_FALSE(fs::exists(tmp.File("escaped.txt")));
     }
 }
 
-TEST(PackToolTest, ExtractDoesNotWriteThroughALink) {
-    fixtures::TempDir tmp;
-    fs::create_directories(tmp.File("out"));
-    fs::create_directories(tmp.File("elsewhere"));
-    fs::create_directory_symlink(tmp.File("elsewhere"), tmp.File("out/sub"));
-    tools::ArchiveWriter w;
-    w.Add("sub/x.txt", std::string("evil"));
-    std::string error;
-    EXPECT_FALSE(tools::ExtractArchive(w.Build(), tmp.File("out"), &error));
-    EXPECT_FALSE(fs::exists(tmp.File("elsewhere/x.txt")));
+// What is already in the folder: a link that could point anywhere, or a
+// folder where a file goes, refuses the archive before anything is written.
+TEST(PackToolTest, ExtractDoesNotWriteThroughALinkOrOverAFolder) {
+    for (bool link : {true, false}) {
+        fixtures::TempDir tmp;
+        fs::create_directories(tmp.File("out"));
+        fs::create_directories(tmp.File("elsewhere"));
+        if (link)
+            fs::create_directory_symlink(tmp.File("elsewhere"), tmp.File("out/sub"));
+        else
+            fs::create_directories(tmp.File("out/sub/x.txt"));
+        tools::ArchiveWriter w;
+        w.Add("a.txt", std::string("fine"));
+        w.Add("sub/x.txt", std::string("evil"));
+        std::string error;
+        EXPECT_FALSE(tools::ExtractArchive(w.Build(), tmp.File("out"), &error)) << link;
+        EXPECT_FALSE(fs::exists(tmp.File("elsewhere/x.txt")));
+        EXPECT_FALSE(fs::exists(tmp.File("out/a.txt"))) << link;
+    }
 }
 
 TEST(PackToolTest, ListRefusesDamagedArchives) {

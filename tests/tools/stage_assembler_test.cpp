@@ -259,6 +259,13 @@ const Refusal kRefusals[] = {
     {"boolOver255", "[code]\nSetExclusiveAttack 256\n", "line 2: '256' is not true, false or 0..255"},
     {"negativeBool", "[code]\nMovePath \"p\" 0 -1\n", "line 2: '-1' is not true, false or 0..255"},
     {"groundOver255", "[enemies]\ne ground=0x100\n", "line 2: '0x100' is not true, false or 0..255"},
+    {"airLayer129", "[enemies]\ne layer=129\n", "line 2: layer 129 is not 0..128"},
+    {"groundLayer130", "[enemies]\ne ground=true layer=130\n", "line 2: layer 130 is not 0..129 for a ground enemy"},
+    {"negativeLayer", "[enemies]\ne layer=-1\n", "layer -1 is not 0..128"},
+    {"sound64", "[code]\nPlaySound 64\n", "line 2: sound effect '64' is not 0..63"},
+    {"negativeSound", "[timeline]\nset 0\nPlaySound -1\n", "line 3: sound effect '-1' is not 0..63"},
+    {"effect128", "[code]\nPlayEffect 128 0 0 0 1\n", "line 2: effect '128' is not 0..127"},
+    {"negativeEffect", "[timeline]\nset 0\nPlayEffect -1 1\n", "line 3: effect '-1' is not 0..127"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StageAssemblerRefuses, ::testing::ValuesIn(kRefusals),
@@ -267,9 +274,10 @@ INSTANTIATE_TEST_SUITE_P(Table, StageAssemblerRefuses, ::testing::ValuesIn(kRefu
 // The edges of each operand's range are taken as they are written.
 TEST(StageAssembler, TakesTheLimitsOfEachOperandRange) {
     const auto stage = LoadStage(AssembleStageOrFail(
-        "[bullets]\nb\n[patterns]\np bullet=b\n[enemies]\ne ground=255\n[spawns]\ns type=e main=0 death=0\n"
+        "[bullets]\nb\n[patterns]\np bullet=b\n[enemies]\ne ground=255 layer=129\nf layer=128\n[spawns]\ns type=e main=0 death=0\n"
         "[groups]\ngroup g\nmember spawn=s\n"
         "[code]\nBullet p 0\nCreateEnemy s 2147483647\nSetExclusiveAttack 255\nCreateSubTask 3 0\nSetVar 16 1\n"
+        "PlaySound 63\nPlayEffect 127 0 0 0 1\n"
         "[timeline]\nset 0\nStartCountedGroup g 255\n"));
     ASSERT_TRUE(stage);
     EXPECT_TRUE(stage->GetEnemyType(0)->ground);
@@ -278,6 +286,10 @@ TEST(StageAssembler, TakesTheLimitsOfEachOperandRange) {
     EXPECT_EQ(*stage->GetCodeWord(7), 255);
     EXPECT_EQ(*stage->GetCodeWord(9), 3);
     EXPECT_EQ(*stage->GetCodeWord(12), 16);
+    EXPECT_EQ(*stage->GetCodeWord(15), 63);
+    EXPECT_EQ(*stage->GetCodeWord(17), 127);
+    EXPECT_EQ(stage->GetEnemyType(0)->drawLayer, 129);
+    EXPECT_EQ(stage->GetEnemyType(1)->drawLayer, 128);
     EXPECT_EQ(*stage->GetTimelineWord(4), 255);
 }
 
@@ -290,7 +302,7 @@ TEST(StageAssembler, EveryOpcodeTakesTheOperandsOfTheGamesTable) {
         {game::operand::kInt, "-7"},     {game::operand::kFloat, "1.5"},    {game::operand::kBool, "true"},
         {game::operand::kString, "\"t\""}, {game::operand::kPattern, "p"},   {game::operand::kSpawn, "s"},
         {game::operand::kNodeSlot, "1"}, {game::operand::kLabel, "top"},    {game::operand::kVariable, "2"},
-        {game::operand::kThreadSlot, "3"},
+        {game::operand::kThreadSlot, "3"}, {game::operand::kSoundId, "21"}, {game::operand::kEffectId, "5"},
     };
     const std::string tables =
         "[bullets]\nb\n[patterns]\np bullet=b\n[enemies]\ne\n[spawns]\ns type=e main=0 death=0\n[code]\ntop:\n";

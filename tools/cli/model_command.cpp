@@ -1,5 +1,7 @@
-// korvane-tool model build IN.txt OUT.sab | model dump IN.sab
+// korvane-tool model build IN.txt OUT.sab [--cells DIR] | model dump IN.sab
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/content/bin_data.h"
@@ -10,7 +12,21 @@
 
 namespace {
 
-int Build(const std::string& in, const std::string& out) {
+// A `cells` line names a file in the cells folder (the description's own
+// folder unless --cells gives one); a name with a path in it is refused.
+tools::models::CellFileReader CellsIn(const std::string& dir) {
+    return [dir](const std::string& file, std::string* text) {
+        if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..") return false;
+        return tools::ReadFileText(dir + "/" + file, text);
+    };
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+int Build(const std::string& in, const std::string& out, const std::string& cellsDir) {
     std::string text;
     if (!tools::ReadFileText(in, &text)) {
         std::fprintf(stderr, "model: cannot read %s\n", in.c_str());
@@ -18,7 +34,7 @@ int Build(const std::string& in, const std::string& out) {
     }
     tools::models::ModelDesc model;
     std::string error;
-    if (!tools::models::ParseModelText(text, &model, &error)) {
+    if (!tools::models::ParseModelText(text, &model, &error, CellsIn(cellsDir.empty() ? FolderOf(in) : cellsDir))) {
         std::fprintf(stderr, "%s: %s\n", in.c_str(), error.c_str());
         return 1;
     }
@@ -35,9 +51,19 @@ int Build(const std::string& in, const std::string& out) {
 }
 
 int Dump(const std::string& in) {
+    std::vector<uint8_t> file;
+    errno = 0;
+    if (!tools::ReadFileBytes(in, &file) || file.size() > 0xFFFF'FFFFull) {
+        std::fprintf(stderr, "model: cannot read %s: %s\n", in.c_str(),
+                     errno ? std::strerror(errno) : "larger than 4 GiB");
+        return 1;
+    }
+    auto bytes = std::make_shared<qor::BinData>();
+    bytes->Append(file.data(), uint32_t(file.size()));
     qor::sa::SAModelData data;
-    if (!data.LoadFile(in.c_str())) {
-        std::fprintf(stderr, "model: %s is not a readable model\n", in.c_str());
+    std::string why;
+    if (!data.Load(bytes, &why)) {
+        std::fprintf(stderr, "model: %s: %s\n", in.c_str(), why.c_str());
         return 1;
     }
     const std::string text = tools::models::DumpModelText(*data.GetImage());
@@ -46,12 +72,12 @@ int Dump(const std::string& in) {
 }
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2], "");
+    if (args.size() == 5 && args[0] == "build" && args[3] == "--cells") return Build(args[1], args[2], args[4]);
     if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-    std::fprintf(stderr, "usage: korvane-tool model build IN.txt OUT.sab | model dump IN.sab\n");
-    return 2;
+    return tools::cli::UsageError("model", "needs build IN.txt OUT.sab [--cells DIR] or dump IN.sab");
 }
 
-tools::cli::Registration reg({"model", "build IN.txt OUT.sab | dump IN.sab", &Run});
+tools::cli::Registration reg({"model", "build IN.txt OUT.sab [--cells DIR] | dump IN.sab", &Run});
 
 }  // namespace

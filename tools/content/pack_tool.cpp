@@ -6,6 +6,7 @@
 #include "engine/content/archive_file_list.h"
 #include "engine/content/archive_reader.h"
 #include "engine/content/compressed_block.h"
+#include "engine/system/util.h"
 #include "tools/content/archive_writer.h"
 #include "tools/file_bytes.h"
 
@@ -51,6 +52,12 @@ struct StoredEntry {
     uint32_t size;
 };
 
+// An entry as messages name it: its index, and its name with stray bytes
+// escaped (or the lack of one).
+std::string Describe(size_t index, const std::string& name) {
+    return "entry " + std::to_string(index) + (name.empty() ? " (no name)" : " \"" + qor::EscapeText(name) + "\"");
+}
+
 bool ReadEntries(const std::vector<uint8_t>& archive, std::vector<StoredEntry>* entries, std::string* error) {
     qor::content::MemoryArchiveSource source(archive.data(), archive.size());
     libarchive::ArchiveFileList list;
@@ -62,7 +69,7 @@ bool ReadEntries(const std::vector<uint8_t>& archive, std::vector<StoredEntry>* 
         uint32_t size = 0;
         const int64_t at = list.GetEntry(i, &size);
         if (at < 0 || static_cast<uint64_t>(at) > archive.size() || size > archive.size() - at) {
-            *error = std::string("entry lies outside the file: ") + list.GetName(i);
+            *error = Describe(size_t(i), list.GetName(i)) + " lies outside the file";
             return false;
         }
         entries->push_back({list.GetName(i), archive.data() + at, size});
@@ -101,44 +108,74 @@ bool IsSafeEntryName(const std::string& name) {
 bool ExtractArchive(const std::vector<uint8_t>& archive, const std::string& dir, std::string* error) {
     std::vector<StoredEntry> stored;
     if (!ReadEntries(archive, &stored, error)) return false;
-    for (const auto& e : stored) {
+    // Everything is checked, and every entry unpacked, before anything is
+    // written: a refused archive leaves no partial output.
+    std::vector<std::string> paths;
+    std::vector<std::vector<uint8_t>> contents;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const StoredEntry& e = stored[i];
         if (!IsSafeEntryName(e.name)) {
-            *error = "refusing entry name outside the folder: " + e.name;
+            *error = "refusing " + Describe(i, e.name) + ": the name leads outside the folder";
             return false;
         }
-    }
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    for (const auto& e : stored) {
         std::string relative = e.name;
         std::replace(relative.begin(), relative.end(), '\\', '/');
-        const fs::path target = fs::path(dir) / relative;
-        // Nothing is written through a link, which could point anywhere.
-        fs::path walk = dir;
-        for (const auto& part : fs::path(relative)) {
-            walk /= part;
-            if (fs::is_symlink(fs::symlink_status(walk, ec))) {
-                *error = "refusing to write through a link: " + walk.string();
-                return false;
-            }
-        }
-        fs::create_directories(target.parent_path(), ec);
+        paths.push_back(relative);
         std::vector<uint8_t> bytes;
         if (IsPacked(e)) {
             const uint32_t unpacked = qor::GetCompressedBlockSize(e.data);
-            if (unpacked > qor::MaxInflatedSize(e.size - qor::kCompressedBlockHeaderSize)) {
-                *error = "damaged packed entry: " + e.name;
-                return false;
-            }
-            bytes.resize(unpacked);
-            if (unpacked && qor::DecompressBlock(bytes.data(), unpacked, e.data, e.size) != unpacked) {
-                *error = "damaged packed entry: " + e.name;
+            const bool fits = unpacked <= qor::MaxInflatedSize(e.size - qor::kCompressedBlockHeaderSize);
+            if (fits) bytes.resize(unpacked);
+            if (!fits || (unpacked && qor::DecompressBlock(bytes.data(), unpacked, e.data, e.size) != unpacked)) {
+                *error = "damaged packed " + Describe(i, e.name);
                 return false;
             }
         } else {
             bytes.assign(e.data, e.data + e.size);
         }
-        if (!WriteFileBytes(target.string(), bytes)) {
+        contents.push_back(std::move(bytes));
+    }
+    // Two entries for one file, or a file where another entry needs a folder.
+    std::vector<size_t> order(paths.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return paths[a] < paths[b]; });
+    for (size_t k = 1; k < order.size(); ++k) {
+        const std::string& a = paths[order[k - 1]];
+        const std::string& b = paths[order[k]];
+        if (a == b || (b.size() > a.size() && b.compare(0, a.size(), a) == 0 && b[a.size()] == '/')) {
+            *error = "refusing " + Describe(order[k], stored[order[k]].name) + ": it clashes with " +
+                     Describe(order[k - 1], stored[order[k - 1]].name);
+            return false;
+        }
+    }
+    // Nothing is written through a link, which could point anywhere, nor
+    // over a folder or where a file stands in the way of a folder.
+    std::error_code ec;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        fs::path walk = dir;
+        const fs::path relative(paths[i]);
+        size_t part = 0;
+        const size_t parts = size_t(std::distance(relative.begin(), relative.end()));
+        for (const auto& name : relative) {
+            walk /= name;
+            const fs::file_status st = fs::symlink_status(walk, ec);
+            const bool last = ++part == parts;
+            if (fs::is_symlink(st)) {
+                *error = "refusing to write through a link: " + walk.string();
+                return false;
+            }
+            if (fs::exists(st) && (last ? fs::is_directory(st) : !fs::is_directory(st))) {
+                *error = "refusing " + Describe(i, stored[i].name) + ": " + walk.string() +
+                         (last ? " is a folder" : " is not a folder");
+                return false;
+            }
+        }
+    }
+    fs::create_directories(dir, ec);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const fs::path target = fs::path(dir) / paths[i];
+        fs::create_directories(target.parent_path(), ec);
+        if (!WriteFileBytes(target.string(), contents[i])) {
             *error = "cannot write " + target.string();
             return false;
         }

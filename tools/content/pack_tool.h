@@ -26,8 +26,10 @@ bool ListArchive(const std::vector<uint8_t>& archive, std::vector<ListedEntry>* 
 bool IsSafeEntryName(const std::string& name);
 
 // Writes every entry, unpacked to its exact size, below `dir`. Refuses the
-// whole archive (writing nothing) when a name would escape `dir`, and any
-// write through a symbolic link.
+// whole archive, writing nothing, when a name would escape `dir`, two names
+// clash (one file twice, or a file where a folder must go), a packed entry
+// is damaged, or a write would go through a symbolic link. Messages name an
+// entry by its index and its name with stray bytes escaped.
 bool ExtractArchive(const std::vector<uint8_t>& archive, const std::string& dir, std::string* error);
 
 }  // namespace tools

@@ -144,6 +144,10 @@ struct PendingKey {
 }  // namespace
 
 bool ParseModelText(const std::string& text, ModelDesc* model, std::string* error) {
+    return ParseModelText(text, model, error, nullptr);
+}
+
+bool ParseModelText(const std::string& text, ModelDesc* model, std::string* error, const CellFileReader& readCells) {
     ModelDesc out;
     out.atlases.emplace_back();  // the dummy
     std::map<std::string, int> nodeNames, atlasNames;
@@ -250,18 +254,39 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
             atlasNames[atlas.name] = static_cast<int>(out.atlases.size());
             out.atlases.push_back(atlas);
             cellNames.emplace_back();
-        } else if (what == "cell") {
-            if (out.atlases.size() < 2) return fail(line, "cell outside an atlas");
-            CellDesc cell;
-            if (w.size() != 6 || !ParseFloat(w[2], &cell.u0) || !ParseFloat(w[3], &cell.v0) ||
-                !ParseFloat(w[4], &cell.u1) || !ParseFloat(w[5], &cell.v1))
-                return fail(line, "cell NAME U0 V0 U1 V1");
-            cell.name = w[1];
-            auto& names = cellNames.back();
-            if (names.count(cell.name)) return fail(line, "cell " + cell.name + " is named twice in its atlas");
-            names[cell.name] = static_cast<int>(out.atlases.back().cells.size());
-            if (out.atlases.back().cells.size() >= INT16_MAX) return fail(line, "too many cells");
-            out.atlases.back().cells.push_back(cell);
+        } else if (what == "cell" || what == "cells") {
+            if (out.atlases.size() < 2) return fail(line, what + " outside an atlas");
+            // One cell line; "where" names a line of a cells file.
+            auto addCell = [&](const std::vector<std::string>& cw, const std::string& where) {
+                CellDesc cell;
+                if (cw.size() != 6 || cw[0] != "cell" || !ParseFloat(cw[2], &cell.u0) || !ParseFloat(cw[3], &cell.v0) ||
+                    !ParseFloat(cw[4], &cell.u1) || !ParseFloat(cw[5], &cell.v1))
+                    return fail(line, where + "cell NAME U0 V0 U1 V1");
+                cell.name = cw[1];
+                auto& names = cellNames.back();
+                if (names.count(cell.name))
+                    return fail(line, where + "cell " + cell.name + " is named twice in its atlas");
+                names[cell.name] = static_cast<int>(out.atlases.back().cells.size());
+                if (out.atlases.back().cells.size() >= INT16_MAX) return fail(line, "too many cells");
+                out.atlases.back().cells.push_back(cell);
+                return true;
+            };
+            if (what == "cell") {
+                if (!addCell(w, "")) return false;
+                continue;
+            }
+            // The cell lines of a file made from the atlas's picture.
+            if (w.size() != 2) return fail(line, "cells FILE");
+            std::string cellText;
+            if (!readCells || !readCells(w[1], &cellText)) return fail(line, "cannot read the cells file " + w[1]);
+            std::istringstream cellLines(cellText);
+            std::string cellRaw;
+            std::vector<std::string> cw;
+            for (int n = 1; std::getline(cellLines, cellRaw); ++n) {
+                const std::string where = w[1] + " line " + std::to_string(n) + ": ";
+                if (!Tokenize(cellRaw, &cw)) return fail(line, where + "unclosed quote");
+                if (!cw.empty() && !addCell(cw, where)) return false;
+            }
         } else if (what == "motion") {
             if (w.size() < 2) return fail(line, "motion needs a name");
             std::map<std::string, std::string> attrs;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/app_game.h"
+#include "game/enemy/enemy_manager_task.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
 #include "game/stage_task.h"
@@ -36,7 +37,7 @@ std::shared_ptr<game::StageTask> CurrentStage(AppGame* game) {
 // not one of ours.
 std::string Where(const std::string& line) {
     int stage = 0, frame = 0;
-    if (std::sscanf(line.c_str(), "stage %d frame %d", &stage, &frame) == 2)
+    if (std::sscanf(line.c_str(), "hash %d %d", &stage, &frame) == 2)
         return "stage " + std::to_string(stage) + " frame " + std::to_string(frame);
     return "'" + line + "'";
 }
@@ -50,10 +51,10 @@ constexpr size_t kMaxHashLine = 256;
 
 }  // namespace
 
-std::string FormatHashLine(int32_t stage, int32_t frame, int32_t gameByte, uint64_t hash) {
-    char line[96];
-    std::snprintf(line, sizeof line, "stage %d frame %d input %02x state %016" PRIx64, stage, frame,
-                  static_cast<unsigned>(gameByte & 0xff), hash);
+std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies) {
+    char line[128];
+    std::snprintf(line, sizeof line, "hash %d %d %016" PRIx64 " input=%02x enemies=%d", stage, frame, hash,
+                  static_cast<unsigned>(gameByte & 0xff), enemies);
     return line;
 }
 
@@ -66,8 +67,10 @@ bool StageHashLog::TakeLine(AppGame* game, std::string* line) {
     stage_ = stage;
     frame_ = sc.frameCounter;
     game::StateHasher hasher;
-    stage->HashState(&hasher);
-    *line = FormatHashLine(sc.stage, sc.frameCounter, stage->GetStageInput().rawByte, hasher.Get());
+    stage->HashState(hasher);
+    const game::EnemyManagerTask* enemies = stage->GetEnemyManagerTask();
+    *line = FormatHashLine(sc.stage, sc.frameCounter, hasher.Value(), stage->GetStageInput().rawByte,
+                           enemies ? enemies->GetLiveEnemyCount() : 0);
     return true;
 }
 

@@ -16,9 +16,10 @@ class ReplayData;
 
 namespace tools::run {
 
-// The state line of one stage frame: stage, frame counter, game byte and
-// the hash of the stage's state (StageTask::HashState).
-std::string FormatHashLine(int32_t stage, int32_t frame, int32_t gameByte, uint64_t hash);
+// The state line of one stage frame, "hash STAGE FRAME HEX16 input=XX
+// enemies=N": stage, frame counter, the hash of the stage's state
+// (StageTask::HashState, FNV-1a 64), the game byte and the enemies alive.
+std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies);
 
 // Gives one hash line for each frame in which the game scene's stage ran;
 // frames on which it was suspended (the forced slowdown, a menu over the

@@ -1,5 +1,6 @@
 #include "tools/run/run_driver.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "replay/replay_file.h"
 #include "scene/advertise/advertise_scene_task.h"
 #include "scene/game/game_scene_task.h"
+#include "scene/scene_manager_task.h"
 #include "tools/input_script.h"
 #include "tools/png_file.h"
 #include "tools/run/replay_session.h"
@@ -173,8 +175,8 @@ void RunDriver::BeforeFrame(uint64_t frame) {
     if (!gameRequested_) {
         // Normal play, as the mode-select screen starts it, in place of the
         // logo: the advertise scene takes it at its first check.
-        gameRequested_ =
-            scene::advertise::RequestNewGame(game_, 0, options_.newGameMode, options_.newGameShot, options_.newGameStage);
+        gameRequested_ = scene::advertise::RequestNewGame(game_, 0, options_.newGameMode, options_.newGameShot,
+                                                          options_.newGameStage);
     } else if (gameStartFrame_ == 0) {
         // Pushed in the frame before this one.
         if (scene::game::IsGameSceneStacked(game_)) {
@@ -260,7 +262,18 @@ int RunGame(const RunOptions& given) {
         }
         tools::InstallInputScript(script);
     }
-    if (!options.root.empty()) options.root = std::filesystem::absolute(options.root, ec).string();
+    if (!options.root.empty()) {
+        options.root = std::filesystem::absolute(options.root, ec).string();
+        // A folder without content would run a black screen for nothing.
+        const char* missing = !std::filesystem::is_directory(options.root, ec) ? ""
+                              : !std::filesystem::is_directory(std::filesystem::path(options.root) / "content", ec)
+                                  ? "content/ in "
+                                  : nullptr;
+        if (missing) {
+            std::fprintf(stderr, "run: --root: there is no folder %s%s\n", missing, options.root.c_str());
+            return 2;
+        }
+    }
     // A verification is a check, not a show: as fast as the machine goes.
     if (!options.verifyPath.empty()) options.unpaced = true;
     std::unique_ptr<ReplaySession> replay;
@@ -278,8 +291,9 @@ int RunGame(const RunOptions& given) {
     game->SetFrameObserver(&driver);
     game->SetUnpaced(options.unpaced);
     if (!options.root.empty()) game->SetProgramFolder(options.root);
-    game->Run();
+    const int status = game->Run();
     delete game;
+    if (status != 0) return status;
 
     // A verification ends the run as soon as it knows.
     if (replay && replay->IsVerifying()) return replay->ExitCode();

@@ -1,11 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/app/framework.h"
 
 class AppGame;
+namespace game {
+class StageTask;
+}
 
 namespace tools::run {
 

@@ -3,6 +3,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace tools::sound {
 
@@ -14,7 +15,7 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page) {
 }  // namespace
 
 std::vector<uint8_t> WriteOgg(uint16_t channels, uint32_t samplesPerSec, const std::vector<int16_t>& samples,
-                              float quality) {
+                              float quality, uint32_t serial) {
     std::vector<uint8_t> out;
     if (channels == 0) return out;
     vorbis_info info;
@@ -31,7 +32,7 @@ std::vector<uint8_t> WriteOgg(uint16_t channels, uint32_t samplesPerSec, const s
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
     // A fixed serial number keeps the files reproducible.
-    ogg_stream_init(&stream, 0x4B52564E);
+    ogg_stream_init(&stream, int(serial));
 
     ogg_packet header, headerComment, headerCode;
     vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
@@ -83,6 +84,23 @@ std::vector<uint8_t> WriteOgg(uint16_t channels, uint32_t samplesPerSec, const s
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+size_t RecomputeOggChecksums(uint8_t* data, size_t size) {
+    size_t at = 0, pages = 0;
+    while (data && size - at >= 27 && std::memcmp(data + at, "OggS", 4) == 0) {
+        const size_t segments = data[at + 26];
+        if (size - at - 27 < segments) break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += data[at + 27 + i];
+        const size_t header = 27 + segments;
+        if (size - at - header < body) break;
+        ogg_page page{data + at, long(header), data + at + header, long(body)};
+        ogg_page_checksum_set(&page);
+        at += header + body;
+        ++pages;
+    }
+    return pages;
 }
 
 }  // namespace tools::sound

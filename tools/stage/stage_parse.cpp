@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "game/enemy/enemy_draw_layers.h"
 #include "game/enemy_script_table.h"
 #include "game/stage_format.h"
 #include "tools/stage/stage_source.h"
@@ -266,6 +267,16 @@ void PutValue(Draft& d, size_t index, char kind, Table table, const Token& tok, 
         if (tok.quoted || !ParseIntText(v, &i) || i < 0 || i > 3) Fail(line, "thread slot '" + v + "' is not 0..3");
         word = static_cast<uint32_t>(i);
         return;
+    case op::kSoundId:
+        if (tok.quoted || !ParseIntText(v, &i) || i < 0 || i >= game::kSoundIdCount)
+            Fail(line, "sound effect '" + v + "' is not 0.." + std::to_string(game::kSoundIdCount - 1));
+        word = static_cast<uint32_t>(i);
+        return;
+    case op::kEffectId:
+        if (tok.quoted || !ParseIntText(v, &i) || i < 0 || i >= game::kEffectIdCount)
+            Fail(line, "effect '" + v + "' is not 0.." + std::to_string(game::kEffectIdCount - 1));
+        word = static_cast<uint32_t>(i);
+        return;
     case op::kKillSlot:
         if (tok.quoted || !ParseIntText(v, &i) || i < 1 || i > 255) Fail(line, "kill slot '" + v + "' is not 1..255");
         word = static_cast<uint32_t>(i);
@@ -450,6 +461,14 @@ Source Parse(const std::string& text) {
             std::vector<std::string> shapes;
             ParseFields(r.draft, kEnemyFields, toks, 1, line, &shapes);
             for (size_t k = 0; k < shapes.size(); ++k) ParseShape(r, shapes[k], static_cast<int>(k), line);
+            // A layer outside its band would draw the enemy under the
+            // background or outside the air enemies' pass.
+            const auto& words = r.draft.data.words;
+            const bool ground = (words[WordOf(offsetof(EnemyTypeRow, ground))] & 0xFF) != 0;
+            const int32_t layer = static_cast<int32_t>(words[WordOf(offsetof(EnemyTypeRow, drawLayer))]);
+            if (layer < 0 || layer > game::enemy_layer::MaxLayer(ground))
+                Fail(line, "layer " + std::to_string(layer) + " is not 0.." +
+                               std::to_string(game::enemy_layer::MaxLayer(ground)) + (ground ? " for a ground enemy" : ""));
             break;
         }
         case Section::kSpawns: {

@@ -1,7 +1,7 @@
 // Writes valid files for the fuzz targets with the project's own writers:
-// make_seeds <folder> gives <folder>/wav, ogg, png and font. Mutating a
-// sound file reaches far more of a reader than random bytes, which the
-// readers reject at their first header check.
+// make_seeds <folder> gives <folder>/wav, ogg (also as ogg_pages), png and
+// font. Mutating a sound file reaches far more of a reader than random bytes,
+// which the readers reject at their first header check.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     WavSeeds(root / "wav");
     OggSeeds(root / "ogg");
+    OggSeeds(root / "ogg_pages");
     PngSeeds(root / "png");
     FontSeeds(root / "font");
     return g_ok ? 0 : 1;

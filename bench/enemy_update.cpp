@@ -1,0 +1,159 @@
+// One stage update with 200 enemies, each with a small model and four
+// threads that move and turn: the enemies' share of a busy frame. Goal: at
+// least 400 times real time (the "x_real_time" counter, updates a second
+// over 60).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_game.h"
+#include "app/param_table.h"
+#include "engine/content/bin_data.h"
+#include "engine/content/content_manager.h"
+#include "engine/models/sa_model_data.h"
+#include "game/enemy/enemy_manager_task.h"
+#include "game/game_context.h"
+#include "game/stage_data.h"
+#include "game/stage_task.h"
+#include "tools/models/sab_writer.h"
+#include "tools/stage/stage_assembler.h"
+
+namespace {
+
+using tools::models::FloatKey;
+
+std::shared_ptr<qor::BinData> Buffer(const std::vector<uint8_t>& bytes) {
+    auto buffer = std::make_shared<qor::BinData>(static_cast<uint32_t>(bytes.size()), nullptr);
+    std::copy(bytes.begin(), bytes.end(), buffer->GetData());
+    return buffer;
+}
+
+// A root, a body and a muzzle; one looping motion on the muzzle.
+std::shared_ptr<qor::sa::SAModelData> SmallModel() {
+    tools::models::ModelDesc m;
+    const char* names[] = {"root", "body", "bullet0"};
+    for (int i = 0; i < 3; ++i) {
+        tools::models::NodeDesc n;
+        n.name = names[i];
+        n.parent = static_cast<int16_t>(i == 0 ? -1 : 0);
+        n.kind = i == 1 ? 0 : 1;
+        n.atlas = i == 1 ? 1 : 0;
+        n.width = n.height = 32.0f;
+        n.y = static_cast<float>(i * 4 - 8);
+        m.nodes.push_back(n);
+    }
+    m.atlases.emplace_back();
+    m.atlases.push_back({"enemy", "enemy.png", {{"whole", 0, 0, 1, 1}}});
+    tools::models::MotionDesc motion;
+    motion.name = "spin";
+    motion.length = 60;
+    tools::models::TrackDesc track;
+    track.node = 2;
+    track.channels[qor::sa::kChannelX] = {FloatKey(0, qor::sa::kInterpLinear, 0.0f), FloatKey(59, qor::sa::kInterpLinear, 6.0f)};
+    motion.tracks.push_back(track);
+    m.motions.push_back(motion);
+    tools::models::LinkTree(m);
+    std::vector<uint8_t> bytes;
+    tools::models::WriteSab(m, &bytes, nullptr, nullptr);
+    auto data = std::make_shared<qor::sa::SAModelData>();
+    data->Load(Buffer(bytes));
+    return data;
+}
+
+// Four threads that move and turn: the main one wobbles, one circles, one
+// sways with the muzzle turned by its heading, one spirals. With `aiming`
+// the swaying thread also turns toward the player, the fourth follows the
+// player and the model faces its motion: a heading from a vector for each,
+// every frame. All stay on screen.
+std::string Source(bool aiming) {
+    std::string s = R"([enemies]
+e hp=100 model="enemy.sab" shape=1,1,12 shape=2,3,6
+[spawns]
+s type=e main=main death=death
+[code]
+main: SetActiveMotion 0 true
+)";
+    if (aiming) s += "  SetActiveCurveFollow true\n";
+    s += R"(  CreateSubTask 1 circle
+  CreateSubTask 2 sway
+  CreateSubTask 3 fourth
+wobble: SetAbsVel 0.5 0 false
+  SetAbsAngle 90 20 false
+  Wait 20
+  SetAbsAngle 270 20 false
+  Wait 20
+  Jump wobble
+circle: SetAbsVel 1 0 false
+  SetAbsAvel 3 0 false
+  Wait 10000
+  Jump circle
+sway: SetSyncNodeRot 2
+  SetAbsVel 0.7 0 false
+loop: SetRelAngle 180 30 true
+)";
+    s += aiming ? "  SetAngleFollow 2 10 false\n" : "  Wait 10\n";
+    s += "  Jump loop\n";
+    s += aiming ? "fourth: MoveFollow 1 0.2 60 true\n  MoveRelPos 0 0 30 true\n  Jump fourth\n"
+                : "fourth: SetAbsVel 0.2 0 false\n  SetAbsAvel 1 0 false\n  SetRelAvel 2 60 true\n"
+                  "  SetAbsAvel 1 30 true\n  Jump fourth\n";
+    s += "death: End\n[timeline]\nset 100000000\n  Nop\n";
+    return s;
+}
+
+class EnemyFrame {
+public:
+    explicit EnemyFrame(bool aiming) {
+        app_.BindParams(nullptr, nullptr, nullptr);
+        auto content = std::make_unique<qor::content::ContentManager>(nullptr);
+        content->Start();
+        content_ = content.get();
+        app_.AdoptContentManager(std::move(content));
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!tools::AssembleStage(Source(aiming), &bytes, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        data_ = game::LoadStageData(Buffer(bytes));
+        content_->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data_);
+        content_->AddContent(nullptr, qor::content::ContentType::kSAModelData, "enemy.sab", SmallModel());
+        context_ = std::make_unique<game::GameContext>(&app_);
+        context_->Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
+        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, context_.get()));
+        for (const auto& child : stage_->GetChildren())
+            if (std::strcmp(child->GetName(), "EnemyManagerTask") == 0) enemies_ = static_cast<game::EnemyManagerTask*>(child.get());
+        if (!enemies_)
+            enemies_ =
+                stage_->AddChild(new game::EnemyManagerTask(&app_, stage_.get(), app_.GetParam(game::PARAM_MAX_ENEMY_COUNT))).get();
+        for (int i = 0; i < 200; ++i)
+            enemies_->CreateEnemy(data_->GetSpawnRecord(0), {static_cast<float>(i % 20 * 20 - 190), 250.0f + (i / 20) * 30.0f}, 0);
+    }
+    ~EnemyFrame() { app_.GetTaskManager()->ResetRoot(&app_); }
+
+    void Update() { app_.GetTaskManager()->Update(&time_); }
+    int32_t Live() const { return enemies_->GetLiveEnemyCount(); }
+
+private:
+    AppGame app_;
+    qor::content::ContentManager* content_ = nullptr;
+    std::shared_ptr<game::StageData> data_;
+    std::unique_ptr<game::GameContext> context_;
+    std::shared_ptr<game::StageTask> stage_;
+    game::EnemyManagerTask* enemies_ = nullptr;
+    qor::GameTime time_;
+};
+
+// Argument 0: threads that turn by their own angular speeds; 1: aiming too.
+void BM_EnemyStageUpdate(benchmark::State& state) {
+    EnemyFrame frame(state.range(0) != 0);
+    for (auto _ : state) frame.Update();
+    if (frame.Live() != 200) state.SkipWithError("enemies left the field");
+    state.counters["enemies"] = frame.Live();
+    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
+                                                       benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EnemyStageUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "game/common/vector2.h"
+
+#include <cmath>
+
+#include "engine/math/deterministic.h"
+
+namespace game {
+
+namespace {
+
+// The heading by its definition: trunc(math::Atan2(dx, dy) x 32768 / pi) in
+// single precision.
+int32_t ExactHeading(float dx, float dy) {
+    return qor::math::TruncToInt(qor::math::Atan2(dx, dy) * 32768.0f / qor::math::kPi);
+}
+
+// atan(u) for |u| <= tan(pi/8) by its series to u^17: off by less than
+// 3e-9 radians, 3e-5 heading units. The terms are paired so that they do
+// not wait on one another.
+double AtanSmall(double u) {
+    const double z = u * u;
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double low = (1.0 - z * (1.0 / 3.0)) + z2 * (1.0 / 5.0 - z * (1.0 / 7.0));
+    const double high = (1.0 / 9.0 - z * (1.0 / 11.0)) + z2 * (1.0 / 13.0 - z * (1.0 / 15.0));
+    return u * (low + z4 * (high + z4 * (1.0 / 17.0)));
+}
+
+// The heading in units, within 1e-4 of the true angle x 32768 / math::kPi.
+// The single-precision steps of the definition (the angle rounded to float,
+// the division rounded) move it by less than 4e-3 units, so where this lies
+// further than 0.01 from a whole number its truncation is the definition's.
+bool FastHeading(float dx, float dy, int32_t* heading) {
+    constexpr double kPiD = 3.14159265358979323846;
+    constexpr double kTanPiOver8 = 0.41421356237309504880;
+    constexpr double kUnitsPerRadian = 32768.0 / static_cast<double>(qor::math::kPi);
+    const double y = dx, x = dy;  // atan2(dx, dy): 0 is +y
+    const double ay = std::fabs(y), ax = std::fabs(x);
+    const bool steep = ay > ax;
+    const double t = steep ? ax / ay : ay / ax;
+    double a = t > kTanPiOver8 ? kPiD / 4.0 + AtanSmall((t - 1.0) / (t + 1.0)) : AtanSmall(t);
+    if (steep) a = kPiD / 2.0 - a;
+    if (std::signbit(x)) a = kPiD - a;
+    if (std::signbit(y)) a = -a;
+    const double units = a * kUnitsPerRadian;
+    const double magnitude = std::fabs(units);  // at most 32768
+    const double fraction = magnitude - static_cast<double>(static_cast<int32_t>(magnitude));
+    if (fraction <= 0.01 || fraction >= 0.99) return false;
+    *heading = static_cast<int32_t>(units);
+    return true;
+}
+
+}  // namespace
+
+Vector2 Normalize(Vector2 v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y);
+    if (!(length > 0.0f)) return {};
+    return {v.x / length, v.y / length};
+}
+
+int32_t AngleFromVector(float dx, float dy) {
+    // No direction, or none that can be told (a NaN would truncate to INT_MIN).
+    if ((dx == 0.0f && dy == 0.0f) || std::isnan(dx) || std::isnan(dy)) return 0;
+    // Headings are asked for every frame by every turning enemy: most are
+    // settled without the full-precision arctangent.
+    int32_t heading = 0;
+    if (std::isfinite(dx) && std::isfinite(dy) && FastHeading(dx, dy, &heading)) return heading;
+    return ExactHeading(dx, dy);
+}
+
+}  // namespace game

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+namespace game {
+
+// A point or a direction in playfield coordinates (y up).
+struct Vector2 {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// The unit vector along v; the zero vector stays zero (dividing by its
+// length would give NaN, and NaN headings turn into INT_MIN).
+Vector2 Normalize(Vector2 v);
+
+// The 16-bit heading of a direction: atan2(dx, dy) x 32768 / pi truncated
+// toward zero, so 0 is +y and 16384 is +x; 0 for (0, 0).
+int32_t AngleFromVector(float dx, float dy);
+
+}  // namespace game

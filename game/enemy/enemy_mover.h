@@ -1,0 +1,137 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/models/sa_rotation.h"
+#include "game/state_hash.h"
+
+namespace qor::sa {
+class SAModel;
+}
+
+namespace game {
+
+class EnemyScriptWork;
+
+// The motion of one script thread: an offset from its enemy's spawn position
+// with a heading, speed and turn, their rates of change and limits, and an
+// optional timed movement that may hold the thread. Once a frame, after the
+// thread's instructions, Step turns toward the player while there is a turn
+// rate, follows the path or integrates, and ends a timed movement whose time
+// is up. Every value is single precision and each step is stored as a float
+// in the order below: replays depend on the exact bits.
+class EnemyMover {
+public:
+    enum Mode : int32_t {
+        kNone = 0,
+        kPath = 1,
+        kFollow = 2,
+        kMoveTo = 3,
+        kSpeedRamp = 4,
+        kAccelerationRamp = 5,
+        kTurnToPlayer = 6,
+        kAngleRamp = 7,
+        kAngularSpeedRamp = 8,
+        kAngularAccelerationRamp = 9,
+    };
+    static constexpr float kMaxLimit = 3.4028235e38f;
+    // Straight down.
+    static constexpr int32_t kInitialAngle = 0x8000;
+
+    // `thread` gives the enemy (its position, the player, the stage's random
+    // generator and content); a mover without one moves by itself only.
+    explicit EnemyMover(EnemyScriptWork* thread);
+    ~EnemyMover();
+    EnemyMover(const EnemyMover&) = delete;
+    EnemyMover& operator=(const EnemyMover&) = delete;
+
+    // Movements; n = 0 frames means at once, without a timed movement, and
+    // h holds the thread while the movement runs. Argument orders follow
+    // the script commands that call them.
+    void StartPath(const char* modelName, int32_t node, bool h);
+    void StartFollow(int32_t turnRate, float speed, int32_t n, bool h);
+    void StartMoveTo(float x, float y, int32_t n, bool h);
+    void StartMoveToRandom(float x0, float x1, float y0, float y1, int32_t n, bool h);
+    void StartMoveByRandom(float x0, float x1, float y0, float y1, int32_t n, bool h);
+    void RampSpeed(bool h, float speed, int32_t n);
+    void RampAcceleration(bool h, float acceleration, int32_t n);
+    // Target heading in 16-bit units.
+    void RampAngle(int32_t target, int32_t n, bool h);
+    void RampAngleBy(bool h, int32_t delta, int32_t n);
+    void RampAngularVelocity(bool h, float angularSpeed, int32_t n);
+    // With n = 0 the angular acceleration takes the linear acceleration and
+    // `angularAcceleration` is not used (scripts rely on it).
+    void RampAngularAcceleration(float angularAcceleration, int32_t n, bool h);
+    // Turning toward the player by `turnRate` units a frame: for n frames
+    // (mode 6, which clears the rate when it ends), or once now.
+    void StartAngleFollow(int32_t turnRate, int32_t n, bool h);
+    void StopMovement();
+    // The phase jump's reset: the timed movement ends, the turn rate stays.
+    void ClearMovement();
+
+    void SetJerk(float v) { jerk_ = v; }
+    void SetMaxSpeed(float v) { maxSpeed_ = v; }
+    void SetMinSpeed(float v) { minSpeed_ = v; }
+    void SetMaxAngularSpeed(float v) { maxAngularSpeed_ = v; }
+    void SetMinAngularSpeed(float v) { minAngularSpeed_ = v; }
+
+    // The motion step and its parts.
+    void Step();
+    void TurnTowardPlayer();
+    void FollowPath();
+    void Integrate();
+    void AdvanceMovement();
+
+    float GetX() const { return x_; }
+    float GetY() const { return y_; }
+    int32_t GetAngle() const { return angle_; }
+    float GetSpeed() const { return speed_; }
+    float GetAcceleration() const { return acceleration_; }
+    float GetJerk() const { return jerk_; }
+    float GetAngularSpeed() const { return angularSpeed_; }
+    float GetAngularAcceleration() const { return angularAcceleration_; }
+    float GetAngularJerk() const { return angularJerk_; }
+    int32_t GetMode() const { return mode_; }
+    bool IsHolding() const { return hold_; }
+    int32_t GetElapsed() const { return elapsed_; }
+    int32_t GetDuration() const { return duration_; }
+    int32_t GetTurnRate() const { return turnRate_; }
+    const qor::sa::SAModel* GetPathModel() const { return pathModel_.get(); }
+
+    void HashState(StateHasher& h) const;
+
+private:
+    void BeginTimed(int32_t mode, bool h, int32_t n);
+    // The path node's position, moved into offset space.
+    bool ReadPathNode(float* x, float* y) const;
+
+    float x_ = 0.0f;
+    float y_ = 0.0f;
+    int32_t angle_ = kInitialAngle;
+    float speed_ = 0.0f;
+    float acceleration_ = 0.0f;
+    float jerk_ = 0.0f;
+    float angularSpeed_ = 0.0f;
+    float angularAcceleration_ = 0.0f;
+    float angularJerk_ = 0.0f;
+    float minSpeed_ = -kMaxLimit;
+    float maxSpeed_ = kMaxLimit;
+    float minAngularSpeed_ = 0.0f;
+    float maxAngularSpeed_ = kMaxLimit;
+    EnemyScriptWork* thread_;
+    int32_t mode_ = kNone;
+    bool hold_ = false;
+    int32_t elapsed_ = 0;
+    int32_t duration_ = 0;
+    int32_t turnRate_ = 0;
+    int32_t pathNode_ = 0;
+    // Where an angle ramp ends: the heading is set to it when the ramp's
+    // time is up, so truncated steps cannot leave it short.
+    int32_t rampTarget_ = 0;
+    std::unique_ptr<qor::sa::SAModel> pathModel_;
+    // The sine and cosine of the last heading integrated (none yet: past 0xFFFF).
+    uint32_t sinCosHeading_ = 0x10000u;
+    qor::sa::SASinCos sinCos_{};
+};
+
+}  // namespace game

@@ -1,0 +1,182 @@
+// Stage 1 as the player meets it: its archive holds everything the stage
+// file names, and a headless run gives the same state hash frame by frame.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/content/content_manager.h"
+#include "engine/content/content_startup.h"
+#include "engine/models/content_reader_sa_model_data.h"
+#include "engine/models/sa_model_data.h"
+#include "game/enemy_script_table.h"
+#include "game/stage_data.h"
+#include "tools/run/replay_session.h"
+#include "tools/run/run_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = KORVANE_BINARY_DIR;
+
+class StageReader : public qor::content::IContentReader {
+public:
+    std::shared_ptr<void> Read(const char* name, std::shared_ptr<qor::BinData> bytes) override {
+        return game::ContentReaderStageData().Read(name, std::move(bytes));
+    }
+};
+
+// An archive loaded with the readers of models and stage files; every other
+// entry is filed as bytes.
+struct Archive {
+    explicit Archive(const std::string& path) : content(nullptr) {
+        EXPECT_TRUE(content.Start());
+        qor::content::RegisterCoreReaders(content);
+        content.RegisterReader<qor::content::ContentReaderSAModelData>();
+        const char* ext[] = {".bstg"};
+        content.RegisterReader(qor::content::ContentType::kStageData, 1, ext, std::make_shared<StageReader>());
+        loaded = qor::content::LoadArchiveAndWait(content, path);
+    }
+    bool Has(const std::string& name) const {
+        return content.Get<qor::BinData>(name) || content.HasContent(qor::content::ContentType::kSAModelData, name);
+    }
+    std::shared_ptr<qor::sa::SAModelData> Model(const std::string& name) const {
+        return content.Get<qor::sa::SAModelData>(name);
+    }
+    qor::content::ContentManager content;
+    bool loaded = false;
+};
+
+// The model names a stage file uses: its enemy types' models and the paths
+// its MovePath commands name.
+std::set<std::string> ModelsNamedBy(const game::StageData& stage) {
+    std::set<std::string> names;
+    for (int i = 0; i < stage.GetEnemyTypeCount(); ++i)
+        if (const char* model = stage.GetEnemyType(i)->modelName; model && *model) names.insert(model);
+    constexpr int32_t kMovePath = 15;
+    for (int pc = 0; pc < stage.GetCodeSize();) {
+        const int32_t op = *stage.GetCodeWord(pc);
+        const int32_t operands = game::GetEnemyCommandOperandCount(op);
+        EXPECT_GE(operands, 0) << "pc " << pc;
+        if (operands < 0) break;
+        if (op == kMovePath) names.insert(stage.GetCodeString(pc + 1));
+        pc += 1 + operands;
+    }
+    return names;
+}
+
+TEST(StageOneContent, TheArchiveHoldsEveryModelAndTextureTheStageUses) {
+    Archive archive(kBin + "/content/stage01.pac");
+    ASSERT_TRUE(archive.loaded);
+    for (const char* file : {"stage01a.bstg", "stage01b.bstg"}) {
+        SCOPED_TRACE(file);
+        auto stage = archive.content.Get<game::StageData>(file);
+        ASSERT_TRUE(stage && stage->IsLoaded());
+        const std::set<std::string> models = ModelsNamedBy(*stage);
+        EXPECT_GE(models.size(), 10u);
+        for (const std::string& name : models) {
+            auto model = archive.Model(name);
+            ASSERT_TRUE(model) << name;
+            const qor::sa::SAModelImage* image = model->GetImage();
+            for (uint32_t a = 1; a < image->GetAtlasCount(); ++a)
+                EXPECT_TRUE(archive.Has(image->GetTextureFileName(static_cast<int32_t>(a))))
+                    << name << " draws from " << image->GetTextureFileName(static_cast<int32_t>(a));
+        }
+    }
+    // The background and its path chain.
+    auto map = archive.Model("map01.sab");
+    ASSERT_TRUE(map);
+    std::set<std::string> motions;
+    for (uint32_t m = 0; m < map->GetImage()->GetMotionCount(); ++m)
+        motions.insert(map->GetImage()->GetMotion(static_cast<int32_t>(m))->GetName());
+    EXPECT_TRUE(motions.count("PATH_00") && motions.count("PATH_01"));
+    std::set<int> layers;
+    for (uint32_t n = 0; n < map->GetImage()->GetNodeCount(); ++n)
+        layers.insert(map->GetImage()->GetNode(static_cast<int32_t>(n))->layer);
+    EXPECT_EQ(layers, (std::set<int>{-3, -2, -1, 0}));
+    // The stage's explosions, none in the player's own slots.
+    int effects = 0;
+    for (int i = 0; i < 128; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "eff%03d.sab", i);
+        if (!archive.Model(name)) continue;
+        ++effects;
+        EXPECT_TRUE(i != 0 && i != 1 && i != 2 && i != 6 && i != 7 && i != 22) << name << " is the player's";
+    }
+    EXPECT_GE(effects, 4);
+}
+
+TEST(StageOneContent, TheGameArchiveHoldsTheExplosionSounds) {
+    Archive archive(kBin + "/content/game.pac");
+    ASSERT_TRUE(archive.loaded);
+    for (int id = 21; id <= 63; ++id) {
+        char name[16];
+        std::snprintf(name, sizeof name, "se%03d.wav", id);
+        EXPECT_TRUE(archive.Has(name)) << name;
+    }
+}
+
+TEST(StageHashLine, NamesTheStageTheFrameTheHashAndTheEnemies) {
+    EXPECT_EQ(tools::run::FormatHashLine(1, 0, 0x0123456789abcdefull, 0, 0), "hash 1 0 0123456789abcdef input=00 enemies=0");
+    EXPECT_EQ(tools::run::FormatHashLine(2, 8123, 0xffull, 0x81, 17), "hash 2 8123 00000000000000ff input=81 enemies=17");
+}
+
+class StageRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("krv_stagerun_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "content");
+        for (const auto& e : fs::directory_iterator(kBin + "/content"))
+            if (e.path().extension() == ".pac") fs::copy_file(e.path(), root_ / "content" / e.path().filename());
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // The hash lines of one run.
+    std::vector<std::string> HashLines(const std::string& args) {
+        const std::string log = (root_ / "run.log").string();
+        const std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBin +
+                                "/korvane-tool' run --root . " + args + " >'" + log + "' 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("hash ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(StageRun, TwoRunsOfTheFirstStageHashTheSameFrameByFrame) {
+    const std::string args = "--unpaced --new-game 0,0,1 --frames 900 --hash";
+    const auto first = HashLines(args);
+    const auto second = HashLines(args);
+    ASSERT_GT(first.size(), 500u);
+    EXPECT_EQ(first, second);
+    // One line per stage frame from 0, with enemies on the way.
+    int maxEnemies = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        int stage = 0, frame = -1, enemies = -1;
+        char hex[17] = {};
+        ASSERT_EQ(
+            std::sscanf(first[i].c_str(), "hash %d %d %16s input=%*x enemies=%d", &stage, &frame, hex, &enemies), 4)
+            << first[i];
+        EXPECT_EQ(stage, 1);
+        EXPECT_EQ(frame, static_cast<int>(i));
+        EXPECT_EQ(std::string(hex).size(), 16u);
+        maxEnemies = std::max(maxEnemies, enemies);
+    }
+    EXPECT_GE(maxEnemies, 3) << "the first waves fly";
+}
+
+}  // namespace
