@@ -35,8 +35,10 @@ korvane_archive(static PACKED
 
 korvane_archive(common PACKED
   FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
-# The rankings' backdrop and row panel (the hub and the main menu show them).
-korvane_textures(common ranking)
+# The rankings' backdrop and row panel (the hub and the main menu show them),
+# the main menu's backdrop, and mode select's pictures and model.
+korvane_textures(common ranking menu mode_select mode_select_back)
+korvane_models(common mode_select2)
 
 # The game archive (gameplay content joins it as it is made: the bullets'
 # sheet among its pictures), and one archive per stage: its NORMAL and RANKER

@@ -124,10 +124,13 @@ TEST_F(AttractRun, ZOnTheLogoThenTheTitleADemonstrationBothRankingsAndTheLogoAga
     EXPECT_TRUE(IsLogo(Shot("again.png")));
 }
 
-TEST_F(AttractRun, ReturnOnTheTitleReachesStageOnesTitleCard) {
-    std::ofstream(root_ / "start.txt") << "200 Z\n500 RETURN\n";
+TEST_F(AttractRun, ReturnOnTheTitleThenGameAndThreeAnswersReachStageOnesTitleCard) {
+    // The title, GAME on the main menu once it has faded in, then NORMAL,
+    // S-SHOT and automatic bombing on mode select.
+    std::ofstream(root_ / "start.txt") << "200 Z\n500 RETURN\n700 Z\n900 Z\n940 Z\n980 Z\n";
     std::string out;
-    ASSERT_EQ(Tool("run --root . --unpaced --input start.txt --frames 700 --playfield 690:card.png", &out), 0) << out;
+    ASSERT_EQ(Tool("run --root . --unpaced --input start.txt --frames 1260 --playfield 1250:card.png", &out), 0)
+        << out;
     // Stage 1's card is blue.
     const auto c = Shot("card.png").At(100, 100);
     EXPECT_GT(c[2], c[1] + 40) << c[0] << "," << c[1] << "," << c[2];

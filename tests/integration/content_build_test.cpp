@@ -123,6 +123,56 @@ TEST(ContentBuildTest, EachStageArchiveHoldsBothStageFilesAndItsTitlePicture) {
 
 }  // namespace
 
+#include "engine/models/content_reader_sa_model_data.h"
+#include "platform/image/image.h"
+
+namespace {
+
+// The menus' pictures and mode select's model, as the screens ask for them.
+TEST(ContentBuildTest, CommonArchiveHoldsTheMenuPicturesAndTheModeSelectModel) {
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    qor::content::RegisterCoreReaders(content);
+    content.RegisterReader<qor::content::ContentReaderSAModelData>();
+    ASSERT_TRUE(qor::content::LoadArchiveAndWait(content, kBin + "/content/common.pac"));
+    struct Picture {
+        const char* name;
+        uint32_t width, height;
+    } pictures[] = {{"menu.png", 512, 1024}, {"mode_select.png", 512, 512}, {"mode_select_back.png", 512, 1024}};
+    for (const Picture& p : pictures) {
+        auto bytes = content.Get<qor::BinData>(p.name);
+        ASSERT_TRUE(bytes) << p.name;
+        platform::image::Image image;
+        ASSERT_TRUE(platform::image::DecodePng(bytes->GetData(), bytes->GetSize(), &image)) << p.name;
+        EXPECT_EQ(image.width, p.width) << p.name;
+        EXPECT_EQ(image.height, p.height) << p.name;
+    }
+    auto model = content.Get<qor::sa::SAModelData>("mode_select2.sab");
+    ASSERT_TRUE(model);
+    const qor::sa::SAModelImage* image = model->GetImage();
+    EXPECT_EQ(image->GetMotionCount(), 25u);
+    EXPECT_GE(model->FindNode("auto_parent"), 0);
+    // Every atlas names a picture of the archive; the background loops and
+    // each highlight or confirmation of the first two questions plays once
+    // before its loop.
+    for (uint32_t a = 1; a < image->GetAtlasCount(); ++a)
+        EXPECT_TRUE(content.Get<qor::BinData>(image->GetTextureFileName(static_cast<int32_t>(a))))
+            << image->GetTextureFileName(static_cast<int32_t>(a));
+    const auto mode = [&](int motion) {
+        const qor::sa::SAMotionData* m = image->GetMotion(motion);
+        return m ? m->GetPlayMode() : 99u;
+    };
+    EXPECT_EQ(mode(0), uint32_t{qor::sa::kPlayLoop});
+    for (int first = 1; first <= 15; first += 2) {
+        EXPECT_EQ(mode(first), uint32_t{qor::sa::kPlayOnce}) << first;
+        EXPECT_EQ(mode(first + 1), uint32_t{qor::sa::kPlayLoop}) << first + 1;
+        EXPECT_TRUE(image->GetMotion(first)->HasTracks()) << first;
+    }
+    for (int bomb : {17, 19, 21, 23}) EXPECT_EQ(mode(bomb), uint32_t{qor::sa::kPlayOnce}) << bomb;
+}
+
+}  // namespace
+
 #include <cstring>
 #include <fstream>
 
