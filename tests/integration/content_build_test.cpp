@@ -122,6 +122,7 @@ TEST(ContentBuildTest, EachStageArchiveHoldsBothStageFilesAndItsTitlePicture) {
 
 }  // namespace
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -199,6 +200,46 @@ TEST_F(PictureBuild, ADamagedOrMissingPictureFailsTheBuildNamingIt) {
     fs::remove(tmp_.File("src/art/pics/ship.svg"));
     EXPECT_NE(Build("ship", &log), 0);
     EXPECT_NE(log.find("ship.svg"), std::string::npos) << log;
+}
+
+// The stage files of a content set, through the same rules.
+class StageBuild : public PictureBuild {
+protected:
+    // The first bullet definition's speed in the built stage.
+    float BuiltSpeed() {
+        qor::content::ContentManager content(nullptr);
+        EXPECT_TRUE(content.Start());
+        qor::content::RegisterCoreReaders(content);
+        const char* ext[] = {".bstg"};
+        content.RegisterReader(qor::content::ContentType::kStageData, 1, ext, std::make_shared<StageReader>());
+        if (!qor::content::LoadArchiveAndWait(content, tmp_.File("build/content/stages.pac"))) return -1;
+        auto stage = std::static_pointer_cast<game::StageData>(
+            content.Find(qor::content::ContentType::kStageData, "stage01a.bstg"));
+        return stage && stage->GetBulletDefinition(0) ? stage->GetBulletDefinition(0)->speed : -1;
+    }
+    // Written a little later than anything built before, on any clock.
+    void Rewrite(const std::string& name, const std::string& text) {
+        Write(name, text);
+        fs::last_write_time(tmp_.File(name), fs::file_time_type::clock::now() + std::chrono::seconds(2));
+    }
+};
+
+TEST_F(StageBuild, AStageIsAssembledAgainWhenAFileItIncludesChanges) {
+    fs::create_directories(tmp_.File("src/stages/shared"));
+    Write("src/stages/stage01a.txt", "include \"shared/bullets.txt\"\n[code]\nEnd\n");
+    Write("src/stages/shared/bullets.txt", "[bullets]\nshot speed=2\n");
+    std::string log;
+    ASSERT_EQ(Build("", &log), 0) << log;
+    EXPECT_EQ(BuiltSpeed(), 2.0f);
+
+    Rewrite("src/stages/shared/bullets.txt", "[bullets]\nshot speed=3\n");
+    ASSERT_EQ(Build("", &log), 0) << log;
+    EXPECT_EQ(BuiltSpeed(), 3.0f) << "the included file's change reached the archive";
+
+    // A refused include stops the build, naming the file and line.
+    Rewrite("src/stages/shared/bullets.txt", "[bullets]\nshot speed=3\ninclude \"gone.txt\"\n");
+    EXPECT_NE(Build("", &log), 0);
+    EXPECT_NE(log.find("stages/shared/bullets.txt:3: cannot read the included file"), std::string::npos) << log;
 }
 
 }  // namespace
