@@ -72,11 +72,31 @@ TEST(ContentBuildTest, ParameterFilesCarryTheBuiltInDefaults) {
             EXPECT_EQ(bound.raw[i], c.defs[i].defaultRaw) << "row " << i;
         }
     }
-    game::ParamVector ranker;
+}
+
+// RANKER lists only what differs from NORMAL, and only rows the game has: a
+// misspelt name would leave its row as NORMAL has it without a word.
+TEST(ContentBuildTest, RankerRowsAreGameParametersThatDifferFromNormal) {
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    qor::content::RegisterCoreReaders(content);
+    const auto s = qor::content::LoadStaticContent(content, kBin + "/content/static.pac");
+    ASSERT_TRUE(s.modeDefault && s.modeRanker);
+    game::ParamVector normal, ranker;
+    game::BuildParamVector(&normal, game::GPARAM_COUNT, game::GetGameParamDefinitions(), s.modeDefault.get());
     game::BuildParamVector(&ranker, game::GPARAM_COUNT, game::GetGameParamDefinitions(), s.modeDefault.get());
     game::OverlayParamVector(&ranker, s.modeRanker.get());
-    for (int i = 0; i < game::GPARAM_COUNT; ++i)
-        EXPECT_EQ(ranker.raw[i], game::GetGameParamDefinitions()[i].defaultRaw) << "row " << i;
+    size_t listed = 0;
+    for (int i = 0; i < game::GPARAM_COUNT; ++i) {
+        const bool own = s.modeRanker->Find(game::GetGameParamDefinitions()[i].name) != nullptr;
+        listed += own;
+        if (own)
+            EXPECT_NE(ranker.raw[i], normal.raw[i]) << "row " << i << " is listed but the same as NORMAL";
+        else
+            EXPECT_EQ(ranker.raw[i], normal.raw[i]) << "row " << i;
+    }
+    EXPECT_GT(listed, 0u);
+    EXPECT_EQ(s.modeRanker->GetCount(), listed + 1) << "every row but the header names a game parameter";
 }
 
 }  // namespace
