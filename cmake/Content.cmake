@@ -72,6 +72,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/Demonstrations.cmake)
 korvane_archive(advertise PACKED)
 korvane_textures(advertise logo title)
 korvane_music(advertise tolv)
+# Each stage's music loop, started and faded by its timeline.
+foreach(nn 01 02 03)
+  korvane_music(stage${nn} stage${nn}_)
+endforeach()
 korvane_demonstrations(advertise COUNT 3
   READS static common game stage01 stage02 stage03 stage04 stage05)
 
