@@ -37,6 +37,8 @@ korvane_archive(common PACKED
   FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
 # The rankings' backdrop and row panel (the hub and the main menu show them).
 korvane_textures(common ranking)
+# The end of a game: the two name entries and the replay save list.
+korvane_textures(common name_entry replay_name replay_save)
 
 # The game archive (gameplay content joins it as it is made: the bullets'
 # sheet among its pictures), and one archive per stage: its NORMAL and RANKER
@@ -79,5 +81,11 @@ korvane_textures(advertise logo title)
 korvane_music(advertise tolv)
 korvane_demonstrations(advertise COUNT 3
   READS static common game stage01 stage02 stage03 stage04 stage05)
+
+# The ending after the last stage: its model, the model's picture and its music.
+korvane_archive(ending PACKED)
+korvane_textures(ending)
+korvane_models(ending)
+korvane_music(ending ending_)
 
 korvane_content_finish()

@@ -13,6 +13,7 @@
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
 #include "engine/input/input_manager.h"
+#include "game/stage_context.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "scene/game/game_scene_task.h"
@@ -101,6 +102,17 @@ protected:
     std::shared_ptr<game::StageTask> Stage() {
         auto root = Game()->GetGameRootTask();
         return root ? root->GetStageTask() : nullptr;
+    }
+    // Out of lives with nobody at the controls: the continue screen counts
+    // down and shows GAME OVER, and the game goes on to its end. The frames
+    // until the continue screen has gone, -1 past the bound.
+    int LoseTheGameAtTheContinue(int bound = 2000) {
+        auto* cont = manager_->GetScene(scene::kContinueScene);
+        Stage()->GetStageContext()->stageState = game::StageContext::kPlayerOut;
+        const int shown = RunUntil([&] { return stack_.Contains(cont); }, 5);
+        if (shown < 0) return -1;
+        const int gone = RunUntil([&] { return !stack_.Contains(cont); }, bound);
+        return gone < 0 ? -1 : shown + gone;
     }
 
     // Player 0 holding exactly the buttons of `word` this step, through a key

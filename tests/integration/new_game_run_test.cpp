@@ -40,9 +40,10 @@ protected:
 };
 
 TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheGameScene) {
-    std::ofstream(root_ / "s.txt") << "180 S\n400 S\n620 S\n840 S\n1060 S\n";
+    // RETURN cuts the ending short once it plays.
+    std::ofstream(root_ / "s.txt") << "180 S\n400 S\n620 S\n840 S\n1060 S\n1300 RETURN\n";
     std::string out;
-    const int rc = Tool("run --root . --unpaced --new-game 0,0,1 --input s.txt --frames 1200 --playfield 140:card1.png "
+    const int rc = Tool("run --root . --unpaced --new-game 0,0,1 --input s.txt --frames 1500 --playfield 140:card1.png "
                         "--playfield 325:card2.png",
                         &out);
     ASSERT_EQ(rc, 0) << out;
@@ -54,10 +55,11 @@ TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheG
     std::sscanf(out.c_str() + a, "run: new game in the game scene at frame %llu", &started);
     std::sscanf(out.c_str() + b, "run: the game scene was left before frame %llu", &left);
     EXPECT_GT(started, 0u);
-    // The fifth stage ends with the last S (1060), 10 frames of waiting, a
-    // 60-frame fade and the chain of closing screens.
-    EXPECT_GT(left, 1060u + 70u);
-    EXPECT_LT(left, 1200u);
+    // The fifth stage ends with the last S (1060), 10 frames of waiting and
+    // a 60-frame fade; the ending plays until RETURN (1300) and fades for 60
+    // frames, then the chain of closing screens.
+    EXPECT_GT(left, 1300u + 60u);
+    EXPECT_LT(left, 1500u);
 
     // Stage 1's card is blue, stage 2's green; the title text is white.
     const auto blue = Pixel(root_ / "card1.png", 100, 100);
