@@ -21,6 +21,11 @@ public:
 
     bool IsFinished() const { return counter_ >= frames_; }
     void SetRunning(bool running) { running_ = running; }
+    // Back to its first frame, for a screen that shows itself again.
+    void Restart(bool running) {
+        counter_ = 0;
+        running_ = running;
+    }
     bool IsRunning() const { return running_; }
     int GetCounter() const { return counter_; }
     // The alpha byte the fade draws with at its current counter.

@@ -35,8 +35,10 @@ korvane_archive(static PACKED
 
 korvane_archive(common PACKED
   FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
-# The rankings' backdrop and row panel (the hub and the main menu show them).
-korvane_textures(common ranking)
+# The rankings' backdrop and row panel (the hub and the main menu show them),
+# the main menu's backdrop, and mode select's pictures and model.
+korvane_textures(common ranking menu mode_select mode_select_back)
+korvane_models(common mode_select2)
 # The end of a game: the two name entries and the replay save list.
 korvane_textures(common name_entry replay_name replay_save)
 
@@ -57,15 +59,8 @@ endforeach()
 korvane_archive_add(game FILES ${explosion_sounds})
 foreach(n 1 2 3 4 5)
   set(nn 0${n})
-  set(stage_files)
-  foreach(letter a b)
-    set(src ${PROJECT_SOURCE_DIR}/content-src/stages/stage${nn}${letter}.txt)
-    korvane_generate(OUT stage${nn}${letter}.bstg
-      COMMAND stage build ${src} ${KORVANE_GENERATED}/stage${nn}${letter}.bstg
-      DEPENDS ${src})
-    list(APPEND stage_files ${KORVANE_GENERATED}/stage${nn}${letter}.bstg)
-  endforeach()
-  korvane_archive(stage${nn} PACKED FILES ${stage_files})
+  korvane_archive(stage${nn} PACKED)
+  korvane_stages(stage${nn} ${KORVANE_CONTENT_SRC}/stages/stage${nn}a.txt ${KORVANE_CONTENT_SRC}/stages/stage${nn}b.txt)
   korvane_textures(stage${nn})
   if(EXISTS ${KORVANE_CONTENT_SRC}/models/stage${nn})
     korvane_models(stage${nn})

@@ -53,6 +53,8 @@ void RequestScreenModeChange(bool fullScreen) {
 
 bool IsScreenModeChangePending() { return g_switch.pending; }
 
+bool IsFullScreenRequested() { return g_switch.fullScreenRequested; }
+
 // The framework calls the game through this, with the game as its context.
 class Game::Callbacks final : public platform::app::Callbacks {
 public:
@@ -223,6 +225,12 @@ void Game::SetWindowSettings(const std::string& title, bool windowed, int x, int
 
 bool Game::GetDeviceSettings(platform::app::DeviceSettings* settings) const {
     return framework_ && framework_->GetDeviceSettings(settings);
+}
+
+std::vector<platform::app::DisplayMode> Game::GetDisplayModes() const {
+    if (framework_) return framework_->GetDisplayModes();
+    if (backend_) return backend_->GetDisplayModes();
+    return {};
 }
 
 }  // namespace qor

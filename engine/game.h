@@ -20,6 +20,8 @@ void GetWindowModeSize(int* width, int* height);
 void GetFullScreenModeSize(int* width, int* height);
 void RequestScreenModeChange(bool fullScreen);
 bool IsScreenModeChangePending();
+// What the pending change asks for: full screen (true) or a window.
+bool IsFullScreenRequested();
 
 // The engine's application: window, device and frame loop around the task
 // tree. The game derives from it.
@@ -73,6 +75,9 @@ public:
     platform::app::Framework* GetFramework() const { return framework_.get(); }
     // False when there is no device.
     bool GetDeviceSettings(platform::app::DeviceSettings* settings) const;
+    // The first display's modes: the running framework's, or before Run
+    // those of the backend the run will use (empty when there is none).
+    std::vector<platform::app::DisplayMode> GetDisplayModes() const;
     // Ends the frame loop at its next turn; the normal shutdown follows.
     static void Exit() { platform::app::RequestQuit(); }
 

@@ -1,5 +1,7 @@
 #include "replay/replay_file.h"
 
+#include <cstdio>
+
 #include "engine/system/file.h"
 
 namespace replay {
@@ -15,6 +17,17 @@ std::shared_ptr<ReplayData> ReadReplayFile(const std::string& path) {
     if (file.Read(bytes.GetData(), static_cast<size_t>(size)) != static_cast<size_t>(size)) return replay;
     replay->ReadHeader(bytes);
     return replay;
+}
+
+std::string ReplaySlotPath(int slot) {
+    char name[48];
+    std::snprintf(name, sizeof name, "save/replay151/krv_%04d.rep", slot + 1);
+    return name;
+}
+
+std::shared_ptr<ReplayData> ReadReplaySlot(int slot) {
+    if (slot < 0 || slot >= kReplaySlotCount) return std::make_shared<ReplayData>();
+    return ReadReplayFile(ReplaySlotPath(slot));
 }
 
 }  // namespace replay

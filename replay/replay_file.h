@@ -12,4 +12,11 @@ namespace replay {
 // refused before anything is allocated for it.
 std::shared_ptr<ReplayData> ReadReplayFile(const std::string& path);
 
+// The ten slots the replay lists show and save into: slot 0 is
+// "save/replay151/krv_0001.rep", relative to the working directory.
+constexpr int kReplaySlotCount = 10;
+std::string ReplaySlotPath(int slot);
+// The slot's file through ReadReplayFile; a slot outside 0..9 reads as empty.
+std::shared_ptr<ReplayData> ReadReplaySlot(int slot);
+
 }  // namespace replay

@@ -8,5 +8,7 @@ namespace scene {
 const char16_t* GetProgressLabel(int index);
 // "S-Shot" or "W-Shot" for player type 0 or 1; null for any other.
 const char16_t* GetShotLabel(int playerType);
+// "Normal" or "Ranker" for mode 0 or 1; null for any other.
+const char16_t* GetModeLabel(int mode);
 
 }  // namespace scene

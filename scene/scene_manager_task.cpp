@@ -8,6 +8,8 @@
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/logo/logo_scene_task.h"
+#include "scene/main_menu/main_menu_scene_task.h"
+#include "scene/mode_select/mode_select_scene_task.h"
 #include "scene/name_entry/name_entry_scene_task.h"
 #include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"

@@ -268,6 +268,13 @@ bool SAModelImage::ParseImage(const uint8_t* start, size_t size, std::string* wh
     return ok;
 }
 
+int32_t SAModelImage::FindNode(const char* name) const {
+    if (!name) return -1;
+    for (uint32_t i = 0; i < GetNodeCount(); ++i)
+        if (std::strcmp(GetNodeName(static_cast<int32_t>(i)), name) == 0) return static_cast<int32_t>(i);
+    return -1;
+}
+
 SAModelData::SAModelData() = default;
 SAModelData::~SAModelData() = default;
 

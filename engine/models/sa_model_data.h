@@ -51,6 +51,8 @@ public:
     const char* GetTextureFileName(int32_t i) const { return Pick(atlasStrings_, i, 2, 1); }
     const char* GetCellName(int32_t atlas, int32_t cell) const;
     const char* GetMotionName(int32_t i) const { return InRange(i, motions_.size()) ? motions_[i].GetName() : ""; }
+    // The first node of that name, or -1.
+    int32_t FindNode(const char* name) const;
 
 private:
     static bool InRange(int64_t i, size_t n) { return i >= 0 && static_cast<uint64_t>(i) < n; }
@@ -91,6 +93,8 @@ public:
 
     const SAModelImage* GetImage() const { return image_.get(); }
     const std::shared_ptr<BinData>& GetBinData() const { return data_; }
+    // The first node of that name, or -1 (also while nothing is loaded).
+    int32_t FindNode(const char* name) const { return image_ ? image_->FindNode(name) : -1; }
 
 private:
     std::shared_ptr<BinData> data_;

@@ -24,6 +24,19 @@ enum class EventType {
     kOther,
 };
 
+// How a display mode stores its pixels; only the formats the game asks for
+// are told apart.
+enum class PixelFormat { kX8R8G8B8, kA8R8G8B8, kR5G6B5, kX1R5G5B5, kOther };
+
+// One mode of a display: size in pixels, refresh rate in whole hertz (0 when
+// the system does not say) and pixel format.
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+    PixelFormat format = PixelFormat::kOther;
+};
+
 struct Event {
     EventType type = EventType::kOther;
     int width = 0;
@@ -79,6 +92,10 @@ public:
     virtual void Sleep(int64_t ticks) = 0;
 
     virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+
+    // The modes of the first display, in the system's order; empty before
+    // Init or when the system lists none.
+    virtual std::vector<DisplayMode> GetDisplayModes() = 0;
 };
 
 }  // namespace platform::app

@@ -239,6 +239,10 @@ bool Framework::ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* heigh
     return backend_->ReadBackBuffer(rgb, width, height);
 }
 
+std::vector<DisplayMode> Framework::GetDisplayModes() const {
+    return backend_ ? backend_->GetDisplayModes() : std::vector<DisplayMode>();
+}
+
 void Framework::Shutdown() {
     if (hasDevice_) {
         if (callbacks_) {

@@ -90,6 +90,8 @@ public:
     void Shutdown();
 
     bool ReadBackBuffer(std::vector<uint8_t>* rgb, int* width, int* height);
+    // The first display's modes, as the backend lists them.
+    std::vector<DisplayMode> GetDisplayModes() const;
 
     void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
     // Before MainLoop.

@@ -71,6 +71,9 @@ public:
         clock_ += ticks;
     }
     void ShowErrorBox(const std::string& title, const std::string& text) override;
+    // The list set below, whether or not Init ran.
+    std::vector<DisplayMode> GetDisplayModes() override { return displayModes_; }
+    void SetDisplayModes(std::vector<DisplayMode> modes) { displayModes_ = std::move(modes); }
 
 private:
     void Write(const std::string& line) { log_->push_back(line); }
@@ -91,6 +94,7 @@ private:
     bool retraceWait_ = true;
     bool hasDevice_ = false;
     DeviceSettings device_;
+    std::vector<DisplayMode> displayModes_;
 };
 
 }  // namespace platform::app

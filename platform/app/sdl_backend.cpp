@@ -225,7 +225,34 @@ public:
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
     }
 
+    std::vector<DisplayMode> GetDisplayModes() override {
+        std::vector<DisplayMode> modes;
+        if (!videoUp_) return modes;
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode m = {};
+            if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+            modes.push_back({m.w, m.h, m.refresh_rate, FormatOf(m.format)});
+        }
+        return modes;
+    }
+
 private:
+    static PixelFormat FormatOf(Uint32 format) {
+        switch (format) {
+            case SDL_PIXELFORMAT_RGB888:
+                return PixelFormat::kX8R8G8B8;
+            case SDL_PIXELFORMAT_ARGB8888:
+                return PixelFormat::kA8R8G8B8;
+            case SDL_PIXELFORMAT_RGB565:
+                return PixelFormat::kR5G6B5;
+            case SDL_PIXELFORMAT_RGB555:
+                return PixelFormat::kX1R5G5B5;
+            default:
+                return PixelFormat::kOther;
+        }
+    }
+
     // The driver's state is kept on purpose; the leak checker is told so.
     static bool LoadGlForGood() {
 #if KORVANE_LSAN

@@ -13,6 +13,8 @@
 #include "replay/replay_data.h"
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
+#include "scene/main_menu/main_menu_scene_task.h"
+#include "scene/mode_select/mode_select_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "scene/title/title_scene_task.h"

@@ -153,6 +153,21 @@ TEST(SabFormat, StringsResolveIntoTablesAndLeaveTheBufferUntouched) {
     }
 }
 
+TEST(SabFormat, NodesAreFoundByNameFirstOneFirst) {
+    ModelDesc m = fx::FlatModel(3);
+    m.nodes[1].name = "auto_parent";
+    m.nodes[2].name = "twice";
+    m.nodes[3].name = "twice";
+    auto data = fx::LoadModel(m);
+    ASSERT_TRUE(data);
+    struct Case {
+        const char* name;
+        int32_t index;
+    } cases[] = {{"root", 0}, {"auto_parent", 1}, {"twice", 2}, {"auto", -1}, {"", -1}, {nullptr, -1}};
+    for (const Case& c : cases) EXPECT_EQ(data->FindNode(c.name), c.index) << (c.name ? c.name : "null");
+    EXPECT_EQ(qor::sa::SAModelData().FindNode("root"), -1);
+}
+
 TEST(SabFormat, StringZeroAtOffsetZeroStartsRightAfterTheOffsets) {
     SabLayout layout;
     auto data = fx::ToBinData(fx::WriteModel(fx::FlatModel(0), &layout));

@@ -13,6 +13,8 @@
 #include "scene/advertise/advertise_scene_task.h"
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
+#include "scene/main_menu/main_menu_scene_task.h"
+#include "scene/mode_select/mode_select_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/screen_input.h"
 #include "scene/title/title_scene_task.h"
@@ -22,6 +24,7 @@
 namespace {
 
 using game::GameContext;
+using scene::main_menu::MainMenuTask;
 using scene::advertise::HubReading;
 using scene::advertise::HubStep;
 using scene::advertise::NextHubStep;
@@ -258,6 +261,25 @@ TEST_F(Attract, StartOnTheTitleBeginsANormalGameAtStageOneThroughTheMenuAndModeS
               }),
               0);
     Press(scene::kStartButton);
+    // GAME on the main menu once it has faded in.
+    auto* menu = manager_->GetMainMenuScene();
+    ASSERT_GE(RunUntil([&] { return Top(scene::kMainMenuScene) && menu->GetMenuTask() &&
+                                    menu->GetMenuTask()->GetTaskState().current == MainMenuTask::kMenu; }, 200),
+              0);
+    Press(12);
+    // NORMAL, S-SHOT and bombs by hand (the second answer) once mode select asks.
+    auto* select = manager_->GetModeSelectScene();
+    const auto asking = [&](int question) {
+        return RunUntil([&] { return select->GetTask() && select->GetTask()->GetTaskState().current == question; },
+                        200) >= 0;
+    };
+    ASSERT_TRUE(asking(1));
+    Press(12);
+    ASSERT_TRUE(asking(2));
+    Press(12);
+    ASSERT_TRUE(asking(3));
+    Press(1);
+    Press(12);
     ASSERT_GE(RunUntil([&] { return stack_.Contains(Game()); }, 200), 0);
     EXPECT_FALSE(manager_->GetTitleScene()->IsTimedOut());
     EXPECT_EQ(Hub()->GetState(), scene::advertise::kWaitGame);

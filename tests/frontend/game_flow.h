@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -42,7 +43,9 @@ protected:
     void SetUp() override {
         qor::input::InputManager::Create();  // the application lets it go
         if (withSaves_) {
-            // Settings and rankings as start-up makes them, in a folder of its own.
+            // Settings and rankings as start-up makes them, in a folder of its
+            // own, which is the working directory until the test ends.
+            savedFolder_ = std::filesystem::current_path();
             app_.SetProgramFolder(saves_.Path());
             app_.Initialize();
         }
@@ -59,6 +62,7 @@ protected:
     void TearDown() override {
         stack_.Clear();
         app_.GetTaskManager()->ResetRoot(&app_);
+        if (!savedFolder_.empty()) std::filesystem::current_path(savedFolder_);
     }
 
     void AddStage(int stage, char letter) {
@@ -134,6 +138,7 @@ protected:
     // Without it the stack starts empty, for a test that pushes its own bottom scene.
     bool withBase_ = true;
     fixtures::TempDir saves_;
+    std::filesystem::path savedFolder_;
     AppGame app_;
     qor::content::ContentManager* content_ = nullptr;  // owned by app_
     std::shared_ptr<scene::SceneManagerTask> manager_;

@@ -124,10 +124,13 @@ TEST_F(AttractRun, ZOnTheLogoThenTheTitleADemonstrationBothRankingsAndTheLogoAga
     EXPECT_TRUE(IsLogo(Shot("again.png")));
 }
 
-TEST_F(AttractRun, ReturnOnTheTitleReachesStageOnesTitleCard) {
-    std::ofstream(root_ / "start.txt") << "200 Z\n500 RETURN\n";
+TEST_F(AttractRun, ReturnOnTheTitleThenGameAndThreeAnswersReachStageOnesTitleCard) {
+    // The title, GAME on the main menu once it has faded in, then NORMAL,
+    // S-SHOT and automatic bombing on mode select.
+    std::ofstream(root_ / "start.txt") << "200 Z\n500 RETURN\n700 Z\n900 Z\n940 Z\n980 Z\n";
     std::string out;
-    ASSERT_EQ(Tool("run --root . --unpaced --input start.txt --frames 700 --playfield 690:card.png", &out), 0) << out;
+    ASSERT_EQ(Tool("run --root . --unpaced --input start.txt --frames 1260 --playfield 1250:card.png", &out), 0)
+        << out;
     // Stage 1's card is blue.
     const auto c = Shot("card.png").At(100, 100);
     EXPECT_GT(c[2], c[1] + 40) << c[0] << "," << c[1] << "," << c[2];
@@ -139,7 +142,11 @@ class BuiltDemonstration : public AttractRun, public ::testing::WithParamInterfa
 
 TEST_P(BuiltDemonstration, VerifiesAgainstItsBuildTimeHashLines) {
     const int k = GetParam();
-    const std::string rep = kBin + "/content-generated/demos/krv_000" + std::to_string(k) + ".rep";
+    // Copies: the engine opens files without sharing, and other tests read
+    // the build's own.
+    const std::string name = "krv_000" + std::to_string(k) + ".rep";
+    const std::string rep = (root_ / name).string();
+    for (const std::string ext : {"", ".hash"}) fs::copy_file(kBin + "/content-generated/demos/" + name + ext, rep + ext);
     auto replay = replay::ReadReplayFile(rep);
     ASSERT_TRUE(replay->GetHeader());
     ASSERT_TRUE(replay->LoadStages());
@@ -149,7 +156,7 @@ TEST_P(BuiltDemonstration, VerifiesAgainstItsBuildTimeHashLines) {
     qor::content::ContentManager content(nullptr);
     ASSERT_TRUE(content.Start());
     qor::content::RegisterCoreReaders(content);
-    const auto tables = qor::content::LoadStaticContent(content, kBin + "/content/static.pac");
+    const auto tables = qor::content::LoadStaticContent(content, (root_ / "content/static.pac").string());
     ASSERT_TRUE(tables.params);
     game::ParamVector params;
     game::BuildParamVector(&params, game::PARAM_COUNT, game::GetParamDefinitions(), tables.params.get());

@@ -19,6 +19,7 @@
 #include "engine/models/sa_model_data.h"
 #include "game/enemy_script_table.h"
 #include "game/stage_data.h"
+#include "tests/integration/tool_root.h"
 #include "tools/run/replay_session.h"
 #include "tools/run/run_driver.h"
 
@@ -75,7 +76,7 @@ std::set<std::string> ModelsNamedBy(const game::StageData& stage) {
 }
 
 TEST(StageOneContent, TheArchiveHoldsEveryModelAndTextureTheStageUses) {
-    Archive archive(kBin + "/content/stage01.pac");
+    Archive archive(itest::PrivateBuiltFile("content/stage01.pac"));
     ASSERT_TRUE(archive.loaded);
     for (const char* file : {"stage01a.bstg", "stage01b.bstg"}) {
         SCOPED_TRACE(file);
@@ -116,7 +117,7 @@ TEST(StageOneContent, TheArchiveHoldsEveryModelAndTextureTheStageUses) {
 }
 
 TEST(StageOneContent, TheGameArchiveHoldsTheExplosionSounds) {
-    Archive archive(kBin + "/content/game.pac");
+    Archive archive(itest::PrivateBuiltFile("content/game.pac"));
     ASSERT_TRUE(archive.loaded);
     for (int id = 21; id <= 63; ++id) {
         char name[16];

@@ -12,6 +12,15 @@ namespace itest {
 
 std::string BinaryDir() { return KORVANE_BINARY_DIR; }
 
+std::string PrivateBuiltFile(const std::string& relative) {
+    static const ToolRoot copies("built");
+    const fs::path copy = copies / relative;
+    std::error_code ec;
+    fs::create_directories(copy.parent_path(), ec);
+    fs::copy_file(BinaryDir() + "/" + relative, copy, fs::copy_options::overwrite_existing, ec);
+    return copy.string();
+}
+
 ToolRoot::ToolRoot(const std::string& name)
     : path_(fs::temp_directory_path() / ("krv_" + name + "_" + std::to_string(::getpid()))) {
     std::error_code ec;

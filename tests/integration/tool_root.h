@@ -37,6 +37,11 @@ private:
 // The built program folder: content/, korvane and korvane-tool.
 std::string BinaryDir();
 
+// A copy, for this test program alone, of a file the build made (a path
+// under BinaryDir()). The engine opens files without sharing, so two test
+// programs reading the build's own file side by side would fail each other.
+std::string PrivateBuiltFile(const std::string& relative);
+
 // Lines of a text file; empty when it cannot be read.
 std::vector<std::string> ReadLines(const fs::path& file);
 

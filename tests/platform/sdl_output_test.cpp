@@ -109,24 +109,27 @@ TEST(SdlOutput, DiskDriverRecordsTheMix) {
     auto b = Constant(*device, 22050, 1234, -4321);
     ASSERT_TRUE(b);
     ASSERT_TRUE(b->Play(platform::sound::kPlayLooping));
-    std::vector<uint8_t> bytes;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < limit) {
+    // Frames of the constant pair in what the driver wrote so far. The
+    // device may write silence before the voice plays (more of it on a busy
+    // machine), so the file is read again until enough of ours are in it.
+    auto ours = [&path] {
         std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() >= 8 * 4096) break;
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> s(bytes.size() / 2);
+        if (!s.empty()) std::memcpy(s.data(), bytes.data(), s.size() * 2);
+        size_t n = 0;
+        for (size_t i = 0; i + 1 < s.size(); i += 2)
+            if (s[i] == 1234 && s[i + 1] == -4321) ++n;
+        return n;
+    };
+    size_t found = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit && (found = ours()) <= 4096)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     b.reset();
     device.reset();
     std::remove(path.c_str());
-    ASSERT_GE(bytes.size(), 8u * 4096);
-    // Somewhere after the first callback the frames are ours.
-    const int16_t* s = reinterpret_cast<const int16_t*>(bytes.data());
-    size_t ours = 0;
-    for (size_t i = 0; i + 1 < bytes.size() / 2; i += 2)
-        if (s[i] == 1234 && s[i + 1] == -4321) ++ours;
-    EXPECT_GT(ours, 4096u);
+    EXPECT_GT(found, 4096u) << "the mix never reached the driver's file";
 }
 
 }  // namespace

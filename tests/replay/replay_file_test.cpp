@@ -14,6 +14,7 @@
 #include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/replay_fixture.h"
+#include "platform/system/read_file.h"
 #include "tools/file_bytes.h"
 
 namespace {
@@ -360,6 +361,33 @@ TEST(ReplayData, DamagedFilesAreRejectedOrPlayOnlyTheirIntactStages) {
         EXPECT_EQ(filled, c.stages);
     }
     EXPECT_FALSE(replay::ReadReplayFile(dir.File("missing.rep"))->GetHeader());
+}
+
+// The slot files the replay lists read, by slot number, from the working
+// directory's save folder.
+TEST(ReplaySlots, SlotNIsFileNPlusOneAndSlotsOutsideTheTenReadEmpty) {
+    fixtures::TempDir dir;
+    const std::string before = platform::system::WorkingDirectory();
+    ASSERT_TRUE(platform::system::SetWorkingDirectory(dir.Path()));
+    std::filesystem::create_directories("save/replay151");
+    const auto header = [](int32_t score) {
+        return fixtures::Concat({fixtures::ReplayChunk("REP ", fixtures::ReplayHeaderBytes({.score = uint64_t(score)})),
+                                 fixtures::ReplayEndChunk()});
+    };
+    EXPECT_TRUE(tools::WriteFileBytes("save/replay151/krv_0001.rep", header(11)));
+    EXPECT_TRUE(tools::WriteFileBytes("save/replay151/krv_0010.rep", header(20)));
+    EXPECT_EQ(replay::ReplaySlotPath(0), "save/replay151/krv_0001.rep");
+    struct Case {
+        int slot;
+        int64_t score;  // -1: no header
+    } cases[] = {{0, 11}, {1, -1}, {9, 20}, {-1, -1}, {10, -1}};
+    for (const Case& c : cases) {
+        auto data = replay::ReadReplaySlot(c.slot);
+        ASSERT_TRUE(data) << c.slot;
+        const replay::ReplayHeader* h = data->GetHeader();
+        EXPECT_EQ(h ? int64_t(h->score) : -1, c.score) << c.slot;
+    }
+    platform::system::SetWorkingDirectory(before);
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+#include "menu/menu_item.h"
+
+namespace replay {
+struct ReplayHeader;
+}
+
+namespace menu {
+
+// One replay slot: "No.01" and the player's name, or "NO DATA", and for a
+// slot with a replay a second line with shot type, score, progress, mode
+// and date. The header belongs to the page's replay data.
+class ReplayMenuItem : public MenuItem {
+public:
+    ReplayMenuItem(MenuPage* page, float x, float y, int id, bool enabled, int slot, const replay::ReplayHeader* header)
+        : MenuItem(page, x, y, std::u16string(), id, enabled), slot_(slot), header_(header) {}
+
+    void Draw(MenuCanvas* canvas) const override;
+
+    int GetSlot() const { return slot_; }
+    const replay::ReplayHeader* GetHeader() const { return header_; }
+
+    // Columns of the second line, from the item's x.
+    static constexpr float kScoreColumn = 240.0f;
+    static constexpr float kDateColumn = 424.0f;
+
+private:
+    int slot_;
+    const replay::ReplayHeader* header_;
+};
+
+// The name of a header: up to its first zero unit and never past its 16.
+std::u16string HeaderName(const replay::ReplayHeader& header);
+
+}  // namespace menu

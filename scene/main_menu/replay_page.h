@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "menu/menu_page.h"
+
+namespace replay {
+class ReplayData;
+struct ReplayHeader;
+}  // namespace replay
+
+namespace scene::main_menu {
+
+// The ten replay slots, read afresh each time the page opens; a slot plays
+// only when its file is a replay of this game ("151 "). The page owns the
+// replays its items show.
+class ReplayMenuPage : public menu::MenuPage {
+public:
+    using MenuPage::MenuPage;
+    ~ReplayMenuPage() override;
+    void Build() override;
+    void OnItemChosen(int id) override;
+
+    const std::shared_ptr<replay::ReplayData>& GetSlot(int slot) const;
+
+private:
+    std::vector<std::shared_ptr<replay::ReplayData>> slots_;
+};
+
+// The header of a replay of this game, or null (no replay, no header, or
+// another game's version tag).
+const replay::ReplayHeader* PlayableSlotHeader(const replay::ReplayData* data);
+
+}  // namespace scene::main_menu
