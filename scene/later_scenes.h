@@ -20,23 +20,4 @@ private:
     bool popsAtOnce_;
 };
 
-namespace game {
-class PauseSceneTask : public PendingSceneTask {
-public:
-    explicit PauseSceneTask(AppGame* game) : PendingSceneTask("PauseSceneTask", game, true) {}
-};
-
-class ReplayMenuSceneTask : public PendingSceneTask {
-public:
-    explicit ReplayMenuSceneTask(AppGame* game) : PendingSceneTask("ReplayMenuSceneTask", game, true) {}
-};
-}  // namespace game
-
-namespace replay_save {
-class ReplaySaveSceneTask : public PendingSceneTask {
-public:
-    explicit ReplaySaveSceneTask(AppGame* game) : PendingSceneTask("ReplaySaveSceneTask", game, true) {}
-};
-}  // namespace replay_save
-
 }  // namespace scene

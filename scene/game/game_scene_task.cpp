@@ -25,6 +25,7 @@
 #include "scene/later_scenes.h"
 #include "scene/name_entry/name_entry_scene_task.h"
 #include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace scene::game {
@@ -373,9 +374,10 @@ void GameSceneTask::CheckSceneChange(SceneStack* stack) {
             break;
         }
         case kCheckReplaySave:
-            if (IsReplaySavable(context_.get())) {
-                // The replay-save screen is prepared here once it exists.
-                stack->Push(Scene(kReplaySaveScene));
+            if (auto* save = static_cast<replay_save::ReplaySaveSceneTask*>(Scene(kReplaySaveScene));
+                save && IsReplaySavable(context_.get())) {
+                replay_save::PrepareReplaySave(UserName().c_str(), save, context_.get());
+                stack->Push(save);
                 state_ = kWaitReplaySave;
             } else {
                 state_ = kLeave;

@@ -136,6 +136,8 @@ public:
     void PopUntilGone(SceneStack* stack);
 
     int GetState() const { return state_; }
+    // Frames until START may open a menu again.
+    int GetPauseLock() const { return pauseLock_; }
     int GetResult() const { return result_; }
     void SetResult(int result) { result_ = result; }
     ::game::GameContext* GetGameContext() const { return context_.get(); }

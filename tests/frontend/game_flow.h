@@ -17,7 +17,9 @@
 #include "game/stage_context.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
+#include "menu/menu_page.h"
 #include "scene/game/game_scene_task.h"
+#include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/content_fixtures.h"
@@ -117,6 +119,34 @@ protected:
         if (shown < 0) return -1;
         const int gone = RunUntil([&] { return !stack_.Contains(cont); }, bound);
         return gone < 0 ? -1 : shown + gone;
+    }
+
+    // The replay save list, once it takes input, left through EXIT (up from
+    // the cursor, wrapping). The frames until it has gone, -1 past the bound.
+    int LeaveTheReplaySave(int bound = 400) {
+        using scene::replay_save::ReplaySaveTask;
+        auto* save = manager_->GetReplaySaveScene();
+        int frames = RunUntil(
+            [&] {
+                auto task = save->GetTask();
+                return stack_.Top() == save && task && task->GetTaskState().current == ReplaySaveTask::kList;
+            },
+            bound);
+        if (frames < 0) return -1;
+        const menu::MenuPage* page = save->GetTask()->GetManager()->GetTopPage();
+        const auto kept = input_;
+        auto press = [&](uint32_t word) {
+            for (uint32_t w : {word, 0u}) {
+                input_ = [w](int) { return w; };
+                Step();
+                ++frames;
+            }
+        };
+        for (int i = 0; i < 12 && page->GetCursor() != page->GetItemCount() - 1; ++i) press(1u << 0);
+        press(1u << 12);
+        input_ = kept;
+        const int gone = RunUntil([&] { return !stack_.Contains(save); }, bound);
+        return gone < 0 ? -1 : frames + gone;
     }
 
     // Player 0 holding exactly the buttons of `word` this step, through a key

@@ -176,11 +176,13 @@ TEST_F(GameOver, AScoreOutsideTheTableEndsTheGameAndLeavesTheRankingsAndTheNameA
     ASSERT_GE(RunUntil(
                   [&] {
                       asked = asked || stack_.Contains(manager_->GetScene(scene::kNameEntryScene));
-                      return !stack_.Contains(Game());
+                      return stack_.Contains(manager_->GetScene(scene::kReplaySaveScene));
                   },
                   20),
               0)
-        << "a game over must end the game";
+        << "the game goes on to the replay save";
+    ASSERT_GE(LeaveTheReplaySave(), 0);
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 20), 0) << "a game over must end the game";
     EXPECT_FALSE(asked) << "no name asked for";
     EXPECT_EQ(stack_.Top(), base_.get());
     EXPECT_NE(Game()->GetGameContext()->endDate.year, 0) << "the end of the game is stamped";

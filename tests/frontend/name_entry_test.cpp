@@ -271,6 +271,7 @@ TEST_F(NameEntry, ARankingScoreTakesItsNameFromTheGridIntoTheTableAndTheSettings
     EXPECT_FALSE(entry->IsPrepared());
     EXPECT_EQ(entry->GetEnteredName(), typed);
 
+    ASSERT_GE(LeaveTheReplaySave(), 0);
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 20), 0);
     EXPECT_EQ(std::u16string(app_.GetSettings()->userName), typed) << "USER NAME keeps all 15";
     const ScoreEntry* stored = app_.GetScoreData()->GetEntry(0, 2);
@@ -290,6 +291,7 @@ TEST_F(NameEntry, StartTakesAnEmptyNameAtOnce) {
     auto* entry = manager_->GetNameEntryScene();
     ASSERT_GE(RunUntil([&] { return entry->GetTask() && entry->GetTask()->GetTaskState().current == 1; }), 0);
     Press(kStart);
+    ASSERT_GE(LeaveTheReplaySave(), 0);
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 100), 0);
     EXPECT_EQ(app_.GetScoreData()->GetEntry(0, 0)->score, 99'999'999'999ll);
     EXPECT_EQ(app_.GetScoreData()->GetEntry(0, 0)->name[0], 0);
