@@ -1,5 +1,6 @@
 # The default content set: what content-src/ turns into content/*.pac.
 include(${CMAKE_CURRENT_LIST_DIR}/ContentRules.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Music.cmake)
 
 # Fonts from Debian's DejaVu faces, the white texture, and the synthesised sounds.
 korvane_generate(OUT white_texture.png COMMAND white-texture ${KORVANE_GENERATED}/white_texture.png)
@@ -63,11 +64,14 @@ foreach(n 1 2 3 4 5)
   if(EXISTS ${KORVANE_CONTENT_SRC}/models/stage${nn})
     korvane_models(stage${nn})
   endif()
+  # The stage's looping piece, which its timeline starts by name.
+  if(EXISTS ${KORVANE_CONTENT_SRC}/music/stage${nn}_.abc)
+    korvane_music(stage${nn} stage${nn}_)
+  endif()
 endforeach()
 
 # The attract loop: the logo, its jingle, the title and the demonstrations,
 # which the game records over the archives above.
-include(${CMAKE_CURRENT_LIST_DIR}/Music.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Demonstrations.cmake)
 korvane_archive(advertise PACKED)
 korvane_textures(advertise logo title)
