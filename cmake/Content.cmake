@@ -8,7 +8,7 @@ korvane_generate(OUT font0p.font COMMAND font DejaVuSans.ttf 16 ${KORVANE_GENERA
 korvane_generate(OUT debugfont.font COMMAND font DejaVuSansMono.ttf 12 ${KORVANE_GENERATED}/debugfont.font)
 korvane_generate(OUT font2p.font COMMAND font DejaVuSans-Bold.ttf 32 ${KORVANE_GENERATED}/font2p.font)
 set(common_sounds)
-foreach(pair "se000.txt:se000.wav" "se001.txt:se001.wav" "se002.txt:se002.wav" "title.txt:title.ogg")
+foreach(pair "se000.txt:se000.wav" "se001.txt:se001.wav" "se002.txt:se002.wav")
   string(REPLACE ":" ";" p ${pair})
   list(GET p 0 recipe)
   list(GET p 1 out)
@@ -40,6 +40,8 @@ korvane_archive(common PACKED
 # the main menu's backdrop, and mode select's pictures and model.
 korvane_textures(common ranking menu mode_select mode_select_back)
 korvane_models(common mode_select2)
+# The title's music plays once; each stage's loops.
+korvane_music(common title)
 
 # The game archive (gameplay content joins it as it is made: the bullets'
 # sheet among its pictures), and one archive per stage: its NORMAL and RANKER
@@ -61,12 +63,9 @@ foreach(n 1 2 3 4 5)
   korvane_archive(stage${nn} PACKED)
   korvane_stages(stage${nn} ${KORVANE_CONTENT_SRC}/stages/stage${nn}a.txt ${KORVANE_CONTENT_SRC}/stages/stage${nn}b.txt)
   korvane_textures(stage${nn})
+  korvane_music(stage${nn} stage${nn}_)
   if(EXISTS ${KORVANE_CONTENT_SRC}/models/stage${nn})
     korvane_models(stage${nn})
-  endif()
-  # The stage's looping piece, which its timeline starts by name.
-  if(EXISTS ${KORVANE_CONTENT_SRC}/music/stage${nn}_.abc)
-    korvane_music(stage${nn} stage${nn}_)
   endif()
 endforeach()
 
