@@ -14,11 +14,13 @@
 #include "engine/input/input_manager.h"
 #include "game/background/bg_task.h"
 #include "game/bullet/bullet_manager_task.h"
+#include "game/console/console_task.h"
 #include "game/demo_title_task.h"
 #include "game/effect/effect_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/item/item_task.h"
 #include "game/replay_input.h"
 #include "game/stage_context.h"
 #include "game/stage_data.h"
@@ -78,6 +80,7 @@ StageTask::~StageTask() {
     groupManager_.reset();
     enemyManager_.reset();
     bulletManager_.reset();
+    itemManager_.reset();
     effectManager_.reset();
     forceDrop_.reset();
     stageData_.reset();
@@ -114,10 +117,11 @@ void StageTask::Start() {
         bulletManager_ = bullets;
         SetBulletCountSource(bullets);
         //   GemManagerTask (maxGems),
-        //   ItemManagerTask, PlayerTask, CollisionManagerTask
+        itemManager_ = AddChild(new ItemManagerTask(app, this));
+        //   PlayerTask, CollisionManagerTask
         effectManager_ = AddChild(new EffectManagerTask(app, this));
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
-        //   ConsoleTask (not linked);
+        AddChild(new ConsoleTask(app, this));
         // The caption of a demonstration, last.
         if (context_ && context_->playKind == GameContext::kDemonstration) AddChild(new DemoTitleTask(app, this));
     }
@@ -229,6 +233,7 @@ void StageTask::BeginStageEnd() {
 EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.lock().get(); }
 BulletManagerTask* StageTask::GetBulletManager() const { return bulletManager_.lock().get(); }
 EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.lock().get(); }
+ItemManagerTask* StageTask::GetItemManager() const { return itemManager_.lock().get(); }
 std::shared_ptr<BGTask> StageTask::GetBGTask() const { return bg_.lock(); }
 std::shared_ptr<StagePlayerTask> StageTask::GetStagePlayerTask() const { return stagePlayer_.lock(); }
 std::shared_ptr<EnemySetManagerTask> StageTask::GetEnemySetManager() const { return setManager_.lock(); }
