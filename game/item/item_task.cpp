@@ -32,6 +32,8 @@ void DrawFrame(AppGame* app, qor::graphics::Texture2D* texture, Vector2 position
     batch->End();
 }
 
+static_assert(ItemTask::kShapeColour == debug::kShapeItem);
+
 }  // namespace
 
 ItemTask::ItemTask(const char* name, AppGame* game, StageTask* stage, int32_t kind, Vector2 position)

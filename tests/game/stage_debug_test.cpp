@@ -19,6 +19,7 @@
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/item/item_task.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "platform/gfx/recording_device.h"
@@ -245,6 +246,16 @@ const WiredRow kWiredRows[] = {
      Then(kStageUpdates, kStageDraws),
      {{{debug::kShapeEnemyBody, 10, 300, 8}, {debug::kShapeEnemyArmour, 10, 300, 4}},
       {{debug::kShapeEnemyBody, -50, 400, 8}, {debug::kShapeEnemyArmour, -50, 400, 4}}}},
+    // Items that stand still, each drawing its own circle.
+    {"the item manager's items",
+     [](StageRun& run) {
+         game::ItemManagerTask* items = run.Stage().GetItemManager();
+         ASSERT_TRUE(items);
+         items->SpawnItem({50, 300}, game::kItemLifeUp);
+         items->SpawnItem({-60, 500}, game::kItemPowerUp);
+     },
+     Then(kStageUpdates, kStageDraws),
+     {{{debug::kShapeItem, 50, 300, 32}}, {{debug::kShapeItem, -60, 500, 32}}}},
 };
 
 TEST(StageDebugRows, EachObjectOpensItsSectionsAndDrawsItsCirclesOncePerFrame) {
