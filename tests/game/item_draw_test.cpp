@@ -1,18 +1,22 @@
-// How items draw: the bomb item's four frames, each held four updates, at
-// its playfield position; the still items' own pictures; nothing without
-// the sheet.
+// How items and the display draw: the bomb item's four frames, each held
+// four updates, at its playfield position; the still items' own pictures;
+// nothing without the sheet; one bomb icon per bomb, six at most.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_game.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/content_readers.h"
 #include "engine/graphics/graphics_device.h"
+#include "game/console/console_task.h"
 #include "game/game_context.h"
+#include "game/player_context.h"
 #include "game/item/item_task.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
@@ -20,17 +24,21 @@
 #include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/graphics_fixture.h"
+#include "tests/fixtures/sab_fixture.h"
 #include "tests/fixtures/stage_fixtures.h"
+#include "tools/models/model_text.h"
 
 namespace {
 
 using platform::gfx::RecordingDevice;
 
 // A stage in a started application drawing through `device`, with the item
-// sheet (256 x 512) when `withSheet`.
+// sheet (256 x 512) when `withSheet`, and the models given (name, text) whose
+// atlases use "a.png".
 class ItemStage {
 public:
-    ItemStage(platform::gfx::Device* device, bool withSheet) {
+    ItemStage(platform::gfx::Device* device, bool withSheet,
+              const std::vector<std::pair<std::string, std::string>>& models = {}) {
         app_.SetProgramFolder(root_.Path());
         app_.Initialize();
         app_.GetGraphicsDevice()->SetDevice(device);
@@ -41,6 +49,15 @@ public:
         if (withSheet)
             content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "items.png",
                                 textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(256, 512, 0xFFFFFFFFu))));
+        content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "a.png",
+                            textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(16, 16, 0xFFFFFFFFu))));
+        for (const auto& [name, text] : models) {
+            tools::models::ModelDesc model;
+            std::string error;
+            EXPECT_TRUE(tools::models::ParseModelText(text, &model, &error)) << error;
+            content->AddContent(nullptr, qor::content::ContentType::kSAModelData, name,
+                                fixtures::models::LoadModel(model));
+        }
         auto data =
             game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail("[timeline]\nset 0\n  Nop\n")));
         content->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data);
@@ -55,6 +72,8 @@ public:
         std::filesystem::current_path(saved_);
     }
     game::ItemManagerTask& Items() { return *stage_->GetItemManager(); }
+    game::StageTask& Stage() { return *stage_; }
+    game::GameContext& Context() { return context_; }
 
 private:
     fixtures::TempDir root_;
@@ -140,6 +159,34 @@ TEST(ItemDraw, WithoutTheSheetItemsDrawNothing) {
         device.ClearCalls();
         item->Draw(nullptr, game::ItemTask::kDrawKey);
         EXPECT_TRUE(Quads(device).empty()) << kind;
+    }
+}
+
+TEST(ConsoleDraw, OneIconPerBombSixAtMost) {
+    // Only the bomb icon exists: every quad drawn is an icon.
+    struct Case {
+        int32_t bombs, icons;
+    } cases[] = {{0, 0}, {3, 3}, {6, 6}, {7, 6}, {0x7fff, 6}};
+    RecordingDevice device;
+    ItemStage stage(&device, false,
+                    {{"sys_bomb_icon.sab", "node root\nnode icon parent=root atlas=a cell=c width=32 height=32\n"
+                                           "atlas a texture=a.png\ncell c 0 0 1 1\n"}});
+    game::ConsoleTask* console = nullptr;
+    for (const auto& child : stage.Stage().GetChildren())
+        if (auto* c = dynamic_cast<game::ConsoleTask*>(child.get())) console = c;
+    ASSERT_NE(console, nullptr);
+    for (const Case& c : cases) {
+        stage.Context().GetPlayerContext()->bombs = c.bombs;
+        console->Update(nullptr);
+        device.ClearCalls();
+        console->Draw(nullptr, game::ConsoleTask::kDrawKey);
+        const auto quads = Quads(device);
+        ASSERT_EQ(quads.size(), static_cast<size_t>(c.icons)) << c.bombs;
+        // Along the bottom, 48 pixels apart from x 24.
+        for (size_t i = 0; i < quads.size(); ++i) {
+            EXPECT_NEAR(quads[i].x, 24.0f + 48.0f * static_cast<float>(i), 0.71f) << c.bombs;
+            EXPECT_NEAR(quads[i].y, 615.0f, 0.71f) << c.bombs;
+        }
     }
 }
 
