@@ -14,6 +14,7 @@
 #include "engine/input/input_manager.h"
 #include "game/background/bg_task.h"
 #include "game/bullet/bullet_manager_task.h"
+#include "game/collision/collision_manager_task.h"
 #include "game/console/console_task.h"
 #include "game/demo_title_task.h"
 #include "game/effect/effect_manager_task.h"
@@ -21,6 +22,7 @@
 #include "game/game_base_task.h"
 #include "game/game_context.h"
 #include "game/item/item_task.h"
+#include "game/player/player_task.h"
 #include "game/replay_input.h"
 #include "game/stage_context.h"
 #include "game/stage_data.h"
@@ -81,6 +83,8 @@ StageTask::~StageTask() {
     enemyManager_.reset();
     bulletManager_.reset();
     itemManager_.reset();
+    player_.reset();
+    collision_.reset();
     effectManager_.reset();
     forceDrop_.reset();
     stageData_.reset();
@@ -118,7 +122,8 @@ void StageTask::Start() {
         SetBulletCountSource(bullets);
         //   GemManagerTask (maxGems),
         itemManager_ = AddChild(new ItemManagerTask(app, this));
-        //   PlayerTask, CollisionManagerTask
+        player_ = AddChild(new PlayerTask(app, this));
+        collision_ = AddChild(new CollisionManagerTask(app, this));
         effectManager_ = AddChild(new EffectManagerTask(app, this));
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
         AddChild(new ConsoleTask(app, this));
@@ -134,11 +139,13 @@ void StageTask::Update(qor::GameTime* time) {
     if (time && time->isRunningSlowly) ++slowFrames_;
     ReadInput();
     if (context_ && context_->playKind == GameContext::kNormalPlay) RecordFrame(static_cast<uint8_t>(input_->rawByte));
-    // The player task takes the stage input here once it exists, and
-    // reports when it is out of lives (stage state 1 -> 2).
-    if (stageContext_->stageState == StageContext::kContinueTaken) {
+    std::shared_ptr<PlayerTask> player = player_.lock();
+    if (player) player->SetInput(*input_);
+    if (stageContext_->stageState == StageContext::kPlaying) {
+        if (player && player->IsOut()) stageContext_->stageState = StageContext::kPlayerOut;
+    } else if (stageContext_->stageState == StageContext::kContinueTaken) {
         stageContext_->stageState = StageContext::kPlaying;
-        // ...and the player task's Continue restarts the ship.
+        if (player) player->Continue();
     }
     HandleDebugKeys();
 }
@@ -234,6 +241,7 @@ EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.
 BulletManagerTask* StageTask::GetBulletManager() const { return bulletManager_.lock().get(); }
 EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.lock().get(); }
 ItemManagerTask* StageTask::GetItemManager() const { return itemManager_.lock().get(); }
+PlayerTask* StageTask::GetPlayerTask() const { return player_.lock().get(); }
 std::shared_ptr<BGTask> StageTask::GetBGTask() const { return bg_.lock(); }
 std::shared_ptr<StagePlayerTask> StageTask::GetStagePlayerTask() const { return stagePlayer_.lock(); }
 std::shared_ptr<EnemySetManagerTask> StageTask::GetEnemySetManager() const { return setManager_.lock(); }

@@ -12,6 +12,7 @@
 #include "game/effect/effect_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/item/item_task.h"
+#include "game/player/player_task.h"
 #include "game/timeline/enemy_group_task.h"
 #include "game/timeline/enemy_set_task.h"
 #include "game/timeline/stage_player_task.h"
@@ -29,8 +30,8 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     for (const auto& child : stage->GetChildren()) names.push_back(child->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"BGTask", "StagePlayerTask", "EnemySetManagerTask",
                                                "EnemyGroupManagerTask", "EnemyManagerTask", "BulletManagerTask",
-                                               "ItemManagerTask", "EffectManagerTask", "ForceDropManagerTask",
-                                               "ConsoleTask"}));
+                                               "ItemManagerTask", "PlayerTask", "CollisionManagerTask",
+                                               "EffectManagerTask", "ForceDropManagerTask", "ConsoleTask"}));
     auto children = stage->GetChildren();
     EXPECT_EQ(stage->GetBGTask().get(), children[0].get());
     EXPECT_EQ(stage->GetStagePlayerTask().get(), children[1].get());
@@ -39,8 +40,9 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     EXPECT_EQ(stage->GetEnemyManagerTask(), children[4].get());
     EXPECT_EQ(stage->GetBulletManager(), children[5].get());
     EXPECT_EQ(stage->GetItemManager(), children[6].get());
-    EXPECT_EQ(stage->GetEffectManager(), children[7].get());
-    EXPECT_EQ(stage->GetForceDropManager().get(), children[8].get());
+    EXPECT_EQ(stage->GetPlayerTask(), children[7].get());
+    EXPECT_EQ(stage->GetEffectManager(), children[9].get());
+    EXPECT_EQ(stage->GetForceDropManager().get(), children[10].get());
 
     // Links do not keep a task: once it is gone they find nothing.
     children.clear();
@@ -49,6 +51,7 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     EXPECT_EQ(stage->GetBulletManager(), nullptr);
     EXPECT_EQ(stage->GetEffectManager(), nullptr);
     EXPECT_EQ(stage->GetItemManager(), nullptr);
+    EXPECT_EQ(stage->GetPlayerTask(), nullptr);
     EXPECT_FALSE(stage->GetBGTask());
 }
 

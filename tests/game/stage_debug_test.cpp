@@ -20,6 +20,7 @@
 #include "game/game_base_task.h"
 #include "game/game_context.h"
 #include "game/item/item_task.h"
+#include "game/player/player_task.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "platform/gfx/recording_device.h"
@@ -193,13 +194,16 @@ struct WiredRow {
     std::function<void(StageRun&)> build;
     std::vector<std::string> sections;
     std::vector<std::vector<HitCircle>> draws;
+    // Draws at one key go in the order the tasks registered it: what a row
+    // makes after the stage started draws after the ship.
+    bool madeAfterShip = false;
 };
 
 // The stage's own sections, every frame: the bullet manager's update among
 // the stage's tasks, then the draws in the order of their keys: the
 // background's four layers, the air enemies' pass between its upper and top
 // layers, and the bullets over all of them.
-const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update"};
+const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update", "CollisionManagerTask::Update"};
 const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG",    "BGTask::Draw/UpperBG",
                                               "EnemyManager::Draw",   "BGTask::Draw/TopBG", "BulletManagerTask::Draw"};
 
@@ -234,7 +238,8 @@ const WiredRow kWiredRows[] = {
      },
      // The stage's own tasks time themselves too.
      Then(Then(kStageUpdates, {"PatternPusher::Update", "PatternPusher::Update"}), kStageDraws),
-     {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
+     {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}},
+     true},
     // Without a model an enemy's shapes sit at its position.
     {"the enemy manager and two enemies",
      [](StageRun& run) {
@@ -245,7 +250,8 @@ const WiredRow kWiredRows[] = {
      },
      Then(kStageUpdates, kStageDraws),
      {{{debug::kShapeEnemyBody, 10, 300, 8}, {debug::kShapeEnemyArmour, 10, 300, 4}},
-      {{debug::kShapeEnemyBody, -50, 400, 8}, {debug::kShapeEnemyArmour, -50, 400, 4}}}},
+      {{debug::kShapeEnemyBody, -50, 400, 8}, {debug::kShapeEnemyArmour, -50, 400, 4}}},
+     true},
     // Items that stand still, each drawing its own circle.
     {"the item manager's items",
      [](StageRun& run) {
@@ -255,8 +261,19 @@ const WiredRow kWiredRows[] = {
          items->SpawnItem({-60, 500}, game::kItemPowerUp);
      },
      Then(kStageUpdates, kStageDraws),
-     {{{debug::kShapeItem, 50, 300, 32}}, {{debug::kShapeItem, -60, 500, 32}}}},
+     {{{debug::kShapeItem, 50, 300, 32}}, {{debug::kShapeItem, -60, 500, 32}}},
+     true},
 };
+
+// The ship draws its own circles last in every frame: normal, ground and
+// attraction, and the barrier while it cannot be hit.
+std::vector<HitCircle> ShipCircles(game::StageTask& stage) {
+    const game::PlayerTask* ship = stage.GetPlayerTask();
+    if (!ship) return {};
+    std::vector<HitCircle> circles = {ship->GetNormalCircle(), ship->GetGroundCircle(), ship->GetAttractCircle()};
+    if (ship->IsInvulnerable()) circles.push_back(ship->GetBarrierCircle());
+    return circles;
+}
 
 TEST(StageDebugRows, EachObjectOpensItsSectionsAndDrawsItsCirclesOncePerFrame) {
     for (const WiredRow& row : kWiredRows) {
@@ -274,11 +291,13 @@ TEST(StageDebugRows, EachObjectOpensItsSectionsAndDrawsItsCirclesOncePerFrame) {
                 EXPECT_TRUE(draws.empty());
                 continue;
             }
-            ASSERT_EQ(draws.size(), row.draws.size());
+            auto expected = row.draws;
+            expected.insert(row.madeAfterShip ? expected.begin() : expected.end(), ShipCircles(run.Stage()));
+            ASSERT_EQ(draws.size(), expected.size());
             for (size_t d = 0; d < draws.size(); ++d) {
-                ASSERT_EQ(draws[d].size(), row.draws[d].size()) << "draw " << d;
+                ASSERT_EQ(draws[d].size(), expected[d].size()) << "draw " << d;
                 for (size_t c = 0; c < draws[d].size(); ++c) {
-                    const HitCircle& want = row.draws[d][c];
+                    const HitCircle& want = expected[d][c];
                     EXPECT_EQ(draws[d][c].colour, debug::HitShapeOverlay::PaletteColour(want.colour));
                     EXPECT_NEAR(draws[d][c].x, want.x, 1e-3);
                     EXPECT_NEAR(draws[d][c].y, want.y, 1e-3);
