@@ -1,5 +1,6 @@
 # The default content set: what content-src/ turns into content/*.pac.
 include(${CMAKE_CURRENT_LIST_DIR}/ContentRules.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Music.cmake)
 
 # Fonts from Debian's DejaVu faces, the white texture, and the synthesised sounds.
 korvane_generate(OUT white_texture.png COMMAND white-texture ${KORVANE_GENERATED}/white_texture.png)
@@ -7,7 +8,7 @@ korvane_generate(OUT font0p.font COMMAND font DejaVuSans.ttf 16 ${KORVANE_GENERA
 korvane_generate(OUT debugfont.font COMMAND font DejaVuSansMono.ttf 12 ${KORVANE_GENERATED}/debugfont.font)
 korvane_generate(OUT font2p.font COMMAND font DejaVuSans-Bold.ttf 32 ${KORVANE_GENERATED}/font2p.font)
 set(common_sounds)
-foreach(pair "se000.txt:se000.wav" "se001.txt:se001.wav" "se002.txt:se002.wav" "title.txt:title.ogg")
+foreach(pair "se000.txt:se000.wav" "se001.txt:se001.wav" "se002.txt:se002.wav")
   string(REPLACE ":" ";" p ${pair})
   list(GET p 0 recipe)
   list(GET p 1 out)
@@ -39,6 +40,8 @@ korvane_archive(common PACKED
 # the main menu's backdrop, and mode select's pictures and model.
 korvane_textures(common ranking menu mode_select mode_select_back)
 korvane_models(common mode_select2)
+# The title's music plays once; each stage's loops.
+korvane_music(common title)
 
 # The game archive (gameplay content joins it as it is made: the bullets'
 # sheet among its pictures), and one archive per stage: its NORMAL and RANKER
@@ -59,16 +62,10 @@ endforeach()
 korvane_archive_add(game FILES ${explosion_sounds})
 foreach(n 1 2 3 4 5)
   set(nn 0${n})
-  set(stage_files)
-  foreach(letter a b)
-    set(src ${PROJECT_SOURCE_DIR}/content-src/stages/stage${nn}${letter}.txt)
-    korvane_generate(OUT stage${nn}${letter}.bstg
-      COMMAND stage build ${src} ${KORVANE_GENERATED}/stage${nn}${letter}.bstg
-      DEPENDS ${src})
-    list(APPEND stage_files ${KORVANE_GENERATED}/stage${nn}${letter}.bstg)
-  endforeach()
-  korvane_archive(stage${nn} PACKED FILES ${stage_files})
+  korvane_archive(stage${nn} PACKED)
+  korvane_stages(stage${nn} ${KORVANE_CONTENT_SRC}/stages/stage${nn}a.txt ${KORVANE_CONTENT_SRC}/stages/stage${nn}b.txt)
   korvane_textures(stage${nn})
+  korvane_music(stage${nn} stage${nn}_)
   if(EXISTS ${KORVANE_CONTENT_SRC}/models/stage${nn})
     korvane_models(stage${nn})
   endif()
@@ -76,7 +73,6 @@ endforeach()
 
 # The attract loop: the logo, its jingle, the title and the demonstrations,
 # which the game records over the archives above.
-include(${CMAKE_CURRENT_LIST_DIR}/Music.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Demonstrations.cmake)
 korvane_archive(advertise PACKED)
 korvane_textures(advertise logo title)

@@ -80,8 +80,9 @@ void PlayerTask::Start() {
     if (StageTask* stage = GetStageTask()) stage->GetSeams().player = this;
     AppGame* app = GetAppGame();
     qor::content::ContentManager* content = app::GetContentManager(app);
-    if (!content || !app->GetTexAccessor()) return;
-    if (auto data = content->Get<qor::sa::SAModelData>("player_01.sab")) {
+    std::shared_ptr<qor::sa::SAModelData> data;
+    if (content && app->GetTexAccessor()) data = content->Get<qor::sa::SAModelData>("player_01.sab");
+    if (data) {
         auto model = std::make_unique<qor::sa::SAModel>();
         if (model->SetData(app->GetTexAccessor(), data) && model->GetInstance()->GetNodeCount() > 0)
             model_ = std::move(model);
@@ -100,8 +101,8 @@ void PlayerTask::Start() {
             rightBankLimit_ = motion->GetLength();
         }
     }
-    // The ship fires even when its picture is missing: play goes on without
-    // it, with bank limits 0.
+    // The ship fires even when its picture is missing (or nothing can draw
+    // it): play goes on without it, with bank limits 0.
     // The EX shot and the sword circle join here, before the shot manager.
     shotManager_ = AddChild(new PlayerShotManagerTask(app, GetStageTask(), playerType_));
     // "eff000.sab" to "eff002.sab" and "excalibur.sab" are fetched here too.

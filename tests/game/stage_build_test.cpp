@@ -40,7 +40,7 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     EXPECT_EQ(stage->GetEnemyManagerTask(), children[4].get());
     EXPECT_EQ(stage->GetBulletManager(), children[5].get());
     EXPECT_EQ(stage->GetItemManager(), children[6].get());
-    EXPECT_EQ(stage->GetPlayerTask(), children[7].get());
+    EXPECT_EQ(static_cast<qor::GameTask*>(stage->GetPlayerTask()), children[7].get());
     EXPECT_EQ(stage->GetEffectManager(), children[9].get());
     EXPECT_EQ(stage->GetForceDropManager().get(), children[10].get());
 
@@ -49,9 +49,9 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     stage->RemoveAllChildren();
     EXPECT_EQ(stage->GetEnemyManagerTask(), nullptr);
     EXPECT_EQ(stage->GetBulletManager(), nullptr);
+    EXPECT_EQ(stage->GetPlayerTask(), nullptr);
     EXPECT_EQ(stage->GetEffectManager(), nullptr);
     EXPECT_EQ(stage->GetItemManager(), nullptr);
-    EXPECT_EQ(stage->GetPlayerTask(), nullptr);
     EXPECT_FALSE(stage->GetBGTask());
 }
 
