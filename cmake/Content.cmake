@@ -50,6 +50,8 @@ korvane_music(common title)
 # stage files, its pictures (the title card among them) and its models.
 korvane_archive(game PACKED)
 korvane_textures(game)
+# The in-game display's models.
+korvane_models(game)
 # Explosion sounds 21..63 (se021.txt .. se063.txt).
 set(explosion_sounds)
 foreach(id RANGE 21 63)

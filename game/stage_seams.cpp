@@ -8,14 +8,11 @@ void PlayerSeam::AddScore(int64_t) {}
 void GemSeam::DropForEnemy(EnemyTask&) {}
 bool GemSeam::Spawn(int32_t, Vector2) { return false; }
 
-void ItemSeam::SpawnItem(Vector2, int32_t) {}
-
 namespace {
 PlayerSeam noPlayer;
 GemSeam noGems;
-ItemSeam noItems;
 }  // namespace
 
-StageSeams::StageSeams() : player(&noPlayer), gem(&noGems), item(&noItems) {}
+StageSeams::StageSeams() : player(&noPlayer), gem(&noGems) {}
 
 }  // namespace game

@@ -31,20 +31,12 @@ public:
     virtual bool Spawn(int32_t type, Vector2 position);
 };
 
-// Items an enemy's script drops.
-class ItemSeam {
-public:
-    virtual ~ItemSeam() = default;
-    virtual void SpawnItem(Vector2 position, int32_t kind);
-};
-
 // The seams a stage uses; each points at the no-op one until replaced. The
 // seams are not owned: whoever puts one in keeps it alive for the stage.
 struct StageSeams {
     StageSeams();
     PlayerSeam* player;
     GemSeam* gem;
-    ItemSeam* item;
 };
 
 }  // namespace game

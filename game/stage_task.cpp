@@ -14,11 +14,15 @@
 #include "engine/input/input_manager.h"
 #include "game/background/bg_task.h"
 #include "game/bullet/bullet_manager_task.h"
+#include "game/collision/collision_manager_task.h"
+#include "game/console/console_task.h"
 #include "game/demo_title_task.h"
 #include "game/effect/effect_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/item/item_task.h"
+#include "game/player/player_task.h"
 #include "game/replay_input.h"
 #include "game/stage_context.h"
 #include "game/stage_data.h"
@@ -78,6 +82,9 @@ StageTask::~StageTask() {
     groupManager_.reset();
     enemyManager_.reset();
     bulletManager_.reset();
+    itemManager_.reset();
+    player_.reset();
+    collision_.reset();
     effectManager_.reset();
     forceDrop_.reset();
     stageData_.reset();
@@ -114,10 +121,12 @@ void StageTask::Start() {
         bulletManager_ = bullets;
         SetBulletCountSource(bullets);
         //   GemManagerTask (maxGems),
-        //   ItemManagerTask, PlayerTask, CollisionManagerTask
+        itemManager_ = AddChild(new ItemManagerTask(app, this));
+        player_ = AddChild(new PlayerTask(app, this));
+        collision_ = AddChild(new CollisionManagerTask(app, this));
         effectManager_ = AddChild(new EffectManagerTask(app, this));
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
-        //   ConsoleTask (not linked);
+        AddChild(new ConsoleTask(app, this));
         // The caption of a demonstration, last.
         if (context_ && context_->playKind == GameContext::kDemonstration) AddChild(new DemoTitleTask(app, this));
     }
@@ -130,11 +139,13 @@ void StageTask::Update(qor::GameTime* time) {
     if (time && time->isRunningSlowly) ++slowFrames_;
     ReadInput();
     if (context_ && context_->playKind == GameContext::kNormalPlay) RecordFrame(static_cast<uint8_t>(input_->rawByte));
-    // The player task takes the stage input here once it exists, and
-    // reports when it is out of lives (stage state 1 -> 2).
-    if (stageContext_->stageState == StageContext::kContinueTaken) {
+    std::shared_ptr<PlayerTask> player = player_.lock();
+    if (player) player->SetInput(*input_);
+    if (stageContext_->stageState == StageContext::kPlaying) {
+        if (player && player->IsOut()) stageContext_->stageState = StageContext::kPlayerOut;
+    } else if (stageContext_->stageState == StageContext::kContinueTaken) {
         stageContext_->stageState = StageContext::kPlaying;
-        // ...and the player task's Continue restarts the ship.
+        if (player) player->Continue();
     }
     HandleDebugKeys();
 }
@@ -229,6 +240,8 @@ void StageTask::BeginStageEnd() {
 EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.lock().get(); }
 BulletManagerTask* StageTask::GetBulletManager() const { return bulletManager_.lock().get(); }
 EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.lock().get(); }
+ItemManagerTask* StageTask::GetItemManager() const { return itemManager_.lock().get(); }
+PlayerTask* StageTask::GetPlayerTask() const { return player_.lock().get(); }
 std::shared_ptr<BGTask> StageTask::GetBGTask() const { return bg_.lock(); }
 std::shared_ptr<StagePlayerTask> StageTask::GetStagePlayerTask() const { return stagePlayer_.lock(); }
 std::shared_ptr<EnemySetManagerTask> StageTask::GetEnemySetManager() const { return setManager_.lock(); }

@@ -25,6 +25,9 @@ class EnemyManagerTask;
 class BulletManagerTask;
 class EffectManagerTask;
 class ForceDropManagerTask;
+class ItemManagerTask;
+class PlayerTask;
+class CollisionManagerTask;
 class StateHasher;
 
 // The stage's music cue: a new piece stops the one held (a cue only
@@ -102,6 +105,8 @@ public:
     EnemyManagerTask* GetEnemyManagerTask() const;
     BulletManagerTask* GetBulletManager() const;
     EffectManagerTask* GetEffectManager() const;
+    ItemManagerTask* GetItemManager() const;
+    PlayerTask* GetPlayerTask() const;
     std::shared_ptr<BGTask> GetBGTask() const;
     std::shared_ptr<StagePlayerTask> GetStagePlayerTask() const;
     std::shared_ptr<EnemySetManagerTask> GetEnemySetManager() const;
@@ -133,6 +138,9 @@ private:
     std::weak_ptr<EnemyGroupManagerTask> groupManager_;
     std::weak_ptr<EnemyManagerTask> enemyManager_;
     std::weak_ptr<BulletManagerTask> bulletManager_;
+    std::weak_ptr<ItemManagerTask> itemManager_;
+    std::weak_ptr<PlayerTask> player_;
+    std::weak_ptr<CollisionManagerTask> collision_;
     std::weak_ptr<EffectManagerTask> effectManager_;
     std::weak_ptr<ForceDropManagerTask> forceDrop_;
     std::weak_ptr<const ActiveCountSource> bulletCount_;

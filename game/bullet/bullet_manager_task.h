@@ -85,6 +85,8 @@ public:
     const NodeList<BulletNode>& GetList(int32_t type) const { return lists_[static_cast<size_t>(type)]; }
     float GetRadius(int32_t type) const { return radii_[static_cast<size_t>(type)]; }
     const NodeList<BulletNode>& GetFreeList() const { return free_; }
+    // A bullet of `list` that hit the ship: back to the front of the free list.
+    void Remove(NodeList<BulletNode>& list, BulletNode& b) { Release(list, b); }
     const qor::graphics::Texture2D* GetTexture() const { return texture_.get(); }
 
     static bool IsVanishing(const BulletNode& b) { return b.type == kVanishLow || b.type == kVanishHigh; }

@@ -86,6 +86,8 @@ public:
     int32_t GetTableSize() const { return static_cast<int32_t>(table_.size()); }
     // Enemies alive now: created and not yet removed.
     int32_t GetLiveEnemyCount() const { return static_cast<int32_t>(live_.Size()); }
+    // The same enemies in that order: the collision manager's walk.
+    NodeList<EnemyTask>& GetLiveEnemies() { return live_; }
 
     const EnemyParams& GetParams() const { return params_; }
     // The background's scroll total as of this frame's manager update (the

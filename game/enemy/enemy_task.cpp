@@ -22,6 +22,7 @@
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
+#include "game/item/item_task.h"
 #include "game/stage_context.h"
 #include "game/stage_seams.h"
 #include "game/stage_task.h"
@@ -422,7 +423,10 @@ void EnemyTask::PlayEffectAtNode(float dx, float dy, int32_t node, int32_t effec
 
 void EnemyTask::PlaySound(int32_t id) { qor::audio::PlaySEForTask(id, this); }
 
-void EnemyTask::DropItem(int32_t kind) { Seams()->item->SpawnItem(position_, kind); }
+void EnemyTask::DropItem(int32_t kind) {
+    StageTask* stage = GetStageTask();
+    if (ItemManagerTask* items = stage ? stage->GetItemManager() : nullptr) items->SpawnItem(position_, kind);
+}
 
 void EnemyTask::SetMotionActive(int32_t motion, bool active) {
     if (qor::sa::SAMotionHandle* m = model_ ? model_->GetMotion(motion) : nullptr) m->SetActive(active);

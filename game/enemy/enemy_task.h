@@ -133,6 +133,10 @@ public:
     int32_t GetFrameCounter() const { return frameCounter_; }
     int32_t GetPhaseIndex() const { return phaseIndex_; }
     int32_t GetPhaseCount() const { return static_cast<int32_t>(phases_.size()); }
+    // The hit-point floor of phase `i`; 0 for a phase it does not have.
+    int32_t GetPhaseFloor(int32_t i) const {
+        return i >= 0 && i < GetPhaseCount() ? phases_[static_cast<size_t>(i)].floor : 0;
+    }
     float GetSize() const { return size_; }
     int32_t GetModelRotation() const { return modelRotation_; }
     int32_t GetPendingGoldTier() const { return pendingGoldTier_; }

@@ -14,6 +14,7 @@
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
 #include "game/enemy/enemy_task.h"
+#include "game/item/item_task.h"
 #include "game/background/bg_task.h"
 #include "game/stage_context.h"
 #include "game/timeline/enemy_group_task.h"
@@ -44,10 +45,22 @@ const char* const kIdle = "main: Wait 10000\n End\nother: Wait 10000\n End\ndeat
 bool Removed(const game::EnemyTask& e) { return e.qor::GameTask::IsDead(); }
 
 // The trace of what one frame asked of the seams.
+// What the seams were asked in one frame, then the items dropped in it
+// (their first update has made them age 0), where they were dropped.
 Strings FrameTrace(EnemyStage& stage, RecordingSeams& seams) {
     seams.trace.clear();
     stage.Frame();
-    return seams.trace;
+    Strings out = seams.trace;
+    if (game::ItemManagerTask* items = stage.Stage().GetItemManager())
+        for (const auto& child : items->GetChildren()) {
+            const auto* item = static_cast<const game::ItemTask*>(child.get());
+            if (item->GetAge() != 0) continue;
+            char line[64];
+            std::snprintf(line, sizeof line, "item %d at y %g", item->GetKind(),
+                          static_cast<double>(item->GetPosition().y - item->GetVelocity().y));
+            out.push_back(line);
+        }
+    return out;
 }
 
 // The bullets fired in the last frame (their first update has made them

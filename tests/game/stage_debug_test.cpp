@@ -19,6 +19,7 @@
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/item/item_task.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "platform/gfx/recording_device.h"
@@ -194,13 +195,19 @@ struct WiredRow {
     std::vector<std::vector<HitCircle>> draws;
 };
 
-// The stage's own sections, every frame: the bullet manager's update among
-// the stage's tasks, then the draws in the order of their keys: the
+// The stage's own sections, every frame: the bullet manager's and the
+// collision manager's updates among the stage's tasks, then the draws in the order of their keys: the
 // background's four layers, the air enemies' pass between its upper and top
 // layers, and the bullets over all of them.
-const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update"};
+const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update", "CollisionManagerTask::Update"};
 const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG",    "BGTask::Draw/UpperBG",
                                               "EnemyManager::Draw",   "BGTask::Draw/TopBG", "BulletManagerTask::Draw"};
+
+// The ship where it starts, not firing: its normal and ground circles and
+// the auto-collect one that draws gems (no barrier: it can be hit). It
+// draws after the bullets and before whatever joins the stage later.
+const std::vector<HitCircle> kShip = {
+    {debug::kShapePlayer, 0, 72, 2}, {debug::kShapePlayer, 0, 72, 128}, {debug::kShapePlayer, 0, 72, 256}};
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -210,7 +217,7 @@ std::vector<std::string> Then(std::vector<std::string> first, const std::vector<
 const WiredRow kWiredRows[] = {
     // With no bullets the bullet manager pushes nothing: the overlay draws
     // nothing for it.
-    {"the stage's own tasks", [](StageRun&) {}, Then(kStageUpdates, kStageDraws), {}},
+    {"the stage's own tasks", [](StageRun&) {}, Then(kStageUpdates, kStageDraws), {kShip}},
     // Still bullets, one of type 0 (radius 6) and one of type 1 (7.5), and
     // one that vanishes (its circle is gone).
     {"the bullet manager's bullets",
@@ -223,7 +230,7 @@ const WiredRow kWiredRows[] = {
          bullets->GetList(0).Back().type = game::BulletManagerTask::kVanishLow;
      },
      Then(kStageUpdates, kStageDraws),
-     {{{debug::kShapeBullet, 10, 100, 6}, {debug::kShapeBullet, -30, 500, 7.5f}}}},
+     {{{debug::kShapeBullet, 10, 100, 6}, {debug::kShapeBullet, -30, 500, 7.5f}}, kShip}},
     {"two pushers, two draws",
      [](StageRun& run) {
          auto& stage = run.Stage();
@@ -233,7 +240,7 @@ const WiredRow kWiredRows[] = {
      },
      // The stage's own tasks time themselves too.
      Then(Then(kStageUpdates, {"PatternPusher::Update", "PatternPusher::Update"}), kStageDraws),
-     {{{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
+     {kShip, {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
     // Without a model an enemy's shapes sit at its position.
     {"the enemy manager and two enemies",
      [](StageRun& run) {
@@ -243,8 +250,19 @@ const WiredRow kWiredRows[] = {
          enemies->CreateEnemy(stage.GetStageData()->GetSpawnRecord(0), {-50, 400}, 0);
      },
      Then(kStageUpdates, kStageDraws),
-     {{{debug::kShapeEnemyBody, 10, 300, 8}, {debug::kShapeEnemyArmour, 10, 300, 4}},
+     {kShip,
+      {{debug::kShapeEnemyBody, 10, 300, 8}, {debug::kShapeEnemyArmour, 10, 300, 4}},
       {{debug::kShapeEnemyBody, -50, 400, 8}, {debug::kShapeEnemyArmour, -50, 400, 4}}}},
+    // Items that stand still, each drawing its own circle.
+    {"the item manager's items",
+     [](StageRun& run) {
+         game::ItemManagerTask* items = run.Stage().GetItemManager();
+         ASSERT_TRUE(items);
+         items->SpawnItem({50, 300}, game::kItemLifeUp);
+         items->SpawnItem({-60, 500}, game::kItemPowerUp);
+     },
+     Then(kStageUpdates, kStageDraws),
+     {kShip, {{debug::kShapeItem, 50, 300, 32}}, {{debug::kShapeItem, -60, 500, 32}}}},
 };
 
 TEST(StageDebugRows, EachObjectOpensItsSectionsAndDrawsItsCirclesOncePerFrame) {

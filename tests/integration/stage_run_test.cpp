@@ -126,9 +126,11 @@ TEST(StageOneContent, TheGameArchiveHoldsTheExplosionSounds) {
     }
 }
 
-TEST(StageHashLine, NamesTheStageTheFrameTheHashAndTheEnemies) {
-    EXPECT_EQ(tools::run::FormatHashLine(1, 0, 0x0123456789abcdefull, 0, 0), "hash 1 0 0123456789abcdef input=00 enemies=0");
-    EXPECT_EQ(tools::run::FormatHashLine(2, 8123, 0xffull, 0x81, 17), "hash 2 8123 00000000000000ff input=81 enemies=17");
+TEST(StageHashLine, NamesTheStageTheFrameTheHashTheEnemiesTheScoreTheLivesAndTheBombs) {
+    EXPECT_EQ(tools::run::FormatHashLine(1, 0, 0x0123456789abcdefull, 0, 0, 0, 3, 3),
+              "hash 1 0 0123456789abcdef input=00 enemies=0 score=0 lives=3 bombs=3");
+    EXPECT_EQ(tools::run::FormatHashLine(2, 8123, 0xffull, 0x81, 17, 99'999'999'999'999ull, 0x7fff, 0x7fff),
+              "hash 2 8123 00000000000000ff input=81 enemies=17 score=99999999999999 lives=32767 bombs=32767");
 }
 
 class StageRun : public ::testing::Test {

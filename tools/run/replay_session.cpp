@@ -51,10 +51,12 @@ constexpr size_t kMaxHashLine = 256;
 
 }  // namespace
 
-std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies) {
-    char line[128];
-    std::snprintf(line, sizeof line, "hash %d %d %016" PRIx64 " input=%02x enemies=%d", stage, frame, hash,
-                  static_cast<unsigned>(gameByte & 0xff), enemies);
+std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies,
+                           uint64_t score, int32_t lives, int32_t bombs) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "hash %d %d %016" PRIx64 " input=%02x enemies=%d score=%" PRIu64 " lives=%d bombs=%d", stage, frame,
+                  hash, static_cast<unsigned>(gameByte & 0xff), enemies, score, lives, bombs);
     return line;
 }
 
@@ -69,8 +71,11 @@ bool StageHashLog::TakeLine(AppGame* game, std::string* line) {
     game::StateHasher hasher;
     stage->HashState(hasher);
     const game::EnemyManagerTask* enemies = stage->GetEnemyManagerTask();
+    const game::GameContext* context = stage->GetGameContext();
+    const game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
     *line = FormatHashLine(sc.stage, sc.frameCounter, hasher.Value(), stage->GetStageInput().rawByte,
-                           enemies ? enemies->GetLiveEnemyCount() : 0);
+                           enemies ? enemies->GetLiveEnemyCount() : 0, player ? player->score : 0,
+                           player ? player->lives : 0, player ? player->bombs : 0);
     return true;
 }
 

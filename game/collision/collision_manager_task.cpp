@@ -1,0 +1,139 @@
+#include "game/collision/collision_manager_task.h"
+
+#include "app/app_game.h"
+#include "app/param_table.h"
+#include "debug/profile_scope.h"
+#include "engine/graphics/colors.h"
+#include "game/bullet/bullet_manager_task.h"
+#include "game/enemy/enemy_manager_task.h"
+#include "game/enemy/enemy_task.h"
+#include "game/item/item_task.h"
+#include "game/player/player_shot_manager_task.h"
+#include "game/player/player_task.h"
+#include "game/stage_context.h"
+#include "game/stage_task.h"
+
+namespace game {
+namespace {
+
+// The first of the enemy's shapes in contact with `circle`; null for none.
+const HitCircle* FirstShapeTouching(const EnemyTask& enemy, const HitCircle& circle) {
+    const int32_t n = enemy.GetHitShapeCount();
+    for (int32_t i = 0; i < n; ++i) {
+        const HitCircle* shape = enemy.GetHitCircle(i);
+        if (shape && CirclesIntersect(*shape, circle)) return shape;
+    }
+    return nullptr;
+}
+
+bool IsArmour(int32_t kind) {
+    return kind == CollisionManagerTask::kArmour || kind == CollisionManagerTask::kArmourGroundSensor;
+}
+
+bool IsGroundSensor(int32_t kind) {
+    return kind == CollisionManagerTask::kGroundSensor || kind == CollisionManagerTask::kArmourGroundSensor;
+}
+
+}  // namespace
+
+PlayerTask* CollisionManagerTask::Player() const {
+    StageTask* stage = GetStageTask();
+    return stage ? stage->GetPlayerTask() : nullptr;
+}
+
+void CollisionManagerTask::Update(qor::GameTime*) {
+    debug::ProfileScope scope(GetAppGame(), "CollisionManagerTask::Update", qor::graphics::Colors::Black);
+    CollideEnemies();
+    CollideBullets();
+    CollideGems();
+    CollideItems();
+}
+
+void CollisionManagerTask::CollideEnemies() {
+    StageTask* stage = GetStageTask();
+    EnemyManagerTask* enemies = stage ? stage->GetEnemyManagerTask() : nullptr;
+    PlayerTask* player = Player();
+    if (!enemies || !player) return;
+    const int32_t shotScore = GetGameParam(GPARAM_SCORE_SHOT_HIT);
+    PlayerShotManagerTask* shots = player->GetShotManager();
+    // Damage can remove nothing from the list during the walk (enemies
+    // leave in their own update), but ForEach keeps the walk safe anyway.
+    enemies->GetLiveEnemies().ForEach([&](EnemyTask& e) {
+        if (e.GetFlags() & EnemyTask::kFlagShotCollision) {
+            if (shots) {
+                shots->GetActive().ForEach([&](PlayerShot& s) {
+                    if (e.IsDead() || e.IsPhaseEnded()) return;
+                    const HitCircle shot{0, s.x, s.y, s.pattern->radius};
+                    const HitCircle* shape = FirstShapeTouching(e, shot);
+                    if (!shape) return;
+                    // Armour swallows the shot.
+                    if (!IsArmour(shape->colour)) {
+                        player->AddScore(shotScore);
+                        e.Damage(s.pattern->damage);
+                    }
+                    shots->Release(s);
+                });
+            }
+            // The EX shot, the bomb beam's cut and the sword strike come here,
+            // while E still has hit points and its phase runs.
+        }
+        if (!player->IsDying() && !player->IsOut() && e.GetHitPoints() > 0) {
+            if (const HitCircle* shape = FirstShapeTouching(e, player->GetNormalCircle())) {
+                const bool hurts = (e.GetFlags() & EnemyTask::kFlagPlayerCollision) &&
+                                   (shape->colour == kBody || shape->colour == kArmour);
+                if (hurts) {
+                    player->Hit();
+                    // The enemy flashes as hit without losing hit points.
+                    if (shape->colour == kBody) e.Damage(0);
+                }
+            }
+            if (e.GetHitPoints() > 0 && e.GetType().kind == 0) {
+                const HitCircle* shape = FirstShapeTouching(e, player->GetGroundCircle());
+                // Under the ship a ground enemy holds its fire next update.
+                if (shape && IsGroundSensor(shape->colour)) e.SetFlag(EnemyTask::kFlagHasRun, false);
+            }
+        }
+    });
+    // The bomb beam's damage to the last enemy it cut comes here.
+}
+
+void CollisionManagerTask::CollideBullets() {
+    StageTask* stage = GetStageTask();
+    BulletManagerTask* bullets = stage ? stage->GetBulletManager() : nullptr;
+    PlayerTask* player = Player();
+    if (!bullets || !player) return;
+    // The bomb beam cancels the bullets inside it here.
+    if (player->IsDying() || player->IsOut()) return;
+    const StageContext* sc = stage->GetStageContext().get();
+    const bool barrier = player->GetInvincibleFrames() > 0 || (sc && sc->stageEnd) ||
+                         (GetAppGame() && GetAppGame()->IsParamSet(PARAM_DEBUG_INVINCIBILITY));
+    const HitCircle& ship = barrier ? player->GetBarrierCircle() : player->GetNormalCircle();
+    for (int32_t type = 0; type < BulletManagerTask::kTypeCount; ++type) {
+        NodeList<BulletNode>& list = bullets->GetList(type);
+        const float radius = bullets->GetRadius(type);
+        // Vanishing bullets hit too. Every bullet touching the ship goes, so
+        // a barrier clears all inside it; Hit ignores all but the first.
+        list.ForEach([&](BulletNode& b) {
+            if (!CirclesIntersect({0, b.x, b.y, radius}, ship)) return;
+            bullets->Remove(list, b);
+            player->Hit();
+        });
+    }
+}
+
+void CollisionManagerTask::CollideItems() {
+    PlayerTask* player = Player();
+    StageTask* stage = GetStageTask();
+    ItemManagerTask* items = stage ? stage->GetItemManager() : nullptr;
+    if (!player || !items || player->IsDying() || player->IsOut()) return;
+    const HitCircle& ship = player->GetNormalCircle();
+    for (const auto& child : items->GetChildren()) {
+        auto* item = dynamic_cast<ItemTask*>(child.get());
+        if (!item || !CirclesIntersect(item->GetShape(), ship)) continue;
+        player->ApplyItem(item->GetKind());
+        // It leaves the tree at the next update walk.
+        item->SetDead();
+    }
+}
+
+}  // namespace game

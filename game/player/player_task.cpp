@@ -1,0 +1,406 @@
+#include "game/player/player_task.h"
+
+#include <algorithm>
+
+#include "app/app_game.h"
+#include "app/app_services.h"
+#include "app/param_table.h"
+#include "app/sound_manager.h"
+#include "debug/hit_shape_overlay.h"
+#include "engine/content/content_manager.h"
+#include "engine/graphics/graphics_device.h"
+#include "engine/graphics/sprite_batch.h"
+#include "engine/math/deterministic.h"
+#include "engine/models/content_reader_sa_model_data.h"
+#include "engine/models/sa_model.h"
+#include "engine/models/sa_model_data.h"
+#include "engine/models/sa_sprite_batch_sink.h"
+#include "engine/models/sa_tex_accessor.h"
+#include "game/game_context.h"
+#include "game/player/player_shot_manager_task.h"
+#include "game/player_context.h"
+#include "game/stage_context.h"
+#include "game/stage_task.h"
+#include "game/state_hash.h"
+
+namespace game {
+namespace {
+
+constexpr float kModelOffsetX = 240.0f;
+constexpr float kModelOffsetY = -640.0f;
+
+}  // namespace
+
+bool PlayerSADrawCallback::Filter(qor::sa::SANodeState* state) {
+    return state && state->node && state->node->blend == 0;
+}
+
+void PlayerSADrawCallback::DrawSprite(qor::sa::ISASpriteSink* batch, qor::graphics::Texture2D* texture,
+                                      qor::sa::SAVector2 position, const qor::sa::SARect& source, uint32_t,
+                                      float rotation, qor::sa::SAVector2 origin, qor::sa::SAVector2 scale, int32_t,
+                                      int32_t filter) {
+    SADrawCallback::DrawSprite(batch, texture, position, source, colour_, rotation, origin, scale, kFlatColourBlend,
+                               filter);
+}
+
+PlayerTask::PlayerTask(AppGame* game, StageTask* stage) : GameBaseTask("PlayerTask", game, stage) {
+    if (PlayerContext* p = GetPlayerContext()) playerType_ = p->playerType;
+    const float left = GetGameParamReal(GPARAM_MOVABLE_AREA_LEFT);
+    const float right = GetGameParamReal(GPARAM_MOVABLE_AREA_RIGHT);
+    const float top = GetGameParamReal(GPARAM_MOVABLE_AREA_TOP);
+    const float bottom = GetGameParamReal(GPARAM_MOVABLE_AREA_BOTTOM);
+    // y grows upward: "top" is the lower bound.
+    area_ = {left, top, right, bottom};
+    normal_ = {kHitCircleColour, 0.0f, 0.0f, GetGameParamReal(GPARAM_NORMAL_RADIUS)};
+    ground_ = {kHitCircleColour, 0.0f, 0.0f, GetGameParamReal(GPARAM_GROUND_RADIUS)};
+    barrier_ = {kHitCircleColour, 0.0f, 0.0f, GetGameParamReal(GPARAM_BARRIER_RADIUS)};
+    autoCollect_ = {kHitCircleColour, 0.0f, 0.0f, GetGameParamReal(GPARAM_AUTO_GEM_COLLECT_RADIUS)};
+    lifeUps_[0] = GetLifeUpScore(GPARAM_LIFE_UP_SCORE_1ST_A, GPARAM_LIFE_UP_SCORE_1ST_B, GPARAM_LIFE_UP_SCORE_1ST_C);
+    lifeUps_[1] = GetLifeUpScore(GPARAM_LIFE_UP_SCORE_2ND_A, GPARAM_LIFE_UP_SCORE_2ND_B, GPARAM_LIFE_UP_SCORE_2ND_C);
+    lifeUps_[2] = GetLifeUpScore(GPARAM_LIFE_UP_SCORE_3RD_A, GPARAM_LIFE_UP_SCORE_3RD_B, GPARAM_LIFE_UP_SCORE_3RD_C);
+    input_.direction = 5;
+}
+
+PlayerTask::~PlayerTask() {
+    // The enemies must not reach a ship that is gone.
+    if (StageTask* stage = GetStageTask())
+        if (stage->GetSeams().player == this) stage->GetSeams().player = StageSeams().player;
+}
+
+PlayerContext* PlayerTask::GetPlayerContext() const {
+    StageTask* stage = GetStageTask();
+    GameContext* context = stage ? stage->GetGameContext() : nullptr;
+    return context ? context->GetPlayerContext() : nullptr;
+}
+
+void PlayerTask::Start() {
+    RegisterDraw(kDrawKey);
+    RegisterDraw(kHitShapeKey);
+    RegisterDraw(kSpareKey);
+    if (StageTask* stage = GetStageTask()) stage->GetSeams().player = this;
+    AppGame* app = GetAppGame();
+    qor::content::ContentManager* content = app::GetContentManager(app);
+    std::shared_ptr<qor::sa::SAModelData> data;
+    if (content && app->GetTexAccessor()) data = content->Get<qor::sa::SAModelData>("player_01.sab");
+    if (data) {
+        auto model = std::make_unique<qor::sa::SAModel>();
+        if (model->SetData(app->GetTexAccessor(), data) && model->GetInstance()->GetNodeCount() > 0)
+            model_ = std::move(model);
+    }
+    if (model_) {
+        for (int32_t m = 1; m <= 3; ++m)
+            if (auto* motion = model_->GetMotion(m)) motion->SetActive(true);
+        // The bank ramps are posed frame by frame; their lengths are how
+        // far the ship banks.
+        if (auto* motion = model_->GetMotion(kMotionBankLeft)) {
+            motion->SetSpeed(0.0f);
+            leftBankLimit_ = motion->GetLength();
+        }
+        if (auto* motion = model_->GetMotion(kMotionBankRight)) {
+            motion->SetSpeed(0.0f);
+            rightBankLimit_ = motion->GetLength();
+        }
+    }
+    // The ship fires even when its picture is missing (or nothing can draw
+    // it): play goes on without it, with bank limits 0.
+    // The EX shot and the sword circle join here, before the shot manager.
+    shotManager_ = AddChild(new PlayerShotManagerTask(app, GetStageTask(), playerType_));
+    // "eff000.sab" to "eff002.sab" and "excalibur.sab" are fetched here too.
+}
+
+void PlayerTask::Update(qor::GameTime*) {
+    ++frameCounter_;
+    ++framesInState_;
+    flashColour_ = 0;
+    // The ready glow and the charge models are hidden here.
+    if (state_ == kInPlay) {
+        if (invincibleFrames_ > 0) --invincibleFrames_;
+        slowCounter_ = (input_.actionBits & StageInput::kRapidOrExHeld) ? slowCounter_ + 1 : 0;
+        const bool slow = slowCounter_ >= GetGameParam(GPARAM_SLOW_FRAMES) || bombing_;
+        Move(input_.direction, slow);
+        if (!UpdateBomb() && !UpdateExShot()) UpdateBank(input_.direction);
+    } else if (state_ == kDying) {
+        UpdateDying();
+    }
+    // Closed on both sides, unlike FloatRect's test.
+    x_ = std::max(std::min(x_, area_.maxX), area_.minX);
+    y_ = std::max(std::min(y_, area_.maxY), area_.minY);
+    UpdateModel();
+    for (HitCircle* c : {&normal_, &ground_, &barrier_, &autoCollect_}) {
+        c->x = x_;
+        c->y = y_;
+    }
+    // Step 6, the EX shot follows the ship: PlayerExShotTask::Update.
+    // Step 7, the sword circle hears of a hit ship, of a release, and is
+    // sent back to its state 0 once the EX shot has landed.
+    if (PlayerShotManagerTask* shots = GetShotManager()) {
+        const bool canFire = state_ == kInPlay && !bombing_ && !exSequence_ && !IsExShotActive();
+        shots->Fire((input_.actionBits & StageInput::kRapidPressed) != 0,
+                    (input_.actionBits & StageInput::kShotHeld) != 0, {x_, y_}, canFire);
+    }
+    if (crystalSound_) {
+        crystalSound_ = false;
+        PlaySound(kSoundCrystal);
+    }
+    if (goldSound_) {
+        goldSound_ = false;
+        PlaySound(kSoundGold);
+    }
+    // A request not taken this frame is dropped.
+    autoBombRequest_ = false;
+}
+
+void PlayerTask::Move(int32_t direction, bool slow) {
+    static const float kDiagonal = qor::math::Sin(qor::math::kPi / 4.0f);
+    static constexpr int32_t kSpeedRows[4] = {GPARAM_NORMAL_SPEED, GPARAM_SLOW_SPEED, GPARAM_WIDE_NORMAL_SPEED,
+                                              GPARAM_WIDE_SLOW_SPEED};
+    const int32_t wide = playerType_ != 0 ? 1 : 0;
+    const float speed = GetGameParamReal(kSpeedRows[2 * wide + (slow ? 1 : 0)]);
+    const float c = speed * kDiagonal;
+    switch (direction) {
+        case 8: y_ += speed; break;
+        case 2: y_ -= speed; break;
+        case 6: x_ += speed; break;
+        case 4: x_ -= speed; break;
+        case 9: x_ += c, y_ += c; break;
+        case 7: x_ -= c, y_ += c; break;
+        case 3: x_ += c, y_ -= c; break;
+        case 1: x_ -= c, y_ -= c; break;
+        default: break;
+    }
+}
+
+void PlayerTask::UpdateBank(int32_t direction) {
+    switch (direction % 3) {
+        case 0: ++bank_; break;
+        case 1: --bank_; break;
+        default:
+            if (bank_ > 0) --bank_;
+            else if (bank_ < 0) ++bank_;
+            break;
+    }
+    if (bank_ == 0) {
+        motion_ = kMotionNeutral;
+    } else if (bank_ > 0 && bank_ < rightBankLimit_) {
+        motion_ = kMotionBankRight;
+        motionArgument_ = bank_;
+    } else if (bank_ >= rightBankLimit_ && bank_ > 0) {
+        bank_ = rightBankLimit_;
+        motion_ = kMotionFullRight;
+    } else if (bank_ > -leftBankLimit_) {
+        motion_ = kMotionBankLeft;
+        motionArgument_ = -bank_;
+    } else {
+        bank_ = -leftBankLimit_;
+        motion_ = kMotionFullLeft;
+    }
+    if (IsInvulnerable() && (frameCounter_ & 1)) flashColour_ = kFlashColour;
+}
+
+void PlayerTask::UpdateModel() {
+    if (!model_) return;
+    const qor::sa::SATransform transform{x_ + kModelOffsetX, y_ + kModelOffsetY, 1.0f, 1.0f, 0, 0xFFFFFFFFu};
+    qor::sa::SAMotionHandle* current = model_->GetMotion(motion_);
+    const bool wasActive = current && current->GetState() && current->GetState()->active;
+    for (int32_t m = kFirstPose; m <= kLastPose; ++m)
+        if (auto* motion = model_->GetMotion(m)) motion->SetActive(m == motion_);
+    if (motion_ == kMotionBankRight || motion_ == kMotionBankLeft) {
+        // A partial bank is a still pose: the layers stand still with it.
+        if (current) current->SetFrame(static_cast<float>(motionArgument_ - 1));
+        model_->UpdateAnimation(0.0f, &transform, nullptr);
+    } else {
+        if (current && !wasActive) current->SetFrame(-1.0f);
+        model_->UpdateAnimation(1.0f, &transform, nullptr);
+    }
+}
+
+void PlayerTask::UpdateDying() {
+    // Sinks 4, 3, 2, 1 pixels a frame in bands of ten frames.
+    if (framesInState_ < 40) y_ -= static_cast<float>(4 - framesInState_ / 10);
+    motion_ = kMotionDying;
+    if (framesInState_ < 60) return;
+    PlayerContext* p = GetPlayerContext();
+    if (p) p->UseLife();
+    if (p && p->lives > 0) {
+        RestockAfterMiss();
+        Respawn();
+    } else {
+        RestockAfterGameOver();
+        ResetState(false);
+        state_ = kOut;
+    }
+}
+
+void PlayerTask::Respawn() {
+    ResetState(true);
+    state_ = kInPlay;
+    invincibleFrames_ = GetGameParam(GPARAM_INVINCIBLE_FRAMES);
+    x_ = GetGameParamReal(GPARAM_INITIAL_POS_X);
+    y_ = GetGameParamReal(GPARAM_INITIAL_POS_Y);
+}
+
+void PlayerTask::ResetState(bool full) {
+    framesInState_ = -1;
+    slowCounter_ = 0;
+    invincibleFrames_ = 0;
+    if (full) {
+        motion_ = kMotionNeutral;
+        motionArgument_ = 0;
+        bank_ = 0;
+    }
+}
+
+void PlayerTask::Hit() {
+    if (IsInvulnerable()) return;
+    // The auto bomb answers a hit once the bomb is built; see UpdateBomb.
+    ResetState(true);
+    state_ = kDying;
+    PlaySound(kSoundHit);
+}
+
+bool PlayerTask::IsInvulnerable() const {
+    if (state_ == kDying || state_ == kOut || invincibleFrames_ > 0) return true;
+    StageTask* stage = GetStageTask();
+    if (stage && stage->GetStageContext() && stage->GetStageContext()->stageEnd) return true;
+    AppGame* app = GetAppGame();
+    return app && app->IsParamSet(PARAM_DEBUG_INVINCIBILITY);
+}
+
+void PlayerTask::Continue() {
+    StageTask* stage = GetStageTask();
+    if (GameContext* context = stage ? stage->GetGameContext() : nullptr) context->ContinuePlayer();
+    Respawn();
+}
+
+const HitCircle& PlayerTask::GetAttractCircle() const {
+    return (input_.actionBits & (StageInput::kRapidPressed | StageInput::kShotHeld)) ? normal_ : autoCollect_;
+}
+
+PlayerShotManagerTask* PlayerTask::GetShotManager() const { return shotManager_.lock().get(); }
+PlayerExShotTask* PlayerTask::GetExShot() const { return exShot_.lock().get(); }
+
+bool PlayerTask::IsExShotActive() const { return false; }
+bool PlayerTask::UpdateBomb() { return false; }
+bool PlayerTask::UpdateExShot() { return false; }
+void PlayerTask::CollectGem(int32_t) {}
+
+void PlayerTask::AddScore(int64_t amount) {
+    PlayerContext* p = GetPlayerContext();
+    // A negative amount (a damaged stage file, a negative table row) would
+    // wrap to the cap: it adds nothing.
+    if (!p || amount < 0) return;
+    const uint64_t old = p->score;
+    uint64_t add = static_cast<uint64_t>(amount);
+    if (p->scoreDoubling) add *= 2;
+    // Added as the game does, wrapping; anything past the cap is the cap.
+    uint64_t score = old + add;
+    if (score > PlayerContext::kMaxScore || score < old) score = PlayerContext::kMaxScore;
+    p->score = score;
+    if (score >= p->highScore) p->highScore = score;
+    for (uint64_t threshold : lifeUps_)
+        if (threshold != 0 && old < threshold && threshold <= score) ApplyItem(kItemLife);
+}
+
+void PlayerTask::ApplyItem(int32_t kind) {
+    PlayerContext* p = GetPlayerContext();
+    if (!p) return;
+    if (kind == kItemBomb) {
+        PlaySound(kSoundBombItem);
+        if (!p->AddBomb()) {
+            AddScore(static_cast<int64_t>(GetBonusScore(GPARAM_BOMB_MAX_BONUS_A, GPARAM_BOMB_MAX_BONUS_B)));
+            PlaySound(kSoundBombItem);
+        }
+    } else if (kind == kItemLife) {
+        PlaySound(kSoundLifeUp);
+        if (!p->AddLife())
+            AddScore(static_cast<int64_t>(GetBonusScore(GPARAM_LIFE_MAX_BONUS_A, GPARAM_LIFE_MAX_BONUS_B)));
+    }
+}
+
+void PlayerTask::RestockAfterMiss() {
+    PlayerContext* p = GetPlayerContext();
+    if (!p) return;
+    if (p->bombs != PlayerContext::kInfinite) p->bombs = GetGameParam(GPARAM_BOMB_COUNT);
+    p->gemCounter /= 2;
+}
+
+void PlayerTask::RestockAfterGameOver() {
+    PlayerContext* p = GetPlayerContext();
+    if (!p) return;
+    if (p->bombs != PlayerContext::kInfinite) p->bombs = GetGameParam(GPARAM_BOMB_COUNT);
+    p->gemCounter = 0;
+}
+
+uint64_t PlayerTask::GetLifeUpScore(int32_t rowA, int32_t rowB, int32_t rowC) const {
+    // Each row read as a signed word and summed in 64 bits, wrapping.
+    const uint64_t a = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowA)));
+    const uint64_t b = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowB)));
+    const uint64_t c = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowC)));
+    return a + 10000u * (b + 10000u * c);
+}
+
+uint64_t PlayerTask::GetBonusScore(int32_t rowA, int32_t rowB) const {
+    const uint64_t a = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowA)));
+    const uint64_t b = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowB)));
+    return a + 10000u * b;
+}
+
+void PlayerTask::PlaySound(int id) { qor::audio::PlaySEForTask(id, this); }
+
+void PlayerTask::Draw(qor::GameTime*, int relativeKey) {
+    if (relativeKey == kHitShapeKey) {
+        DrawHitShapes();
+        return;
+    }
+    if (relativeKey != kDrawKey) return;
+    AppGame* app = GetAppGame();
+    qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(app);
+    if (!batch) return;
+    batch->Begin();
+    // The ship's textures tile: this pass addresses them wrapping.
+    if (qor::graphics::GraphicsDevice* device = app->GetGraphicsDevice()) {
+        device->SetSamplerState(0, qor::graphics::SamplerState::AddressU, platform::gfx::value::kAddressWrap);
+        device->SetSamplerState(0, qor::graphics::SamplerState::AddressV, platform::gfx::value::kAddressWrap);
+    }
+    // The sword beam draws first, under the ship.
+    if (model_ && model_->IsVisible()) {
+        model_->Draw(app->GetModelSink(), nullptr);
+        if (flashColour_ != 0) {
+            PlayerSADrawCallback flash(flashColour_);
+            model_->Draw(app->GetModelSink(), &flash);
+        }
+    }
+    // The ready glow and the charge draw here, over the ship.
+    batch->End();
+    if (PlayerShotManagerTask* shots = GetShotManager()) shots->Draw();
+    // The EX shot draws here, in a pass of its own, while it flies.
+}
+
+void PlayerTask::DrawHitShapes() {
+    StageTask* stage = GetStageTask();
+    debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
+    if (!overlay) return;
+    overlay->Push(normal_);
+    overlay->Push(ground_);
+    overlay->Push(GetAttractCircle());
+    if (IsInvulnerable()) overlay->Push(barrier_);
+    if (PlayerShotManagerTask* shots = GetShotManager())
+        for (const PlayerShot& s : shots->GetActive())
+            overlay->Push({kShotCircleColour, s.x, s.y, s.pattern->radius});
+    // The EX shot's circle joins here while it flies.
+    overlay->Draw();
+}
+
+void PlayerTask::HashState(StateHasher& h) const {
+    h.Add(x_);
+    h.Add(y_);
+    h.Add(state_);
+    h.Add(framesInState_);
+    h.Add(invincibleFrames_);
+    h.Add(bank_);
+    h.Add(slowCounter_);
+    h.Add(motion_);
+    if (PlayerShotManagerTask* shots = GetShotManager()) shots->HashState(h);
+}
+
+}  // namespace game

@@ -1,0 +1,445 @@
+// The ship: how it moves, banks, dies and comes back, how it fires, and
+// what score and items do to the stocks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/deterministic.h"
+#include "game/collision/collision_manager_task.h"
+#include "game/game_context.h"
+#include "game/player/player_shot_manager_task.h"
+#include "game/player/player_task.h"
+#include "game/player_context.h"
+#include "game/stage_context.h"
+#include "tests/game/stage_rig.h"
+
+namespace {
+
+using game::PlayerTask;
+using game::StageInput;
+using stage_rig::StageRig;
+
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// A stage with nothing in it but the ship, driven frame by frame without
+// the stage's own update, so each test gives the ship its input itself.
+class Ship {
+public:
+    explicit Ship(int32_t playerType = 0) {
+        rig_.AddStageSource("[timeline]\nset 0\n Nop\n");
+        rig_.App();
+        stage_ = rig_.Start();
+        context_ = stage_->GetGameContext()->GetPlayerContext();
+        context_->playerType = playerType;
+        // The type is read when the ship is made: a second one of that type.
+        if (playerType != 0) {
+            extra_ = stage_->AddChild(new PlayerTask(&rig_.App(), stage_));
+            player_ = extra_.get();
+        } else {
+            player_ = stage_->GetPlayerTask();
+        }
+        context_->lives = 3;
+        context_->bombs = 3;
+        context_->score = 0;
+        context_->highScore = 0;
+        context_->scoreDoubling = false;
+    }
+    PlayerTask& P() { return *player_; }
+    game::PlayerContext& Context() { return *context_; }
+    game::StageTask& Stage() { return *stage_; }
+    // One update with this input.
+    void Step(int32_t direction = 5, int32_t bits = 0) {
+        StageInput in;
+        in.direction = direction;
+        in.actionBits = bits;
+        player_->SetInput(in);
+        player_->Update(nullptr);
+    }
+
+private:
+    StageRig rig_;
+    game::StageTask* stage_ = nullptr;
+    game::PlayerContext* context_ = nullptr;
+    std::shared_ptr<PlayerTask> extra_;
+    PlayerTask* player_ = nullptr;
+};
+
+TEST(PlayerMove, DirectionShotTypeAndSlowGiveTheStep) {
+    const float c5 = 5.0f * qor::math::Sin(qor::math::kPi / 4.0f);
+    const float c4 = 4.0f * qor::math::Sin(qor::math::kPi / 4.0f);
+    const float c2 = 2.0f * qor::math::Sin(qor::math::kPi / 4.0f);
+    EXPECT_EQ(Bits(qor::math::Sin(qor::math::kPi / 4.0f)), Bits(0.70710677f));
+    const struct {
+        int32_t type;
+        bool slow;
+        int32_t direction;
+        float dx, dy;
+    } cases[] = {
+        {0, false, 8, 0, 5},   {0, false, 2, 0, -5},  {0, false, 4, -5, 0},  {0, false, 6, 5, 0},
+        {0, false, 9, c5, c5}, {0, false, 7, -c5, c5}, {0, false, 3, c5, -c5}, {0, false, 1, -c5, -c5},
+        {0, false, 5, 0, 0},   {0, false, 0, 0, 0},   {0, false, 11, 0, 0},  {0, true, 8, 0, 2},
+        {0, true, 1, -c2, -c2}, {1, false, 6, 4, 0},  {1, false, 9, c4, c4}, {1, true, 4, -2, 0},
+        {1, true, 3, c2, -c2}, {7, false, 8, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " slow " + std::to_string(c.slow) + " direction " +
+                     std::to_string(c.direction));
+        Ship ship(c.type);
+        ship.P().SetPosition(10.0f, 300.0f);
+        ship.P().Move(c.direction, c.slow);
+        EXPECT_EQ(Bits(ship.P().GetPosition().x), Bits(10.0f + c.dx));
+        EXPECT_EQ(Bits(ship.P().GetPosition().y), Bits(300.0f + c.dy));
+    }
+}
+
+TEST(PlayerMove, RapidHeldSlowsFromTheTenthFrameAndReleasingRestoresAtOnce) {
+    Ship ship;
+    ship.P().SetPosition(0.0f, 100.0f);
+    std::vector<float> steps;
+    for (int f = 0; f < 12; ++f) {
+        const float before = ship.P().GetPosition().y;
+        ship.Step(8, f < 11 ? StageInput::kRapidOrExHeld : 0);
+        steps.push_back(ship.P().GetPosition().y - before);
+    }
+    EXPECT_EQ(steps, (std::vector<float>{5, 5, 5, 5, 5, 5, 5, 5, 5, 2, 2, 5}));
+}
+
+TEST(PlayerMove, TheClampIsClosedAndLiftsTheStartToTheBottomEdge) {
+    Ship ship;
+    ship.Step();
+    EXPECT_EQ(ship.P().GetPosition().x, 0.0f);
+    EXPECT_EQ(ship.P().GetPosition().y, 72.0f) << "(0, 0) lifted by the clamp";
+    ship.P().SetPosition(300.0f, 900.0f);
+    ship.Step();
+    EXPECT_EQ(ship.P().GetPosition().x, 224.0f);
+    EXPECT_EQ(ship.P().GetPosition().y, 568.0f);
+    ship.P().SetPosition(-224.0f, 72.0f);
+    ship.Step();
+    EXPECT_EQ(ship.P().GetPosition().x, -224.0f) << "the edges themselves are inside";
+    EXPECT_EQ(ship.P().GetPosition().y, 72.0f);
+}
+
+TEST(PlayerUpdate, OneFrameCentresTheCirclesAndCountsItsClocks) {
+    Ship ship;
+    ship.P().SetPosition(20.0f, 200.0f);
+    ship.P().SetInvincibleFrames(5);
+    ship.Step(9, StageInput::kShotHeld);
+    const float c = 5.0f * qor::math::Sin(qor::math::kPi / 4.0f);
+    EXPECT_EQ(ship.P().GetFrameCounter(), 0);
+    EXPECT_EQ(ship.P().GetFramesInState(), 0);
+    EXPECT_EQ(ship.P().GetInvincibleFrames(), 4);
+    for (const game::HitCircle* circle : {&ship.P().GetNormalCircle(), &ship.P().GetGroundCircle(),
+                                          &ship.P().GetBarrierCircle(), &ship.P().GetAutoCollectCircle()}) {
+        EXPECT_EQ(circle->x, 20.0f + c);
+        EXPECT_EQ(circle->y, 200.0f + c);
+        EXPECT_EQ(circle->colour, 6);
+    }
+    EXPECT_EQ(ship.P().GetNormalCircle().radius, 2.0f);
+    EXPECT_EQ(ship.P().GetGroundCircle().radius, 128.0f);
+    EXPECT_EQ(ship.P().GetBarrierCircle().radius, 32.0f);
+    EXPECT_EQ(ship.P().GetAutoCollectCircle().radius, 256.0f);
+    EXPECT_EQ(&ship.P().GetAttractCircle(), &ship.P().GetNormalCircle()) << "firing: the tiny circle";
+    ship.Step(5, 0);
+    EXPECT_EQ(&ship.P().GetAttractCircle(), &ship.P().GetAutoCollectCircle());
+    // Invulnerable and banking on an odd frame: the flash.
+    EXPECT_EQ(ship.P().GetFrameCounter(), 1);
+    EXPECT_EQ(ship.P().GetFlashColour(), PlayerTask::kFlashColour);
+    ship.Step();
+    EXPECT_EQ(ship.P().GetFlashColour(), 0u) << "even frame";
+    ship.P().SetInvincibleFrames(0);
+    ship.Step();
+    EXPECT_EQ(ship.P().GetFlashColour(), 0u) << "hittable";
+}
+
+TEST(PlayerDying, SinksInBandsLosesALifeOnThe61stUpdateAndRespawns) {
+    Ship ship;
+    ship.P().SetPosition(50.0f, 300.0f);
+    ship.Step();
+    ship.P().Hit();
+    ASSERT_TRUE(ship.P().IsDying());
+    EXPECT_TRUE(ship.P().IsInvulnerable());
+    std::vector<float> sink;
+    for (int f = 0; f < 60; ++f) {
+        const float before = ship.P().GetPosition().y;
+        ship.Step(8, StageInput::kShotHeld);
+        sink.push_back(before - ship.P().GetPosition().y);
+        EXPECT_EQ(ship.P().GetMotion(), PlayerTask::kMotionDying);
+    }
+    for (int f = 0; f < 60; ++f) EXPECT_EQ(sink[f], f < 40 ? 4 - f / 10 : 0) << "update " << f;
+    EXPECT_EQ(ship.P().GetPosition().y, 200.0f);
+    EXPECT_EQ(ship.Context().lives, 3) << "60 updates: not yet";
+    EXPECT_EQ(ship.P().GetShotManager()->GetActive().Size(), 0u) << "a dying ship does not fire";
+    ship.Context().gemCounter = 901;
+    ship.Context().bombs = 1;
+    ship.Step();
+    EXPECT_EQ(ship.Context().lives, 2);
+    EXPECT_EQ(ship.Context().bombs, 3);
+    EXPECT_EQ(ship.Context().gemCounter, 450);
+    EXPECT_EQ(ship.P().GetState(), PlayerTask::kInPlay);
+    EXPECT_EQ(ship.P().GetPosition().x, -120.0f);
+    EXPECT_EQ(ship.P().GetPosition().y, 72.0f);
+    EXPECT_EQ(ship.P().GetInvincibleFrames(), 240);
+    ship.Step();
+    EXPECT_EQ(ship.P().GetInvincibleFrames(), 239);
+    ship.P().Hit();
+    EXPECT_FALSE(ship.P().IsDying()) << "a hit while invincible changes nothing";
+}
+
+TEST(PlayerDying, TheLastLifeLeavesTheShipOut) {
+    Ship ship;
+    ship.Context().lives = 1;
+    ship.Context().gemCounter = 77;
+    ship.Step();
+    ship.P().Hit();
+    for (int f = 0; f < 61; ++f) ship.Step();
+    EXPECT_EQ(ship.Context().lives, 0);
+    EXPECT_EQ(ship.Context().gemCounter, 0);
+    EXPECT_TRUE(ship.P().IsOut());
+    const game::Vector2 at = ship.P().GetPosition();
+    for (int f = 0; f < 20; ++f) ship.Step(8, StageInput::kShotHeld | StageInput::kRapidPressed);
+    EXPECT_TRUE(ship.P().IsOut());
+    EXPECT_EQ(ship.P().GetPosition().y, at.y) << "an out ship neither moves";
+    EXPECT_EQ(ship.P().GetShotManager()->GetActive().Size(), 0u) << "nor fires";
+}
+
+// The fire timer over frames: the shots a held button, a rapid press and a
+// forbidden fire give. Frame counters start at 0 with the first Fire.
+TEST(PlayerShots, TheFireTimerOverFrames) {
+    struct Frame {
+        bool rapid, held, canFire;
+    };
+    const struct {
+        const char* what;
+        std::vector<Frame> frames;
+        std::vector<int32_t> volleys;  // shots spawned on each frame
+        std::vector<int32_t> timers;
+    } cases[] = {
+        // The timer's last frame still fires once held is let go.
+        {"shot held: a volley every other frame",
+         {{0, 1, 1}, {0, 1, 1}, {0, 1, 1}, {0, 1, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+         {4, 0, 4, 0, 4, 0, 0},
+         {1, 1, 1, 1, 0, 0, 0}},
+        {"one rapid press: five volleys on the even frames of ten",
+         {{1, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1},
+          {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+         {4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 0, 0},
+         {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}},
+        {"held but not allowed: nothing, and the timer is zeroed",
+         {{1, 1, 0}, {0, 1, 0}, {0, 1, 1}},
+         {0, 0, 4},
+         {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ship ship;
+        game::PlayerShotManagerTask& shots = *ship.P().GetShotManager();
+        size_t before = 0;
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            // Far down the playfield, so no shot leaves in these frames.
+            shots.Fire(c.frames[f].rapid, c.frames[f].held, {0.0f, 72.0f}, c.frames[f].canFire);
+            EXPECT_EQ(static_cast<int32_t>(shots.GetActive().Size() - before), c.volleys[f]) << "frame " << f;
+            EXPECT_EQ(shots.GetFireTimer(), c.timers[f]) << "frame " << f;
+            before = shots.GetActive().Size();
+        }
+    }
+}
+
+TEST(PlayerShots, EachSlotKeepsAtMostSixAndLeavingShotsFreeTheirSlot) {
+    Ship ship;
+    game::PlayerShotManagerTask& shots = *ship.P().GetShotManager();
+    std::vector<size_t> alive;
+    for (int f = 0; f < 40; ++f) {
+        shots.Fire(false, true, {0.0f, 72.0f}, true);
+        for (int32_t n : shots.GetSlotCounters()) EXPECT_LE(n, 6);
+        alive.push_back(shots.GetActive().Size());
+    }
+    // 34 a frame from y 72 (or 60): a shot leaves at y >= 672 after its
+    // 18th move, so at most 9 volleys are in the air, 6 per slot allowed.
+    EXPECT_EQ(*std::max_element(alive.begin(), alive.end()), 24u);
+    EXPECT_EQ(shots.GetFreeList().Size() + shots.GetActive().Size(), 256u);
+    // Past the sides: an angled shot from the edge leaves there.
+    Ship side;
+    game::PlayerShotManagerTask& s2 = *side.P().GetShotManager();
+    s2.Fire(false, true, {250.0f, 300.0f}, true);
+    EXPECT_EQ(s2.GetActive().Size(), 3u) << "the right angled shot spawned outside is gone at its first move";
+    EXPECT_EQ(s2.GetSlotCounters()[3], 0);
+}
+
+TEST(PlayerShots, PatternsOfBothTypesBitForBit) {
+    auto params = [](int32_t row) { return row; };
+    const auto s = game::PlayerShotPatternsFor(0, params);
+    const auto w = game::PlayerShotPatternsFor(1, params);
+    EXPECT_TRUE(game::PlayerShotPatternsFor(2, params).empty()) << "another type never fires";
+    ASSERT_EQ(s.size(), 4u);
+    ASSERT_EQ(w.size(), 5u);
+    const struct {
+        const game::PlayerShotPattern& p;
+        int32_t slot, group, angle;
+        float radius, ox, oy;
+        uint32_t vx, vy;
+    } cases[] = {
+        // The angles are whole 16-bit units (-8 degrees is -1456), so the
+        // velocities are those of the truncated angles.
+        {s[0], 0, 0, 0, 10, -14, 0, 0x00000000u, 0x42080000u},
+        {s[1], 1, 0, 0, 10, 14, 0, 0x00000000u, 0x42080000u},
+        {s[2], 2, 1, -1456, 8, -36, -12, 3231146549u, 1107733847u},
+        {s[3], 3, 1, 1456, 8, 36, -12, 1083662901u, 1107733847u},
+        {w[0], 0, 0, 0, 10, 0, 0, 0x00000000u, 0x42080000u},
+        {w[1], 3, 2, -2184, 10, -18, -6, 3236046669u, 1107625871u},
+        {w[2], 4, 2, 2184, 10, 18, -6, 1088563021u, 1107625871u},
+        {w[3], 1, 1, -4369, 8, -36, -24, 3244114678u, 1106803758u},
+        {w[4], 2, 1, 4369, 8, 36, -24, 1096631030u, 1106803758u},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE("pattern " + std::to_string(i));
+        EXPECT_EQ(c.p.slot, c.slot);
+        EXPECT_EQ(c.p.spriteGroup, c.group);
+        EXPECT_EQ(c.p.angle, c.angle);
+        EXPECT_EQ(c.p.radius, c.radius);
+        EXPECT_EQ(c.p.offsetX, c.ox);
+        EXPECT_EQ(c.p.offsetY, c.oy);
+        EXPECT_EQ(c.p.maxAlive, 6);
+        EXPECT_EQ(Bits(c.p.vx), c.vx) << c.p.vx;
+        EXPECT_EQ(Bits(c.p.vy), c.vy) << c.p.vy;
+    }
+    // Damage rows: the S-SHOT's two, the W-SHOT's three.
+    EXPECT_EQ(s[0].damage, game::GPARAM_SHOT_DAMAGE_1);
+    EXPECT_EQ(s[3].damage, game::GPARAM_SHOT_DAMAGE_2);
+    EXPECT_EQ(w[0].damage, game::GPARAM_WIDE_SHOT_DAMAGE_1);
+    EXPECT_EQ(w[2].damage, game::GPARAM_WIDE_SHOT_DAMAGE_2);
+    EXPECT_EQ(w[4].damage, game::GPARAM_WIDE_SHOT_DAMAGE_3);
+}
+
+TEST(PlayerScore, AddScoreDoublesCapsAndGrantsLives) {
+    const uint64_t kCap = game::PlayerContext::kMaxScore;
+    const struct {
+        const char* what;
+        bool doubling;
+        uint64_t score;
+        int32_t lives;
+        std::vector<int64_t> amounts;
+        uint64_t wantScore;
+        int32_t wantLives;
+    } cases[] = {
+        {"plain", false, 0, 3, {10}, 10, 3},
+        {"doubled", true, 0, 3, {10}, 20, 3},
+        {"an exact threshold", false, 14'999'990, 3, {10}, 15'000'000, 4},
+        {"nothing more at it", false, 14'999'990, 3, {10, 0}, 15'000'000, 4},
+        {"two at once", false, 0, 2, {60'000'000}, 60'000'000, 4},
+        {"full lives: the bonus", false, 14'999'990, 5, {10}, 16'000'000, 5},
+        {"a doubled bonus", true, 14'999'990, 5, {5}, 17'000'000, 5},
+        {"the second threshold at full lives", false, 49'999'995, 5, {10}, 51'000'005, 5},
+        {"the cap", false, kCap - 5, 3, {10}, kCap, 3},
+        {"the cap against a huge amount", true, 1, 3, {INT64_MAX}, kCap, 5},
+        {"negative adds nothing", false, 100, 3, {-50}, 100, 3},
+        {"the most negative adds nothing", false, 100, 3, {INT64_MIN}, 100, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ship ship;
+        ship.Context().scoreDoubling = c.doubling;
+        ship.Context().score = c.score;
+        ship.Context().highScore = c.score;
+        ship.Context().lives = c.lives;
+        for (int64_t a : c.amounts) ship.P().AddScore(a);
+        EXPECT_EQ(ship.Context().score, c.wantScore);
+        EXPECT_EQ(ship.Context().highScore, c.wantScore) << "the high score follows";
+        EXPECT_EQ(ship.Context().lives, c.wantLives);
+    }
+}
+
+TEST(PlayerScore, TheHighScoreStaysAboveALowerScore) {
+    Ship ship;
+    ship.Context().highScore = 1000;
+    ship.P().AddScore(10);
+    EXPECT_EQ(ship.Context().highScore, 1000u);
+}
+
+TEST(PlayerScore, ApplyItemFillsStocksOrScoresTheBonus) {
+    const int32_t kInf = game::PlayerContext::kInfinite;
+    const struct {
+        const char* what;
+        int32_t kind, lives, bombs;
+        int32_t wantLives, wantBombs;
+        uint64_t wantScore;
+    } cases[] = {
+        {"a bomb", PlayerTask::kItemBomb, 3, 3, 3, 4, 0},
+        {"a bomb to a full stock", PlayerTask::kItemBomb, 3, 6, 3, 6, 500'000},
+        {"a bomb to an infinite stock", PlayerTask::kItemBomb, 3, kInf, 3, kInf, 500'000},
+        {"a life", PlayerTask::kItemLife, 3, 3, 4, 3, 0},
+        {"a life to full lives", PlayerTask::kItemLife, 5, 3, 5, 3, 1'000'000},
+        {"a life to infinite lives", PlayerTask::kItemLife, kInf, 3, kInf, 3, 1'000'000},
+        {"the power-up does nothing", PlayerTask::kItemPowerUp, 3, 3, 3, 3, 0},
+        {"an unknown kind does nothing", 9, 3, 3, 3, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ship ship;
+        ship.Context().lives = c.lives;
+        ship.Context().bombs = c.bombs;
+        ship.P().ApplyItem(c.kind);
+        EXPECT_EQ(ship.Context().lives, c.wantLives);
+        EXPECT_EQ(ship.Context().bombs, c.wantBombs);
+        EXPECT_EQ(ship.Context().score, c.wantScore);
+    }
+}
+
+TEST(Collision, CirclesTouchAtTheRimAndTheEarlyOutIsSigned) {
+    using game::HitCircle;
+    const struct {
+        HitCircle a, b;
+        bool touch;
+    } cases[] = {
+        {{0, 0, 0, 3}, {0, 5, 0, 2}, true},    // touching
+        {{0, 0, 0, 3}, {0, 5.01f, 0, 2}, false},
+        {{0, 0, 0, 3}, {0, 3, 4, 2}, true},    // diagonal, exactly 5
+        {{0, 0, 0, 3}, {0, 3.01f, 4, 2}, false},
+        {{0, 10, 10, 1}, {0, 0, 0, 1}, false}, // out on the signed offset
+        {{0, 0, 0, 1}, {0, 10, 10, 1}, false}, // the other way: out on the distance
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, true},    // two points at one place
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(game::CirclesIntersect(cases[i].a, cases[i].b), cases[i].touch) << "case " << i;
+}
+
+TEST(StageSteps, TheShipTakesTheInputAndAnOutShipOrAContinueMovesTheStageState) {
+    StageRig rig;
+    rig.AddStageSource("[timeline]\nset 0\n Nop\n");
+    game::StageTask* stage = rig.Start();
+    PlayerTask* player = stage->GetPlayerTask();
+    ASSERT_TRUE(player);
+    game::PlayerContext* context = stage->GetGameContext()->GetPlayerContext();
+    rig.Step();
+    EXPECT_EQ(player->GetInput().direction, stage->GetStageInput().direction);
+    EXPECT_EQ(player->GetPosition().y, 72.0f);
+    context->lives = 1;
+    player->SetInvincibleFrames(0);
+    player->Hit();
+    rig.Step(61);
+    ASSERT_TRUE(player->IsOut());
+    EXPECT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlaying) << "seen at the next update";
+    rig.Step();
+    EXPECT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlayerOut);
+    context->score = 1234;
+    stage->GetStageContext()->stageState = game::StageContext::kContinueTaken;
+    rig.Step();
+    EXPECT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlaying);
+    EXPECT_EQ(player->GetState(), PlayerTask::kInPlay);
+    EXPECT_EQ(context->score, 0u) << "the continue restocks the context";
+    EXPECT_EQ(context->continueCount, 1);
+    EXPECT_EQ(player->GetPosition().x, -120.0f);
+    EXPECT_GT(player->GetInvincibleFrames(), 230);
+}
+
+}  // namespace
