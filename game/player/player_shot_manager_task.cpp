@@ -125,7 +125,7 @@ void PlayerShotManagerTask::SpriteRect(int32_t group, float* x, float* y, float*
     }
 }
 
-void PlayerShotManagerTask::Draw() {
+void PlayerShotManagerTask::DrawShots() {
     if (qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(GetAppGame())) DrawSprites(*batch);
 }
 

@@ -71,7 +71,7 @@ public:
     bool Fire(bool rapidPressed, bool shotHeld, Vector2 ship, bool canFire);
     // One shot of each pattern whose slot has room; true when any spawned.
     bool SpawnShots();
-    void Draw();
+    void DrawShots();
     void DrawSprites(qor::graphics::SpriteBatch& batch) const;
 
     // A shot that hit: back to the front of the free list, its slot freed.

@@ -372,7 +372,7 @@ void PlayerTask::Draw(qor::GameTime*, int relativeKey) {
     }
     // The ready glow and the charge draw here, over the ship.
     batch->End();
-    if (PlayerShotManagerTask* shots = GetShotManager()) shots->Draw();
+    if (PlayerShotManagerTask* shots = GetShotManager()) shots->DrawShots();
     // The EX shot draws here, in a pass of its own, while it flies.
 }
 
