@@ -163,6 +163,13 @@ std::shared_ptr<GameScreenTask> AppGame::AddGameScreenTask() {
 
 void AppGame::AdoptContentManager(std::unique_ptr<qor::content::ContentManager> content) {
     contentManager_ = std::move(content);
+    // The models' texture lookup must not outlive the manager it was bound to.
+    if (texAccessor_) {
+        qor::content::ContentManager* adopted = contentManager_.get();
+        texAccessor_->SetLookup([adopted](const char* name) {
+            return adopted ? adopted->Get<qor::graphics::Texture2D>(name) : nullptr;
+        });
+    }
 }
 
 void AppGame::StepInput() {

@@ -40,6 +40,8 @@ korvane_archive(common PACKED
 # the main menu's backdrop, and mode select's pictures and model.
 korvane_textures(common ranking menu mode_select mode_select_back)
 korvane_models(common mode_select2)
+# The end of a game: the two name entries and the replay save list.
+korvane_textures(common name_entry replay_name replay_save)
 # The title's music plays once; each stage's loops.
 korvane_music(common title)
 
@@ -77,5 +79,11 @@ korvane_textures(advertise logo title)
 korvane_music(advertise tolv)
 korvane_demonstrations(advertise COUNT 3
   READS static common game stage01 stage02 stage03 stage04 stage05)
+
+# The ending after the last stage: its model, the model's picture and its music.
+korvane_archive(ending PACKED)
+korvane_textures(ending)
+korvane_models(ending)
+korvane_music(ending ending_)
 
 korvane_content_finish()

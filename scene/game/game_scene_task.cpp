@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "app/app_game.h"
 #include "app/app_services.h"
@@ -20,8 +21,11 @@
 #include "game/stage_task.h"
 #include "replay/replay_data.h"
 #include "replay/replay_recorder.h"
+#include "scene/game/continue_scene_task.h"
 #include "scene/later_scenes.h"
+#include "scene/name_entry/name_entry_scene_task.h"
 #include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace scene::game {
@@ -214,7 +218,8 @@ void ReplayTask::Start() { fade_ = AddChild(new FadeTask(GetAppGame(), 277, Fade
 void ReplayTask::Update(qor::GameTime*) {
     state_.Advance();
     if (state_.current == 0) {
-        if (context_ && context_->player && context_->player->lives == 0) state_.requested = 1;
+        auto root = scene_ ? scene_->GetGameRootTask() : nullptr;
+        if (root && root->IsPlayerOut()) state_.requested = 1;
     } else if (state_.current == 1) {
         auto fade = fade_.lock();
         if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
@@ -263,7 +268,7 @@ void GameSceneTask::CreateGameTasks() {
     // fade the new stage out when its own countdown ends.
     if (context_->playKind == ::game::GameContext::kReplayPlayback) {
         RemoveChild(replayTask_);
-        replayTask_ = AddChild(new ReplayTask(game, context_.get()));
+        replayTask_ = AddChild(new ReplayTask(game, this));
     }
     if (context_->playKind == ::game::GameContext::kDemonstration) {
         RemoveChild(demo_);
@@ -285,11 +290,30 @@ void GameSceneTask::RequestReload() {
     if (state_ == kPlaying) state_ = kReloadStage;
 }
 
+void GameSceneTask::RequestLeave() {
+    if (state_ == kPlaying) state_ = kLeave;
+}
+
+void GameSceneTask::PopUntilTop(SceneStack* stack) {
+    if (!stack || !stack->Contains(this)) return;
+    for (int i = 0; i < kMaxPops && stack->Top() != this; ++i) stack->Pop();
+}
+
 void GameSceneTask::PopUntilGone(SceneStack* stack) {
+    if (!stack) return;
     for (int i = 0; i < kMaxPops && stack->Contains(this); ++i) stack->Pop();
 }
 
 bool GameSceneTask::StartPressed() const { return IsStartTriggered(); }
+
+std::u16string GameSceneTask::UserName() const {
+    const AppSettings* settings = GetAppGame() ? GetAppGame()->GetSettings() : nullptr;
+    std::u16string name;
+    // The setting fills at most its 16 units, ended or not.
+    for (size_t i = 0; settings && i < std::size(settings->userName) && settings->userName[i] != 0; ++i)
+        name.push_back(settings->userName[i]);
+    return name;
+}
 
 void GameSceneTask::CheckSceneChange(SceneStack* stack) {
     switch (state_) {
@@ -323,11 +347,11 @@ void GameSceneTask::CheckSceneChange(SceneStack* stack) {
             const int64_t score = static_cast<int64_t>(std::min<uint64_t>(context_->player->score, INT64_MAX));
             const int rank = scores ? scores->GetRankPosition(context_->mode, score) : 5;
             auto* entry = static_cast<name_entry::NameEntrySceneTask*>(Scene(kNameEntryScene));
-            if (rank > 4 || !entry || !entry->TakesNames()) {
+            if (rank > 4 || !entry) {
                 state_ = kCheckReplaySave;
             } else {
-                // The name-entry screen is prepared here once it exists.
-                stack->Push(Scene(kNameEntryScene));
+                name_entry::PrepareNameEntry(UserName().c_str(), rank, entry, context_.get());
+                stack->Push(entry);
                 state_ = kWaitNameEntry;
             }
             break;
@@ -350,9 +374,10 @@ void GameSceneTask::CheckSceneChange(SceneStack* stack) {
             break;
         }
         case kCheckReplaySave:
-            if (IsReplaySavable(context_.get())) {
-                // The replay-save screen is prepared here once it exists.
-                stack->Push(Scene(kReplaySaveScene));
+            if (auto* save = static_cast<replay_save::ReplaySaveSceneTask*>(Scene(kReplaySaveScene));
+                save && IsReplaySavable(context_.get())) {
+                replay_save::PrepareReplaySave(UserName().c_str(), save, context_.get());
+                stack->Push(save);
                 state_ = kWaitReplaySave;
             } else {
                 state_ = kLeave;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "app/app_game_task.h"
 #include "app/scene_task.h"
@@ -72,17 +73,21 @@ private:
     std::weak_ptr<FadeTask> fade_;
 };
 
-// Ends a replay once the player's lives are gone.
+class GameSceneTask;
+
+// Ends a replay once its player is out (stage state 2), where a recording
+// of a lost game ends: the last ship is played out first.
+// States: 0 running, 1 fading out, 2 finished.
 class ReplayTask : public AppGameTask {
 public:
-    ReplayTask(AppGame* game, ::game::GameContext* context) : AppGameTask("ReplayTask", game), context_(context) {}
+    ReplayTask(AppGame* game, GameSceneTask* scene) : AppGameTask("ReplayTask", game), scene_(scene) {}
     void Start() override;
     void Update(qor::GameTime*) override;
     const TaskState& GetTaskState() const { return state_; }
 
 private:
     TaskState state_;
-    ::game::GameContext* context_;
+    GameSceneTask* scene_;
     std::weak_ptr<FadeTask> fade_;
 };
 
@@ -120,10 +125,19 @@ public:
     void OnPush(SceneStack* stack) override;
     void OnPop(SceneStack* stack) override;
 
+    // While playing (state 5): the game starts again from its start stage,
+    // the current stage is built again, or the game scene leaves.
     void RequestRestart();
     void RequestReload();
+    void RequestLeave();
+    // Pops whatever is above the game scene; it stays.
+    void PopUntilTop(SceneStack* stack);
+    // Pops everything down to and with the game scene.
+    void PopUntilGone(SceneStack* stack);
 
     int GetState() const { return state_; }
+    // Frames until START may open a menu again.
+    int GetPauseLock() const { return pauseLock_; }
     int GetResult() const { return result_; }
     void SetResult(int result) { result_ = result; }
     ::game::GameContext* GetGameContext() const { return context_.get(); }
@@ -136,12 +150,13 @@ public:
 private:
     void CreateGameTasks();
     void RemoveGameRoot();
-    void PopUntilGone(SceneStack* stack);
     void CheckPlayInput(SceneStack* stack);
     void CheckTrainingInput(SceneStack* stack);
     void CheckReplayInput(SceneStack* stack);
     void CheckDemoEnd(SceneStack* stack);
     bool StartPressed() const;
+    // The settings' USER NAME, the default of both name entries.
+    std::u16string UserName() const;
     SceneTask* Scene(int id) const;
 
     int state_ = kNotStacked;

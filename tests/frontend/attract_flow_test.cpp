@@ -295,7 +295,8 @@ TEST_F(Attract, AGameOverShowsTheRankingOfItsMode) {
     PushHub();
     ASSERT_TRUE(Hub()->RequestNewGame(GameContext::kNormalPlay, 1, 0, 2));
     ASSERT_GE(RunUntil([&] { return Stage() != nullptr; }), 0);
-    Stage()->GetStageContext()->stageState = game::StageContext::kPlayerOut;
+    ASSERT_GE(LoseTheGameAtTheContinue(), 0);
+    ASSERT_GE(LeaveTheReplaySave(), 0);
     ASSERT_GE(RunUntil([&] { return Top(scene::kRankingScene); }, 200), 0);
     EXPECT_EQ(Hub()->GetState(), scene::advertise::kWaitGameRanking);
     EXPECT_EQ(Ranking()->GetTask()->GetTable(), 1) << "RANKER";

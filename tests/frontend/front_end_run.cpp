@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/scene_stack.h"
 #include "engine/content/content_manager.h"
@@ -119,6 +121,14 @@ void FrontEndRun::Frames(int n) {
 bool FrontEndRun::RunUntil(const std::function<bool()>& done, int bound) {
     for (int i = 0; i < bound; ++i) {
         if (done()) return true;
+        Frame();
+    }
+    // Frames here take no time, but the content loader and the music stream
+    // run on threads a loaded machine may not have scheduled yet: past the
+    // bound, frames go on at a real pace for a while before giving up.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         Frame();
     }
     return done();

@@ -14,9 +14,12 @@
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
 #include "engine/input/input_manager.h"
+#include "game/stage_context.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
+#include "menu/menu_page.h"
 #include "scene/game/game_scene_task.h"
+#include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/content_fixtures.h"
@@ -105,6 +108,45 @@ protected:
     std::shared_ptr<game::StageTask> Stage() {
         auto root = Game()->GetGameRootTask();
         return root ? root->GetStageTask() : nullptr;
+    }
+    // Out of lives with nobody at the controls: the continue screen counts
+    // down and shows GAME OVER, and the game goes on to its end. The frames
+    // until the continue screen has gone, -1 past the bound.
+    int LoseTheGameAtTheContinue(int bound = 2000) {
+        auto* cont = manager_->GetScene(scene::kContinueScene);
+        Stage()->GetStageContext()->stageState = game::StageContext::kPlayerOut;
+        const int shown = RunUntil([&] { return stack_.Contains(cont); }, 5);
+        if (shown < 0) return -1;
+        const int gone = RunUntil([&] { return !stack_.Contains(cont); }, bound);
+        return gone < 0 ? -1 : shown + gone;
+    }
+
+    // The replay save list, once it takes input, left through EXIT (up from
+    // the cursor, wrapping). The frames until it has gone, -1 past the bound.
+    int LeaveTheReplaySave(int bound = 400) {
+        using scene::replay_save::ReplaySaveTask;
+        auto* save = manager_->GetReplaySaveScene();
+        int frames = RunUntil(
+            [&] {
+                auto task = save->GetTask();
+                return stack_.Top() == save && task && task->GetTaskState().current == ReplaySaveTask::kList;
+            },
+            bound);
+        if (frames < 0) return -1;
+        const menu::MenuPage* page = save->GetTask()->GetManager()->GetTopPage();
+        const auto kept = input_;
+        auto press = [&](uint32_t word) {
+            for (uint32_t w : {word, 0u}) {
+                input_ = [w](int) { return w; };
+                Step();
+                ++frames;
+            }
+        };
+        for (int i = 0; i < 12 && page->GetCursor() != page->GetItemCount() - 1; ++i) press(1u << 0);
+        press(1u << 12);
+        input_ = kept;
+        const int gone = RunUntil([&] { return !stack_.Contains(save); }, bound);
+        return gone < 0 ? -1 : frames + gone;
     }
 
     // Player 0 holding exactly the buttons of `word` this step, through a key

@@ -67,7 +67,13 @@ TEST_F(GameFlow, NormalPlayShowsEachTitleCardRunsFiveStagesAndLeaves) {
     }
     EXPECT_EQ(Game()->GetGameContext()->progressIndex, 12);
     EXPECT_TRUE(Game()->GetGameContext()->IsGameCleared());
-    // Ending, end stamp, rankings and replay save follow; then the scene leaves.
+    // The ending follows (without ending.pac it counts as played and fades
+    // out), then the end stamp, the rankings and the replay save; then the
+    // scene leaves.
+    auto* ending = manager_->GetScene(scene::kEndingScene);
+    ASSERT_GE(RunUntil([&] { return stack_.Contains(ending); }, 3), 0);
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(ending); }, 400), 60);
+    EXPECT_EQ(Game()->GetGameContext()->endDate.year, 0) << "stamped only after the ending";
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 20), 0);
     EXPECT_EQ(stack_.Top(), base_.get());
     EXPECT_EQ(Game()->GetResult(), GameSceneTask::kNormalEnd);
@@ -153,7 +159,7 @@ protected:
     GameOver() { withSaves_ = true; }
 };
 
-TEST_F(GameOver, EndsTheGameAndLeavesTheRankingsAndTheNameAlone) {
+TEST_F(GameOver, AScoreOutsideTheTableEndsTheGameAndLeavesTheRankingsAndTheNameAlone) {
     ASSERT_TRUE(app_.GetScoreData() && app_.GetSettings());
     std::memcpy(app_.GetSettings()->userName, u"PILOT", 12);
     const std::vector<uint8_t> rankings = [&] {
@@ -163,11 +169,21 @@ TEST_F(GameOver, EndsTheGameAndLeavesTheRankingsAndTheNameAlone) {
     AddAllStages();
     StartGame(game::GameContext::kNormalPlay, 1);
     ASSERT_GE(RunUntil([&] { return Stage() != nullptr; }), 0);
-    Game()->GetGameContext()->player->score = 99'999'999'999ull;  // would top both tables
-    ASSERT_LT(app_.GetScoreData()->GetRankPosition(0, 99'999'999'999ll), 5);
+    ASSERT_EQ(Game()->GetGameContext()->player->score, 0u) << "a score of 0 never ranks";
 
-    Stage()->GetStageContext()->stageState = game::StageContext::kPlayerOut;  // out of lives
+    ASSERT_GE(LoseTheGameAtTheContinue(), 0);
+    bool asked = false;
+    ASSERT_GE(RunUntil(
+                  [&] {
+                      asked = asked || stack_.Contains(manager_->GetScene(scene::kNameEntryScene));
+                      return stack_.Contains(manager_->GetScene(scene::kReplaySaveScene));
+                  },
+                  20),
+              0)
+        << "the game goes on to the replay save";
+    ASSERT_GE(LeaveTheReplaySave(), 0);
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 20), 0) << "a game over must end the game";
+    EXPECT_FALSE(asked) << "no name asked for";
     EXPECT_EQ(stack_.Top(), base_.get());
     EXPECT_NE(Game()->GetGameContext()->endDate.year, 0) << "the end of the game is stamped";
 

@@ -71,9 +71,9 @@ protected:
         ASSERT_TRUE(scene::game::StartReplay(Context(), GameContext::kReplayPlayback, replay->GetFirstStage(), replay));
         stack_.Push(Game());
     }
-    // Out of lives: the continue screen declines and the game ends.
+    // Out of lives, nobody continues, and the game ends.
     void LoseTheGame() {
-        Stage()->GetStageContext()->stageState = game::StageContext::kPlayerOut;
+        ASSERT_GE(LoseTheGameAtTheContinue(), 0);
         ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 50), 0);
     }
 };
@@ -142,8 +142,8 @@ TEST_F(ReplayFlow, ANormalGameOverTwoStagesPlaysBackFrameForFrameFromItsFile) {
     EXPECT_EQ(Recorder()->GetState(), replay::ReplayRecorder::kIdle) << "playback records nothing";
     EXPECT_TRUE(Recorder()->GetStages().empty());
 
-    // A replay ends once the lives are gone.
-    p.lives = 0;
+    // A replay ends once its player is out.
+    Stage()->GetStageContext()->stageState = game::StageContext::kPlayerOut;
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 200), 60);
 }
 

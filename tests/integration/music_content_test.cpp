@@ -78,15 +78,20 @@ void ExpectLevelled(const Piece& p) {
     EXPECT_GT(p.Rms(0, p.Frames()), 0.05 * 32767) << "loud enough to hear over the effects";
 }
 
-TEST(MusicContent, EachStagesPieceLoopsOnItsBarLinesWithoutAGapOrClick) {
-    for (int n = 1; n <= 5; ++n) {
+TEST(MusicContent, EachLoopingPieceLoopsOnItsBarLinesWithoutAGapOrClick) {
+    // Each stage's piece, then the ending's.
+    for (int n = 1; n <= 6; ++n) {
         char name[32], archive[32];
         std::snprintf(name, sizeof name, "stage%02d_", n);
         std::snprintf(archive, sizeof archive, "stage%02d.pac", n);
+        if (n == 6) {
+            std::snprintf(name, sizeof name, "ending_");
+            std::snprintf(archive, sizeof archive, "ending.pac");
+        }
         SCOPED_TRACE(name);
         ASSERT_TRUE(qor::audio::HasLoopMark((std::string(name) + ".ogg").c_str()));
         const Piece p = Decode(archive, std::string(name) + ".ogg");
-        ASSERT_GT(p.Frames(), kRate * 20) << "a stage's piece lasts long enough not to wear";
+        ASSERT_GT(p.Frames(), kRate * 20) << "a looping piece lasts long enough not to wear";
 
         // Its length is its score's bars, to the frame.
         std::vector<uint8_t> midi;

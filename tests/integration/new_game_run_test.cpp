@@ -40,9 +40,11 @@ protected:
 };
 
 TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheGameScene) {
-    std::ofstream(root_ / "s.txt") << "180 S\n400 S\n620 S\n840 S\n1060 S\n";
+    // RETURN cuts the ending short once it plays; UP and Z take EXIT on the
+    // replay save list.
+    std::ofstream(root_ / "s.txt") << "180 S\n400 S\n620 S\n840 S\n1060 S\n1300 RETURN\n1460 UP\n1470 Z\n";
     std::string out;
-    const int rc = Tool("run --root . --unpaced --new-game 0,0,1 --input s.txt --frames 1200 --playfield 140:card1.png "
+    const int rc = Tool("run --root . --unpaced --new-game 0,0,1 --input s.txt --frames 1600 --playfield 140:card1.png "
                         "--playfield 325:card2.png",
                         &out);
     ASSERT_EQ(rc, 0) << out;
@@ -54,10 +56,11 @@ TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheG
     std::sscanf(out.c_str() + a, "run: new game in the game scene at frame %llu", &started);
     std::sscanf(out.c_str() + b, "run: the game scene was left before frame %llu", &left);
     EXPECT_GT(started, 0u);
-    // The fifth stage ends with the last S (1060), 10 frames of waiting, a
-    // 60-frame fade and the chain of closing screens.
-    EXPECT_GT(left, 1060u + 70u);
-    EXPECT_LT(left, 1200u);
+    // The fifth stage ends with the last S (1060), 10 frames of waiting and
+    // a 60-frame fade; the ending plays until RETURN (1300) and fades for 60
+    // frames; the replay save list fades out after EXIT (1470).
+    EXPECT_GT(left, 1470u + 60u);
+    EXPECT_LT(left, 1600u);
 
     // Stage 1's card is blue, stage 2's green; the title text is white.
     const auto blue = Pixel(root_ / "card1.png", 100, 100);
@@ -66,6 +69,22 @@ TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheG
     EXPECT_GT(green[1], green[2] + 40) << green[0] << "," << green[1] << "," << green[2];
     const auto frame = Pixel(root_ / "card1.png", 17, 300);  // the white frame line
     EXPECT_GT(frame[0] + frame[1] + frame[2], 3 * 200);
+}
+
+TEST_F(NewGameRun, AClearedGameIsSavedInSlotOneUnderATypedNameAndPlaysBack) {
+    // On the save list: Z takes slot 1, Z adds an 'A' to the name, RETURN
+    // saves; then UP and Z take EXIT.
+    std::ofstream(root_ / "s.txt")
+        << "180 S\n400 S\n620 S\n840 S\n1060 S\n1300 RETURN\n1460 Z\n1470 Z\n1480 RETURN\n1500 UP\n1510 Z\n";
+    std::string out;
+    ASSERT_EQ(Tool("run --root . --unpaced --new-game 0,0,1 --input s.txt --frames 1700", &out), 0) << out;
+    ASSERT_NE(out.find("run: the game scene was left before frame "), std::string::npos) << out;
+    const fs::path saved = root_ / "save/replay151/krv_0001.rep";
+    ASSERT_TRUE(fs::exists(saved)) << out;
+    EXPECT_FALSE(fs::exists(root_ / "save/replay151/krv_0002.rep"));
+
+    ASSERT_EQ(Tool("run --root . --unpaced --replay save/replay151/krv_0001.rep --frames 200 --hash", &out), 0) << out;
+    EXPECT_NE(out.find("hash 1 0 "), std::string::npos) << "stage 1 plays back:\n" << out;
 }
 
 TEST_F(NewGameRun, BadNewGameOptionsAreRefused) {

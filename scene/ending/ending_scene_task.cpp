@@ -1,0 +1,150 @@
+#include "scene/ending/ending_scene_task.h"
+
+#include "app/app_game.h"
+#include "app/app_services.h"
+#include "app/fade_task.h"
+#include "app/scene_stack.h"
+#include "app/sound_manager.h"
+#include "engine/content/content_manager.h"
+#include "engine/graphics/sprite_batch.h"
+#include "engine/input/input_manager.h"
+#include "engine/models/content_reader_sa_model_data.h"
+#include "engine/models/sa_model_data.h"
+#include "engine/models/sa_sprite_batch_sink.h"
+#include "engine/models/sa_tex_accessor.h"
+#include "engine/system/time_span.h"
+#include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/scene_manager_task.h"
+#include "scene/screen_input.h"
+
+namespace scene::ending {
+
+namespace {
+constexpr uint32_t kBlack = 0xFF000000u;
+}
+
+EndingTask::EndingTask(AppGame* game) : AppGameTask("EndingTask", game) {
+    transform_.x = 240.0f;
+    transform_.y = -320.0f;
+}
+
+// The model goes before the cue; the fade is a child and goes with the task.
+EndingTask::~EndingTask() {
+    model_.reset();
+    music_.Release();
+}
+
+void EndingTask::Start() {
+    RegisterDraw(1);
+    AppGame* game = GetAppGame();
+    qor::content::ContentManager* content = app::GetContentManager(game);
+    if (content && game->GetTexAccessor()) {
+        if (auto data = content->Get<qor::sa::SAModelData>(kModel)) {
+            auto model = std::make_unique<qor::sa::SAModel>();
+            if (model->SetData(game->GetTexAccessor(), data)) {
+                if (qor::sa::SAMotionHandle* motion = model->GetMotion(0)) motion->SetActive(true);
+                model->UpdateAnimation(0.0f, &transform_, nullptr);
+                model_ = std::move(model);
+            }
+        }
+    }
+    if (SoundManager* sound = app::GetSoundManager(game)) music_ = sound->PlayBGM(kMusic, 0);
+    fade_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeOut, kFadeFrames, kBlack, false));
+    state_.requested = kPlaying;
+}
+
+bool EndingTask::IsMotionOver() const {
+    if (!model_) return true;
+    const qor::sa::SAMotionHandle* motion = model_->GetMotion(0);
+    return !motion || qor::sa::IsMotionFinished(motion);
+}
+
+void EndingTask::Update(qor::GameTime*) {
+    state_.Advance();
+    switch (state_.current) {
+        case kPlaying: {
+            if (model_) model_->UpdateAnimation(1.0f, &transform_, nullptr);
+            const qor::input::PlayerInput* input = qor::input::GetPlayerInput();
+            if ((input && input->IsTriggered(kStartButton)) || IsMotionOver()) state_.requested = kFading;
+            break;
+        }
+        case kFading: {
+            auto fade = fade_.lock();
+            if (state_.IsFirstFrame()) {
+                // One second of fade, which the voice update (twice a step)
+                // runs through in half a second of play.
+                if (music_) music_->Stop(static_cast<uint64_t>(qor::TimeSpanFromSeconds(1.0).ticks));
+                if (fade) fade->SetRunning(true);
+            }
+            if (!fade || fade->IsFinished()) state_.requested = kDone;
+            break;
+        }
+        default: break;
+    }
+}
+
+void EndingTask::Draw(qor::GameTime*, int) {
+    AppGame* game = GetAppGame();
+    qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(game);
+    if (!batch || !model_ || !game->GetModelSink()) return;
+    batch->Begin();
+    model_->DrawIfVisible(game->GetModelSink());
+    batch->End();
+}
+
+EndingSceneTask::EndingSceneTask(AppGame* game)
+    : SceneTask("EndingSceneTask", game), group_(std::make_unique<qor::content::ContentGroup>()) {}
+
+EndingSceneTask::~EndingSceneTask() {
+    RemoveAllChildren();
+    group_->Release();
+}
+
+void EndingSceneTask::OnPush(SceneStack*) {
+    group_->Open();
+    if (auto* content = app::GetContentManager(GetAppGame())) content->LoadArchive("content/ending.pac", group_.get());
+    AddChild(new FadeTask(GetAppGame(), 0, FadeTask::kFadeOut, 1, kBlack, true));
+    state_ = kPushNowLoading;
+}
+
+void EndingSceneTask::CheckSceneChange(SceneStack* stack) {
+    if (state_ == kPushNowLoading) {
+        auto manager = GetSceneManager(GetAppGame());
+        SceneTask* loading = manager ? manager->GetScene(kNowLoadingScene) : nullptr;
+        if (loading && !stack->Contains(loading)) stack->Push(loading);
+        state_ = kLoading;
+    } else if (state_ == kLeave) {
+        stack->Pop();
+    }
+}
+
+void EndingSceneTask::Update(qor::GameTime*) {
+    if (state_ == kLoading) TryCreateEndingTask();
+    else if (state_ == kRunning) CheckEndingDone();
+}
+
+void EndingSceneTask::TryCreateEndingTask() {
+    auto manager = GetSceneManager(GetAppGame());
+    if (manager && IsLoading(manager->GetNowLoadingScene())) return;
+    CreateEndingTask();
+}
+
+void EndingSceneTask::CreateEndingTask() {
+    task_ = AddChild(new EndingTask(GetAppGame()));
+    state_ = kRunning;
+}
+
+void EndingSceneTask::CheckEndingDone() {
+    auto task = task_.lock();
+    if (task && task->GetTaskState().current == EndingTask::kDone) state_ = kLeave;
+}
+
+void EndingSceneTask::OnPop(SceneStack*) {
+    task_.reset();
+    RemoveAllChildren();
+    // The archive goes unless another group holds it.
+    group_->Release();
+    state_ = kNotStacked;
+}
+
+}  // namespace scene::ending

@@ -1,0 +1,89 @@
+#pragma once
+#include <memory>
+
+#include "app/app_game_task.h"
+#include "app/scene_task.h"
+#include "app/task_state.h"
+
+class FadeTask;
+
+namespace game {
+class GameContext;
+}
+namespace qor::graphics {
+class SpriteBatch;
+class SpriteFont;
+class Texture2D;
+}  // namespace qor::graphics
+
+namespace scene::game {
+
+// The countdown over the frozen stage once the player is out: START with a
+// credit continues, running out of time (or training, which has no
+// continues) ends in GAME OVER. States: 1 counting down, 2 game over.
+class ContinueTask : public AppGameTask {
+public:
+    enum State : int { kCountdown = 1, kGameOver = 2 };
+    enum Result : int { kNone = 0, kContinue = 1, kGiveUp = 2 };
+    static constexpr int kCountdownFrames = 1200;
+    // Frames each number shows.
+    static constexpr int kNumberFrames = 120;
+    // START does nothing in the first frames, so a press meant for the
+    // game does not spend a credit.
+    static constexpr int kInputLockFrames = 10;
+    static constexpr int kGameOverFadeFrames = 180;
+    static constexpr int kGameOverHoldFrames = 120;
+
+    ContinueTask(AppGame* game, ::game::GameContext* context)
+        : AppGameTask("ContinueTask", game), context_(context) {}
+    ~ContinueTask() override;
+
+    void Start() override;
+    void Update(qor::GameTime*) override;
+    void Draw(qor::GameTime*, int) override;
+
+    const TaskState& GetTaskState() const { return state_; }
+    int GetResult() const { return result_; }
+    int GetCountdown() const { return countdown_; }
+    // The number the countdown shows.
+    int GetShownNumber() const;
+
+private:
+    void UpdateCountdown();
+    void EnterGameOver();
+    void UpdateGameOver();
+    void DrawCountdown(qor::graphics::SpriteBatch* batch);
+    void DrawGameOver(qor::graphics::SpriteBatch* batch);
+
+    TaskState state_;
+    ::game::GameContext* context_;
+    int result_ = kNone;
+    int inputLock_ = kInputLockFrames;
+    int countdown_ = kCountdownFrames;
+    int hold_ = kGameOverHoldFrames;
+    std::shared_ptr<qor::graphics::Texture2D> white_;
+    std::shared_ptr<qor::graphics::SpriteFont> font_;
+    std::weak_ptr<FadeTask> fade_;
+};
+
+// Leaves with 1 (continue) or 2 (give up) for the game scene to read.
+class ContinueSceneTask : public SceneTask {
+public:
+    enum Result : int { kContinue = ContinueTask::kContinue, kGiveUp = ContinueTask::kGiveUp };
+
+    explicit ContinueSceneTask(AppGame* game) : SceneTask("ContinueSceneTask", game) {}
+
+    void CheckSceneChange(SceneStack* stack) override;
+    void OnPush(SceneStack* stack) override;
+    void OnPop(SceneStack* stack) override;
+
+    // 0 until the task has decided.
+    int GetResult() const { return result_; }
+    std::shared_ptr<ContinueTask> GetTask() const { return task_.lock(); }
+
+private:
+    int result_ = 0;
+    std::weak_ptr<ContinueTask> task_;
+};
+
+}  // namespace scene::game

@@ -1,0 +1,225 @@
+#pragma once
+#include <memory>
+
+#include "app/app_game_task.h"
+#include "app/scene_task.h"
+#include "app/task_state.h"
+#include "menu/menu_item.h"
+#include "menu/menu_manager.h"
+#include "menu/menu_page.h"
+
+class FadeTask;
+
+namespace qor::graphics {
+class SpriteFont;
+class Texture2D;
+}  // namespace qor::graphics
+
+namespace scene::game {
+
+class GameSceneTask;
+
+// What the pause menu's items report.
+namespace pause_command {
+constexpr int kResume = 1;
+constexpr int kReset = 2;
+constexpr int kReturnToMenu = 3;
+constexpr int kReturnToTitle = 4;
+constexpr int kReloadStage = 6;
+}  // namespace pause_command
+
+// What the replay menu's items report; PLAY STAGEn is kPlayStage1 + n - 1.
+namespace replay_command {
+constexpr int kResume = 1;
+constexpr int kRestart = 2;
+constexpr int kNextStage = 3;
+constexpr int kPreviousStage = 4;
+constexpr int kPlayStage1 = 5;
+constexpr int kPlayStage5 = 9;
+constexpr int kReturnToMenu = 10;
+constexpr int kReturnToTitle = 11;
+}  // namespace replay_command
+
+// Only SHOT chooses: START over the menus means RESUME, wherever the cursor is.
+class PauseMenuItem : public menu::MenuItem {
+public:
+    using MenuItem::MenuItem;
+    bool IsDecidePressed() const override;
+};
+
+class ReplayMenuItem : public PauseMenuItem {
+public:
+    using PauseMenuItem::PauseMenuItem;
+};
+
+// The page of a menu over the game: the cancel button does nothing, so the
+// game is left only through an item or START.
+class InGameMenuPage : public menu::MenuPage {
+public:
+    using MenuPage::MenuPage;
+    void Cancel() override {}
+
+protected:
+    // Centred at (240, 192); the items start at (160, 240).
+    void SetInGameMenuTitle(menu::MenuPen* pen, const char16_t* text);
+    // One item per row with text, 24 pixels apart, blank rows too.
+    template <class Item>
+    void AddInGameMenuItems(const menu::MenuRow* rows, int count, menu::MenuPen* pen) {
+        for (int i = 0; i < count; ++i) {
+            if (rows[i].text)
+                AddItem(std::make_shared<Item>(this, pen->x, pen->y, rows[i].text, rows[i].id, rows[i].enabled));
+            pen->y += 24.0f;
+        }
+    }
+};
+
+// RESUME, RESET, RETURN TO MENU, RETURN TO TITLE, and in debug mode a
+// blank row and RELOAD STAGE.
+class PauseMenuPage : public InGameMenuPage {
+public:
+    PauseMenuPage(menu::MenuManager* manager, bool debug) : InGameMenuPage(manager), debug_(debug) {}
+    void Build() override;
+
+private:
+    bool debug_;
+};
+
+// The replay's stages: an item is enabled when the replay holds its stage.
+// `stage` is the stage being played, `holds` whether the replay has a stage.
+class ReplayMenuPage : public InGameMenuPage {
+public:
+    ReplayMenuPage(menu::MenuManager* manager, int stage, const bool* holds)
+        : InGameMenuPage(manager), stage_(stage) {
+        for (int s = 0; s <= kStages + 1; ++s) holds_[s] = holds && holds[s];
+    }
+    void Build() override;
+    static constexpr int kStages = 5;
+
+private:
+    int stage_;
+    bool holds_[kStages + 2] = {};  // stages 0 .. 6, so n - 1 and n + 1 are always inside
+};
+
+// Keeps the last non-zero command for its task to read.
+class InGameMenuManager : public menu::MenuManager {
+public:
+    using MenuManager::MenuManager;
+    ~InGameMenuManager() override;
+    const qor::graphics::SpriteFont* GetFont() const override { return font_.get(); }
+    void OnCommand(int id) override;
+    int GetLastCommand() const { return lastCommand_; }
+
+protected:
+    void FetchFont();
+
+private:
+    std::shared_ptr<qor::graphics::SpriteFont> font_;
+    int lastCommand_ = 0;
+};
+
+class PauseMenuManager : public InGameMenuManager {
+public:
+    using InGameMenuManager::InGameMenuManager;
+    void Build() override;
+};
+
+class ReplayMenuManager : public InGameMenuManager {
+public:
+    // The replay and the stage of the game scene's context.
+    ReplayMenuManager(AppGame* game, GameSceneTask* scene) : InGameMenuManager(game), scene_(scene) {}
+    void Build() override;
+
+private:
+    GameSceneTask* scene_;
+};
+
+// The dimmed menu over the frozen game. States: 1 menu, 2 fading to black
+// (every item but RESUME), 3 chosen.
+class InGameMenuTask : public AppGameTask {
+public:
+    enum State : int { kMenu = 1, kFading = 2, kChosen = 3 };
+    static constexpr int kFadeFrames = 60;
+
+    InGameMenuTask(const char* name, AppGame* game) : AppGameTask(name, game) {}
+    ~InGameMenuTask() override;
+    void Start() override;
+    void Update(qor::GameTime*) override;
+    void Draw(qor::GameTime*, int) override;
+
+    const TaskState& GetTaskState() const { return state_; }
+    // The chosen id, valid in state 3.
+    int GetResult() const { return result_; }
+    InGameMenuManager* GetManager() const { return manager_.get(); }
+
+protected:
+    virtual std::unique_ptr<InGameMenuManager> CreateManager() = 0;
+
+private:
+    void UpdateMenu();
+    void FinishMenuFade();
+
+    TaskState state_;
+    int result_ = 0;
+    // The START that opened the menu must not close it.
+    int inputLock_ = 1;
+    std::shared_ptr<qor::graphics::Texture2D> white_;
+    std::unique_ptr<InGameMenuManager> manager_;
+    std::weak_ptr<FadeTask> fade_;
+};
+
+class PauseTask : public InGameMenuTask {
+public:
+    explicit PauseTask(AppGame* game) : InGameMenuTask("PauseTask", game) {}
+
+protected:
+    std::unique_ptr<InGameMenuManager> CreateManager() override;
+};
+
+class ReplayMenuTask : public InGameMenuTask {
+public:
+    ReplayMenuTask(AppGame* game, GameSceneTask* scene) : InGameMenuTask("ReplayMenuTask", game), scene_(scene) {}
+
+protected:
+    std::unique_ptr<InGameMenuManager> CreateManager() override;
+
+private:
+    GameSceneTask* scene_;
+};
+
+// The chosen id once the task is in state 3, else 0.
+int GetMenuTaskResult(const InGameMenuTask* task);
+
+// Scene 9, over normal play and training.
+class PauseSceneTask : public SceneTask {
+public:
+    explicit PauseSceneTask(AppGame* game) : SceneTask("PauseSceneTask", game) {}
+    void CheckSceneChange(SceneStack* stack) override;
+    void OnPush(SceneStack* stack) override;
+    void OnPop(SceneStack* stack) override;
+    std::shared_ptr<PauseTask> GetTask() const { return task_.lock(); }
+
+private:
+    std::weak_ptr<PauseTask> task_;
+};
+
+// Scene 11, over a replay being played back.
+class ReplayMenuSceneTask : public SceneTask {
+public:
+    explicit ReplayMenuSceneTask(AppGame* game) : SceneTask("ReplayMenuSceneTask", game) {}
+    void CheckSceneChange(SceneStack* stack) override;
+    void OnPush(SceneStack* stack) override;
+    void OnPop(SceneStack* stack) override;
+    std::shared_ptr<ReplayMenuTask> GetTask() const { return task_.lock(); }
+
+    // While the game scene plays: the next stage (the game scene leaves
+    // past the mode's last stage), the previous one (stage 1 plays again),
+    // or the given one, each built again from its recorded start.
+    static void NextStage(GameSceneTask* game);
+    static void PreviousStage(GameSceneTask* game);
+    static void PlayStage(GameSceneTask* game, int stage);
+
+private:
+    std::weak_ptr<ReplayMenuTask> task_;
+};
+
+}  // namespace scene::game

@@ -1,0 +1,104 @@
+#include "scene/name_entry/name_entry_scene_task.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "app/app_services.h"
+#include "app/fade_task.h"
+#include "app/scene_stack.h"
+#include "engine/graphics/sprite_batch.h"
+#include "engine/graphics/sprite_font.h"
+#include "engine/graphics/texture2d.h"
+#include "game/game_context.h"
+#include "game/player_context.h"
+
+namespace scene::name_entry {
+
+namespace {
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr float kEntryY = 104;
+}  // namespace
+
+void PrepareNameEntry(const char16_t* defaultName, int rank, NameEntrySceneTask* scene, ::game::GameContext* context) {
+    if (!scene) return;
+    scene->prepared_ = true;
+    scene->rank_ = rank;
+    scene->name_ = defaultName ? defaultName : u"";
+    scene->context_ = context;
+}
+
+NameEntryTask::NameEntryTask(AppGame* game, NameEntrySceneTask* scene)
+    : AppGameTask("NameEntryTask", game), scene_(scene), grid_(scene ? scene->GetEnteredName() : u"", false) {}
+
+NameEntryTask::~NameEntryTask() = default;
+
+void NameEntryTask::Start() {
+    RegisterDraw(0);
+    AppGame* game = GetAppGame();
+    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
+    picture_ = app::GetTexture(game, "name_entry.png");
+    font_ = app::GetSpriteFont(game, "font0p.font");
+    fadeIn_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeIn, 60, kBlack, true));
+    fadeOut_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeOut, 60, kBlack, false));
+}
+
+void NameEntryTask::Update(qor::GameTime*) {
+    state_.Advance();
+    switch (state_.current) {
+        case kFadingIn: {
+            auto fade = fadeIn_.lock();
+            if (!fade || fade->IsFinished()) state_.requested = kTyping;
+            break;
+        }
+        case kTyping:
+            // Button 13 on an empty name does nothing here: a ranking row
+            // always gets a name, if an empty one.
+            if (grid_.Update(this) != NameGrid::kTyping) state_.requested = kFinished;
+            break;
+        case kFinished: state_.requested = kFadingOut; break;
+        case kFadingOut: {
+            auto fade = fadeOut_.lock();
+            if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
+            if (!fade || fade->IsFinished()) state_.requested = kDone;
+            break;
+        }
+        default: break;
+    }
+}
+
+ranking::RankingRowLayout NameEntryTask::LayoutEntry() const {
+    const ::game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
+    const ::game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
+    const int64_t score = player ? static_cast<int64_t>(std::min<uint64_t>(player->score, INT64_MAX)) : 0;
+    return ranking::LayoutRankingRow(scene_ ? scene_->GetRankPosition() : 0, grid_.GetName(), score,
+                            context ? context->progressIndex : 0, context ? context->playerType : 0, 1.0f, 0, kEntryY);
+}
+
+void NameEntryTask::Draw(qor::GameTime*, int) {
+    qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(GetAppGame());
+    if (!batch) return;
+    const qor::graphics::RectangleF picture{0, 0, 480, 640};
+    batch->Begin();
+    if (picture_) batch->DrawAt(picture_.get(), {0, 0}, &picture, kWhite);
+    batch->End();
+    // The row's panel comes from this screen's own picture.
+    ranking::PaintRankingRow(LayoutEntry(), batch, font_.get(), font_.get(), picture_.get());
+    grid_.Draw(batch, font_.get());
+}
+
+void NameEntrySceneTask::OnPush(SceneStack*) { task_ = AddChild(new NameEntryTask(GetAppGame(), this)); }
+
+void NameEntrySceneTask::CheckSceneChange(SceneStack* stack) {
+    auto task = task_.lock();
+    if (task && task->GetTaskState().current == NameEntryTask::kDone) stack->Pop();
+}
+
+void NameEntrySceneTask::OnPop(SceneStack*) {
+    if (auto task = task_.lock()) name_ = task->GetName();
+    RemoveAllChildren();
+    task_.reset();
+    prepared_ = false;
+}
+
+}  // namespace scene::name_entry
