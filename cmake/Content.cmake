@@ -50,7 +50,8 @@ korvane_music(common title)
 # stage files, its pictures (the title card among them) and its models.
 korvane_archive(game PACKED)
 korvane_textures(game)
-# The in-game display's models.
+# The in-game display's models, and the ship's, which reads the cells of
+# player01.svg.
 korvane_models(game)
 # Explosion sounds 21..63 (se021.txt .. se063.txt).
 set(explosion_sounds)
@@ -62,6 +63,16 @@ foreach(id RANGE 21 63)
   list(APPEND explosion_sounds ${KORVANE_GENERATED}/${name}.wav)
 endforeach()
 korvane_archive_add(game FILES ${explosion_sounds})
+# The ship's volley (9) and its hit, life-up and pick-up sounds (17..20).
+set(ship_sounds)
+foreach(id 009 017 018 019 020)
+  set(name se${id})
+  korvane_generate(OUT ${name}.wav
+    COMMAND sound ${PROJECT_SOURCE_DIR}/content-src/sound/${name}.txt ${KORVANE_GENERATED}/${name}.wav
+    DEPENDS ${PROJECT_SOURCE_DIR}/content-src/sound/${name}.txt)
+  list(APPEND ship_sounds ${KORVANE_GENERATED}/${name}.wav)
+endforeach()
+korvane_archive_add(game FILES ${ship_sounds})
 foreach(n 1 2 3 4 5)
   set(nn 0${n})
   korvane_archive(stage${nn} PACKED)

@@ -18,6 +18,7 @@
 #include "engine/models/content_reader_sa_model_data.h"
 #include "engine/models/sa_model_data.h"
 #include "game/enemy_script_table.h"
+#include "game/player/player_task.h"
 #include "game/stage_data.h"
 #include "tests/integration/tool_root.h"
 #include "tools/run/replay_session.h"
@@ -124,6 +125,30 @@ TEST(StageOneContent, TheGameArchiveHoldsTheExplosionSounds) {
         std::snprintf(name, sizeof name, "se%03d.wav", id);
         EXPECT_TRUE(archive.Has(name)) << name;
     }
+}
+
+// The ship falls back to no picture and bank limits 0 when its model is
+// missing or short of a pose, so play would go on with an invisible ship.
+TEST(ShipContent, TheGameArchiveHoldsTheShipItsPosesItsShotsAndItsSounds) {
+    Archive archive(itest::PrivateBuiltFile("content/game.pac"));
+    ASSERT_TRUE(archive.loaded);
+    auto model = archive.Model("player_01.sab");
+    ASSERT_TRUE(model);
+    const qor::sa::SAModelImage* image = model->GetImage();
+    ASSERT_TRUE(image);
+    EXPECT_GT(image->GetNodeCount(), 0u);
+    ASSERT_GT(image->GetMotionCount(), static_cast<uint32_t>(game::PlayerTask::kLastPose));
+    // A partial bank is posed frame by frame: a ramp of one frame never shows.
+    for (int32_t m : {game::PlayerTask::kMotionBankLeft, game::PlayerTask::kMotionBankRight}) {
+        SCOPED_TRACE(m);
+        EXPECT_GE(image->GetMotion(m)->GetLength(), 2u);
+    }
+    for (uint32_t a = 1; a < image->GetAtlasCount(); ++a)
+        EXPECT_TRUE(archive.Has(image->GetTextureFileName(static_cast<int32_t>(a))))
+            << image->GetTextureFileName(static_cast<int32_t>(a));
+    EXPECT_TRUE(archive.Has("player01.png"));
+    for (const char* sound : {"se009.wav", "se017.wav", "se018.wav", "se019.wav", "se020.wav"})
+        EXPECT_TRUE(archive.Has(sound)) << sound;
 }
 
 TEST(StageHashLine, NamesTheStageTheFrameTheHashTheEnemiesTheScoreTheLivesAndTheBombs) {

@@ -1,0 +1,129 @@
+// One collision pass of a crowded frame: 200 enemies of four shapes at the
+// top, the ship's 30 W-SHOT shots in flight below them and a full bullet
+// pool spread round the ship without touching it. Goal: at least 300 times
+// real time (the "x_real_time" counter, passes a second over 60).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_game.h"
+#include "app/param_table.h"
+#include "engine/content/bin_data.h"
+#include "engine/content/content_manager.h"
+#include "game/bullet/bullet_manager_task.h"
+#include "game/collision/collision_manager_task.h"
+#include "game/enemy/enemy_manager_task.h"
+#include "game/game_context.h"
+#include "game/player/player_shot_manager_task.h"
+#include "game/player/player_task.h"
+#include "game/stage_data.h"
+#include "game/stage_task.h"
+#include "tools/stage/stage_assembler.h"
+
+namespace {
+
+std::shared_ptr<qor::BinData> Buffer(const std::vector<uint8_t>& bytes) {
+    auto buffer = std::make_shared<qor::BinData>(static_cast<uint32_t>(bytes.size()), nullptr);
+    std::copy(bytes.begin(), bytes.end(), buffer->GetData());
+    return buffer;
+}
+
+// Without models the shapes sit at the enemy: body, body and armour,
+// sensor and armour, and three bodies.
+const char* const kSource = R"([enemies]
+a hp=1000000 shape=0,1,16
+b hp=1000000 shape=0,1,12 shape=0,3,6
+c hp=1000000 shape=0,2,14 shape=0,4,8
+d hp=1000000 shape=0,1,8 shape=0,1,10 shape=0,1,12
+[spawns]
+sa type=a main=main death=death
+sb type=b main=main death=death
+sc type=c main=main death=death
+sd type=d main=main death=death
+[code]
+main: Wait 100000000
+  End
+death: End
+[timeline]
+set 100000000
+  Nop
+)";
+
+class CollisionFrame {
+public:
+    CollisionFrame() {
+        app_.BindParams(nullptr, nullptr, nullptr);
+        auto content = std::make_unique<qor::content::ContentManager>(nullptr);
+        content->Start();
+        qor::content::ContentManager* manager = content.get();
+        app_.AdoptContentManager(std::move(content));
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!tools::AssembleStage(kSource, &bytes, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        data_ = game::LoadStageData(Buffer(bytes));
+        manager->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data_);
+        context_ = std::make_unique<game::GameContext>(&app_);
+        context_->Start(1, game::GameContext::kNormalPlay, 0, 1, false, nullptr);
+        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, context_.get()));
+        for (const auto& child : stage_->GetChildren())
+            if (auto* c = dynamic_cast<game::CollisionManagerTask*>(child.get())) collision_ = c;
+        game::EnemyManagerTask* enemies = stage_->GetEnemyManagerTask();
+        player_ = stage_->GetPlayerTask();
+        if (!enemies || !player_ || !collision_) return;
+        for (int i = 0; i < 200; ++i)
+            enemies->CreateEnemy(data_->GetSpawnRecord(i % 4),
+                                 {static_cast<float>(i % 25 * 18 - 216), 560.0f + static_cast<float>(i / 25) * 9.0f}, 0);
+        // One frame places the shapes and the ship.
+        app_.GetTaskManager()->Update(&time_);
+        player_->SetPosition(0.0f, 80.0f);
+        // Six W-SHOT volleys: 30 shots, the highest still below the enemies.
+        game::PlayerShotManagerTask* shots = player_->GetShotManager();
+        for (int f = 0; f < 12 && shots->GetActive().Size() < 30; ++f) shots->Fire(false, true, {0.0f, 80.0f}, true);
+        game::BulletManagerTask* bullets = stage_->GetBulletManager();
+        for (int i = 0; bullets->GetActiveCount() < bullets->GetPoolSize() && i < 100000; ++i) {
+            const float x = static_cast<float>(i % 47) * 10.0f - 230.0f;
+            const float y = static_cast<float>((i / 47) % 60) * 10.0f + 30.0f;
+            if (x * x + (y - 80.0f) * (y - 80.0f) < 50.0f * 50.0f) continue;
+            bullets->Spawn({i % 8, 0, 0.0f, 0.0f}, 0, {x, y});
+        }
+    }
+    ~CollisionFrame() { app_.GetTaskManager()->ResetRoot(&app_); }
+
+    bool Ready() const { return collision_ && player_; }
+    void Pass() { collision_->Update(&time_); }
+    bool Unchanged() const {
+        return !player_->IsDying() && player_->GetShotManager()->GetActive().Size() == 30 &&
+               stage_->GetBulletManager()->GetActiveCount() == stage_->GetBulletManager()->GetPoolSize() &&
+               stage_->GetEnemyManagerTask()->GetLiveEnemyCount() == 200;
+    }
+
+private:
+    AppGame app_;
+    std::shared_ptr<game::StageData> data_;
+    std::unique_ptr<game::GameContext> context_;
+    std::shared_ptr<game::StageTask> stage_;
+    game::CollisionManagerTask* collision_ = nullptr;
+    game::PlayerTask* player_ = nullptr;
+    qor::GameTime time_;
+};
+
+void BM_CollisionPass(benchmark::State& state) {
+    CollisionFrame frame;
+    if (!frame.Ready()) {
+        state.SkipWithError("the stage was not built");
+        return;
+    }
+    for (auto _ : state) frame.Pass();
+    // Nothing touches: every pass does the whole work again.
+    if (!frame.Unchanged()) state.SkipWithError("something touched");
+    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
+                                                       benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CollisionPass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
