@@ -62,8 +62,9 @@ PlayerTask::PlayerTask(AppGame* game, StageTask* stage) : GameBaseTask("PlayerTa
 }
 
 PlayerTask::~PlayerTask() {
-    // The enemies must not reach a ship that is gone.
-    if (StageTask* stage = GetStageTask())
+    // The enemies must not reach a ship that is gone; a stage that went
+    // first (someone held on to the ship) has no seam left to clear.
+    if (auto stage = std::static_pointer_cast<StageTask>(seamStage_.lock()))
         if (stage->GetSeams().player == this) stage->GetSeams().player = StageSeams().player;
 }
 
@@ -77,7 +78,10 @@ void PlayerTask::Start() {
     RegisterDraw(kDrawKey);
     RegisterDraw(kHitShapeKey);
     RegisterDraw(kSpareKey);
-    if (StageTask* stage = GetStageTask()) stage->GetSeams().player = this;
+    if (StageTask* stage = GetStageTask()) {
+        stage->GetSeams().player = this;
+        seamStage_ = stage->weak_from_this();
+    }
     AppGame* app = GetAppGame();
     qor::content::ContentManager* content = app::GetContentManager(app);
     std::shared_ptr<qor::sa::SAModelData> data;

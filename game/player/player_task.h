@@ -170,6 +170,8 @@ private:
     bool IsExShotActive() const;
 
     int32_t playerType_ = 0;
+    // The stage whose player seam points here, to clear it on the way out.
+    std::weak_ptr<qor::GameTask> seamStage_;
     FloatRect area_;
     int32_t frameCounter_ = -1;
     StageInput input_;
