@@ -3,19 +3,16 @@
 namespace game {
 
 Vector2 PlayerSeam::GetPosition() const { return {0.0f, 72.0f}; }
+bool PlayerSeam::IsAlive() const { return true; }
 void PlayerSeam::AddScore(int64_t) {}
-
-void GemSeam::DropForEnemy(EnemyTask&) {}
-bool GemSeam::Spawn(int32_t, Vector2) { return false; }
 
 void ItemSeam::SpawnItem(Vector2, int32_t) {}
 
 namespace {
 PlayerSeam noPlayer;
-GemSeam noGems;
 ItemSeam noItems;
 }  // namespace
 
-StageSeams::StageSeams() : player(&noPlayer), gem(&noGems), item(&noItems) {}
+StageSeams::StageSeams() : player(&noPlayer), item(&noItems) {}
 
 }  // namespace game

@@ -19,6 +19,7 @@
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/replay_input.h"
 #include "game/stage_context.h"
 #include "game/stage_data.h"
@@ -78,6 +79,7 @@ StageTask::~StageTask() {
     groupManager_.reset();
     enemyManager_.reset();
     bulletManager_.reset();
+    gemManager_.reset();
     effectManager_.reset();
     forceDrop_.reset();
     stageData_.reset();
@@ -99,7 +101,6 @@ void StageTask::Start() {
     const int32_t maxEnemies = app ? app->GetParam(PARAM_MAX_ENEMY_COUNT) : 0;
     const int32_t maxBullets = app ? app->GetParam(PARAM_MAX_BULLET_COUNT) : 0;
     const int32_t maxGems = app ? app->GetParam(PARAM_MAX_GEM_COUNT) : 0;
-    (void)maxGems;
 
     if (!stageFileMissing_) {
         // The stage's tasks in update order. Each gameplay task joins here
@@ -113,7 +114,9 @@ void StageTask::Start() {
         auto bullets = AddChild(new BulletManagerTask(app, this, maxBullets));
         bulletManager_ = bullets;
         SetBulletCountSource(bullets);
-        //   GemManagerTask (maxGems),
+        auto gems = AddChild(new GemManagerTask(app, this, maxGems));
+        gemManager_ = gems;
+        SetGemCountSource(gems);
         //   ItemManagerTask, PlayerTask, CollisionManagerTask
         effectManager_ = AddChild(new EffectManagerTask(app, this));
         forceDrop_ = AddChild(new ForceDropManagerTask(app, this));
@@ -228,6 +231,7 @@ void StageTask::BeginStageEnd() {
 
 EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.lock().get(); }
 BulletManagerTask* StageTask::GetBulletManager() const { return bulletManager_.lock().get(); }
+GemManagerTask* StageTask::GetGemManager() const { return gemManager_.lock().get(); }
 EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.lock().get(); }
 std::shared_ptr<BGTask> StageTask::GetBGTask() const { return bg_.lock(); }
 std::shared_ptr<StagePlayerTask> StageTask::GetStagePlayerTask() const { return stagePlayer_.lock(); }

@@ -23,6 +23,7 @@ class EnemySetManagerTask;
 class EnemyGroupManagerTask;
 class EnemyManagerTask;
 class BulletManagerTask;
+class GemManagerTask;
 class EffectManagerTask;
 class ForceDropManagerTask;
 class StateHasher;
@@ -101,6 +102,7 @@ public:
     // (and in a stage that built none).
     EnemyManagerTask* GetEnemyManagerTask() const;
     BulletManagerTask* GetBulletManager() const;
+    GemManagerTask* GetGemManager() const;
     EffectManagerTask* GetEffectManager() const;
     std::shared_ptr<BGTask> GetBGTask() const;
     std::shared_ptr<StagePlayerTask> GetStagePlayerTask() const;
@@ -133,6 +135,7 @@ private:
     std::weak_ptr<EnemyGroupManagerTask> groupManager_;
     std::weak_ptr<EnemyManagerTask> enemyManager_;
     std::weak_ptr<BulletManagerTask> bulletManager_;
+    std::weak_ptr<GemManagerTask> gemManager_;
     std::weak_ptr<EffectManagerTask> effectManager_;
     std::weak_ptr<ForceDropManagerTask> forceDrop_;
     std::weak_ptr<const ActiveCountSource> bulletCount_;

@@ -23,6 +23,7 @@
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
 #include "game/stage_context.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/stage_seams.h"
 #include "game/stage_task.h"
 #include "game/timeline/enemy_group_task.h"
@@ -359,8 +360,8 @@ void EnemyTask::EndPhase() {
 void EnemyTask::OnDefeated() {
     if (swordTier_ > 0)
         pendingGoldTier_ = swordTier_;
-    else
-        Seams()->gem->DropForEnemy(*this);
+    else if (StageTask* stage = GetStageTask(); GemManagerTask* gems = stage ? stage->GetGemManager() : nullptr)
+        gems->DropForEnemy(*this);
     if (type_.bulletCancelFrames > 0) ExtendBulletCancel();
 }
 

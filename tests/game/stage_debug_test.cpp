@@ -19,6 +19,7 @@
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "platform/gfx/recording_device.h"
@@ -198,9 +199,11 @@ struct WiredRow {
 // the stage's tasks, then the draws in the order of their keys: the
 // background's four layers, the air enemies' pass between its upper and top
 // layers, and the bullets over all of them.
-const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update"};
-const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG",    "BGTask::Draw/UpperBG",
-                                              "EnemyManager::Draw",   "BGTask::Draw/TopBG", "BulletManagerTask::Draw"};
+const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update", "GemManagerTask::Update"};
+const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG",   "BGTask::Draw/BG",
+                                              "BGTask::Draw/UpperBG",   "EnemyManager::Draw",
+                                              "BGTask::Draw/TopBG",     "GemManagerTask::Draw",
+                                              "BulletManagerTask::Draw"};
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -224,6 +227,17 @@ const WiredRow kWiredRows[] = {
      },
      Then(kStageUpdates, kStageDraws),
      {{{debug::kShapeBullet, 10, 100, 6}, {debug::kShapeBullet, -30, 500, 7.5f}}}},
+    // Two gems, a small crystal (radius 16) and a gold 02 (24), drawn where
+    // the second frame's fall has taken them.
+    {"the gem manager's gems",
+     [](StageRun& run) {
+         game::GemManagerTask* gems = run.Stage().GetGemManager();
+         ASSERT_TRUE(gems);
+         gems->Spawn(5, {-30.0f, 500.0f});
+         gems->Spawn(0, {10.0f, 100.0f});
+     },
+     Then(kStageUpdates, kStageDraws),
+     {{{debug::kShapeGem, 10, 92, 16}, {debug::kShapeGem, -30, 492, 24}}}},
     {"two pushers, two draws",
      [](StageRun& run) {
          auto& stage = run.Stage();

@@ -126,9 +126,11 @@ TEST(StageOneContent, TheGameArchiveHoldsTheExplosionSounds) {
     }
 }
 
-TEST(StageHashLine, NamesTheStageTheFrameTheHashAndTheEnemies) {
-    EXPECT_EQ(tools::run::FormatHashLine(1, 0, 0x0123456789abcdefull, 0, 0), "hash 1 0 0123456789abcdef input=00 enemies=0");
-    EXPECT_EQ(tools::run::FormatHashLine(2, 8123, 0xffull, 0x81, 17), "hash 2 8123 00000000000000ff input=81 enemies=17");
+TEST(StageHashLine, NamesTheStageTheFrameTheHashTheEnemiesAndTheGems) {
+    EXPECT_EQ(tools::run::FormatHashLine(1, 0, 0x0123456789abcdefull, 0, 0),
+              "hash 1 0 0123456789abcdef input=00 enemies=0 gems=0");
+    EXPECT_EQ(tools::run::FormatHashLine(2, 8123, 0xffull, 0x81, 17, 1024),
+              "hash 2 8123 00000000000000ff input=81 enemies=17 gems=1024");
 }
 
 class StageRun : public ::testing::Test {

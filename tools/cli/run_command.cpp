@@ -28,7 +28,7 @@ tools::cli::Registration reg({"run",
                               "      (one 1/60 s game step each) and prints the steps per second; --root replaces the\n"
                               "      program's folder; --record writes the run's first normal game as a replay when it\n"
                               "      ends (or the run does); --replay plays a replay from its first recorded stage; --hash\n"
-                              "      gives a line \"hash STAGE FRAME HEX16 input=XX enemies=N\" per stage update (to FILE.hash\n"
+                              "      gives a line \"hash STAGE FRAME HEX16 input=XX enemies=N gems=G\" per stage update (to FILE.hash\n"
                               "      with --record, else to stdout);\n"
                               "      --verify plays FILE headless and unpaced and compares it with FILE.hash: 0 all match,\n"
                               "      1 a frame differs, 2 no FILE.hash",

@@ -6,6 +6,7 @@
 
 #include "app/app_game.h"
 #include "game/enemy/enemy_manager_task.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
 #include "game/stage_task.h"
@@ -51,10 +52,11 @@ constexpr size_t kMaxHashLine = 256;
 
 }  // namespace
 
-std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies) {
+std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies,
+                           int32_t gems) {
     char line[128];
-    std::snprintf(line, sizeof line, "hash %d %d %016" PRIx64 " input=%02x enemies=%d", stage, frame, hash,
-                  static_cast<unsigned>(gameByte & 0xff), enemies);
+    std::snprintf(line, sizeof line, "hash %d %d %016" PRIx64 " input=%02x enemies=%d gems=%d", stage, frame, hash,
+                  static_cast<unsigned>(gameByte & 0xff), enemies, gems);
     return line;
 }
 
@@ -69,8 +71,9 @@ bool StageHashLog::TakeLine(AppGame* game, std::string* line) {
     game::StateHasher hasher;
     stage->HashState(hasher);
     const game::EnemyManagerTask* enemies = stage->GetEnemyManagerTask();
+    const game::GemManagerTask* gems = stage->GetGemManager();
     *line = FormatHashLine(sc.stage, sc.frameCounter, hasher.Value(), stage->GetStageInput().rawByte,
-                           enemies ? enemies->GetLiveEnemyCount() : 0);
+                           enemies ? enemies->GetLiveEnemyCount() : 0, gems ? gems->GetActiveCount() : 0);
     return true;
 }
 

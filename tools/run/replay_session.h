@@ -17,9 +17,11 @@ class ReplayData;
 namespace tools::run {
 
 // The state line of one stage frame, "hash STAGE FRAME HEX16 input=XX
-// enemies=N": stage, frame counter, the hash of the stage's state
-// (StageTask::HashState, FNV-1a 64), the game byte and the enemies alive.
-std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies);
+// enemies=N gems=G": stage, frame counter, the hash of the stage's state
+// (StageTask::HashState, FNV-1a 64), the game byte, the enemies alive and
+// the gems in play.
+std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies,
+                           int32_t gems = 0);
 
 // Gives one hash line for each frame in which the game scene's stage ran;
 // frames on which it was suspended (the forced slowdown, a menu over the
