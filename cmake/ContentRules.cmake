@@ -94,6 +94,27 @@ function(korvane_generate)
 endfunction()
 
 
+# korvane_stages(ARCHIVE SOURCES...): each stage source NAME.txt becomes the
+# stage file NAME.bstg in the archive. The assembler's depfile lists the
+# files the source includes, so a change to any of them builds it again.
+function(korvane_stages archive)
+  set(files)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(base ${src} NAME_WE)
+    set(out ${KORVANE_GENERATED}/${base}.bstg)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANE_GENERATED}
+      COMMAND korvane-tool stage build ${src} ${out} --depfile ${out}.d
+      DEPENDS korvane-tool ${src}
+      DEPFILE ${out}.d
+      COMMENT "Assembling the stage ${base}"
+      VERBATIM)
+    list(APPEND files ${out})
+  endforeach()
+  korvane_archive_add(${archive} FILES ${files})
+endfunction()
+
+
 # The pictures and models of one archive, from content-src/art/ARCHIVE/ and
 # content-src/models/ARCHIVE/. Each names its files (without the folder and
 # extension) or, naming none, takes every file there; a named file that is

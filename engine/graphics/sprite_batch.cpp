@@ -44,8 +44,8 @@ size_t Length(const char16_t* text) {
 
 const uint16_t* SpriteBatch::GetIndexTable() { return Indices().indices; }
 
-SpriteBatch::SpriteBatch(GraphicsDevice* device) : device_(device) {
-    vertices_.reserve(kMaxVertices);
+SpriteBatch::SpriteBatch(GraphicsDevice* device)
+    : device_(device), vertices_(std::make_unique_for_overwrite<SpriteVertex[]>(kMaxVertices)) {
     runs_.reserve(64);
     Indices();
 }
@@ -73,7 +73,7 @@ SpriteBatchRun& SpriteBatch::RunFor(Texture2D* texture, int32_t blend, int32_t f
 
 void SpriteBatch::Draw(Texture2D* texture, Vector2 position, const RectangleF* source, uint32_t color,
                        float rotation, Vector2 origin, Vector2 scale, float depth, int32_t blend, int32_t filter) {
-    if (vertices_.size() >= kMaxVertices) return;
+    if (vertexCount_ >= kMaxVertices) return;
     // A texture that failed to load measures 0 x 0; its coordinates would be
     // divisions by zero.
     if (!texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0) return;
@@ -101,11 +101,10 @@ void SpriteBatch::Draw(Texture2D* texture, Vector2 position, const RectangleF* s
 
     const float xs[2] = {left - 0.5f, right - 0.5f}, ys[2] = {top - 0.5f, bottom - 0.5f};
     const float us[2] = {u0, u1}, vs[2] = {v0, v1};
-    const size_t n = vertices_.size();
-    vertices_.resize(n + 4);
-    SpriteVertex* out = vertices_.data() + n;
+    SpriteVertex* out = AppendQuad();
     if (rotation != 0.0f) {
-        const float s = std::sin(-rotation), c = std::cos(-rotation);
+        float s, c;
+        ::sincosf(-rotation, &s, &c);
         for (int k = 0; k < 4; ++k) {
             const float x = xs[k & 1], y = ys[k >> 1];
             out[k] = {x * c + y * s + position.x, y * c - x * s + position.y, depth, 1.0f, color, us[k & 1],
@@ -181,12 +180,12 @@ void SpriteBatch::End() {
             device_->ApplyStates(false);
             d->SetFvf(platform::gfx::kFvfXyzRhw | platform::gfx::kFvfDiffuse | platform::gfx::kFvfTex1);
             d->DrawIndexedTriangleList(0, 4 * run.count, 2 * run.count, GetIndexTable(),
-                                       vertices_.data() + run.firstVertex);
+                                       vertices_.get() + run.firstVertex);
         }
         previous = &run;
     }
     runs_.clear();
-    vertices_.clear();
+    vertexCount_ = 0;
 
     device_->SetRenderState(RenderState::AlphaBlendEnable, v::kTrue);
     device_->SetRenderState(RenderState::SrcBlend, v::kBlendSrcAlpha);
@@ -203,7 +202,7 @@ void SpriteBatch::End() {
 }
 
 void SpriteBatch::DrawString(const SpriteFont* font, const char16_t* text, Vector2 position, uint32_t color) {
-    if (vertices_.size() >= kMaxVertices) return;
+    if (vertexCount_ >= kMaxVertices) return;
     if (!font || !font->GetTexture()) return;
     SpriteBatchRun& run = RunFor(font->GetTexture(), kBlendAlpha, kFilterPoint);
     if (!text) return;
@@ -223,12 +222,13 @@ void SpriteBatch::DrawString(const SpriteFont* font, const char16_t* text, Vecto
         const float y1 = penY + float(int(g->bottom) - int(g->top)) - 0.5f;
         const float u0 = float(g->left) / tw, v0 = float(g->top) / th;
         const float u1 = float(g->right) / tw, v1 = float(g->bottom) / th;
-        vertices_.push_back({x0, y0, 0.0f, 1.0f, color, u0, v0});
-        vertices_.push_back({x1, y0, 0.0f, 1.0f, color, u1, v0});
-        vertices_.push_back({x0, y1, 0.0f, 1.0f, color, u0, v1});
-        vertices_.push_back({x1, y1, 0.0f, 1.0f, color, u1, v1});
+        SpriteVertex* out = AppendQuad();
+        out[0] = {x0, y0, 0.0f, 1.0f, color, u0, v0};
+        out[1] = {x1, y0, 0.0f, 1.0f, color, u1, v0};
+        out[2] = {x0, y1, 0.0f, 1.0f, color, u0, v1};
+        out[3] = {x1, y1, 0.0f, 1.0f, color, u1, v1};
         penX += float(g->advance);
-        if (vertices_.size() >= kMaxVertices) return;
+        if (vertexCount_ >= kMaxVertices) return;
     }
 }
 

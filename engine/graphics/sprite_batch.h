@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,7 +77,7 @@ public:
                   uint32_t flags);
 
     const std::vector<SpriteBatchRun>& GetRuns() const { return runs_; }
-    const std::vector<SpriteVertex>& GetVertices() const { return vertices_; }
+    std::span<const SpriteVertex> GetVertices() const { return {vertices_.get(), vertexCount_}; }
     static const uint16_t* GetIndexTable();
 
 private:
@@ -83,13 +85,22 @@ private:
     void WriteBlend(int32_t blend);
     void WriteFilter(int32_t filter);
     void SetStageState(platform::gfx::TextureStageState state, uint32_t value);
+    // Room for the next quad's four vertices (the caller checked there is).
+    SpriteVertex* AppendQuad() {
+        SpriteVertex* quad = vertices_.get() + vertexCount_;
+        vertexCount_ += 4;
+        return quad;
+    }
 
     GraphicsDevice* device_;
     std::u16string name_;
     [[maybe_unused]] uint32_t reserved_ = 0;
     bool flag_ = false;
     std::vector<SpriteBatchRun> runs_;
-    std::vector<SpriteVertex> vertices_;
+    // Fixed storage, filled in place: a growing vector zero-filled every
+    // quad before writing it, which cost more than the quad itself.
+    std::unique_ptr<SpriteVertex[]> vertices_;
+    uint32_t vertexCount_ = 0;
 };
 
 }  // namespace qor::graphics

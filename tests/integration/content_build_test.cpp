@@ -73,11 +73,31 @@ TEST(ContentBuildTest, ParameterFilesCarryTheBuiltInDefaults) {
             EXPECT_EQ(bound.raw[i], c.defs[i].defaultRaw) << "row " << i;
         }
     }
-    game::ParamVector ranker;
+}
+
+// RANKER lists only what differs from NORMAL, and only rows the game has: a
+// misspelt name would leave its row as NORMAL has it without a word.
+TEST(ContentBuildTest, RankerRowsAreGameParametersThatDifferFromNormal) {
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    qor::content::RegisterCoreReaders(content);
+    const auto s = qor::content::LoadStaticContent(content, itest::PrivateBuiltFile("content/static.pac"));
+    ASSERT_TRUE(s.modeDefault && s.modeRanker);
+    game::ParamVector normal, ranker;
+    game::BuildParamVector(&normal, game::GPARAM_COUNT, game::GetGameParamDefinitions(), s.modeDefault.get());
     game::BuildParamVector(&ranker, game::GPARAM_COUNT, game::GetGameParamDefinitions(), s.modeDefault.get());
     game::OverlayParamVector(&ranker, s.modeRanker.get());
-    for (int i = 0; i < game::GPARAM_COUNT; ++i)
-        EXPECT_EQ(ranker.raw[i], game::GetGameParamDefinitions()[i].defaultRaw) << "row " << i;
+    size_t listed = 0;
+    for (int i = 0; i < game::GPARAM_COUNT; ++i) {
+        const bool own = s.modeRanker->Find(game::GetGameParamDefinitions()[i].name) != nullptr;
+        listed += own;
+        if (own)
+            EXPECT_NE(ranker.raw[i], normal.raw[i]) << "row " << i << " is listed but the same as NORMAL";
+        else
+            EXPECT_EQ(ranker.raw[i], normal.raw[i]) << "row " << i;
+    }
+    EXPECT_GT(listed, 0u);
+    EXPECT_EQ(s.modeRanker->GetCount(), listed + 1) << "every row but the header names a game parameter";
 }
 
 }  // namespace
@@ -110,8 +130,8 @@ TEST(ContentBuildTest, EachStageArchiveHoldsBothStageFilesAndItsTitlePicture) {
         std::snprintf(png, sizeof png, "stagedemo%02d.png", n);
         ASSERT_TRUE(qor::content::LoadArchiveAndWait(content, itest::PrivateBuiltFile(pac + 1)));
         for (const char* name : {a, b}) {
-            auto stage = std::static_pointer_cast<game::StageData>(
-                content.Find(qor::content::ContentType::kStageData, name));
+            auto stage =
+                std::static_pointer_cast<game::StageData>(content.Find(qor::content::ContentType::kStageData, name));
             ASSERT_TRUE(stage) << name;
             EXPECT_TRUE(stage->IsLoaded()) << name;
         }
@@ -134,7 +154,7 @@ TEST(ContentBuildTest, CommonArchiveHoldsTheMenuPicturesAndTheModeSelectModel) {
     ASSERT_TRUE(content.Start());
     qor::content::RegisterCoreReaders(content);
     content.RegisterReader<qor::content::ContentReaderSAModelData>();
-    ASSERT_TRUE(qor::content::LoadArchiveAndWait(content, kBin + "/content/common.pac"));
+    ASSERT_TRUE(qor::content::LoadArchiveAndWait(content, itest::PrivateBuiltFile("content/common.pac")));
     struct Picture {
         const char* name;
         uint32_t width, height;
@@ -173,6 +193,7 @@ TEST(ContentBuildTest, CommonArchiveHoldsTheMenuPicturesAndTheModeSelectModel) {
 
 }  // namespace
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -198,12 +219,11 @@ protected:
     // Configures and builds; the exit status, with the output in *log.
     int Build(const std::string& pictures, std::string* log) {
         const std::string out = tmp_.File("log.txt");
-        const std::string cmd = "cmake -S '" + std::string(KORVANE_SOURCE_DIR) +
-                                "/tests/integration/content_rules' -B '" + tmp_.File("build") +
-                                "' -G Ninja -DKORVANE_TOOL='" + kBin + "/korvane-tool' -DKORVANE_CMAKE='" +
-                                KORVANE_SOURCE_DIR + "/cmake' -DKORVANE_CONTENT_SRC='" + tmp_.File("src") +
-                                "' '-DPICTURES=" + pictures + "' >'" + out + "' 2>&1 && cmake --build '" +
-                                tmp_.File("build") + "' >>'" + out + "' 2>&1";
+        const std::string cmd =
+            "cmake -S '" + std::string(KORVANE_SOURCE_DIR) + "/tests/integration/content_rules' -B '" +
+            tmp_.File("build") + "' -G Ninja -DKORVANE_TOOL='" + kBin + "/korvane-tool' -DKORVANE_CMAKE='" +
+            KORVANE_SOURCE_DIR + "/cmake' -DKORVANE_CONTENT_SRC='" + tmp_.File("src") + "' '-DPICTURES=" + pictures +
+            "' >'" + out + "' 2>&1 && cmake --build '" + tmp_.File("build") + "' >>'" + out + "' 2>&1";
         const int status = std::system(cmd.c_str());
         std::ifstream in(out);
         log->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -250,6 +270,46 @@ TEST_F(PictureBuild, ADamagedOrMissingPictureFailsTheBuildNamingIt) {
     fs::remove(tmp_.File("src/art/pics/ship.svg"));
     EXPECT_NE(Build("ship", &log), 0);
     EXPECT_NE(log.find("ship.svg"), std::string::npos) << log;
+}
+
+// The stage files of a content set, through the same rules.
+class StageBuild : public PictureBuild {
+protected:
+    // The first bullet definition's speed in the built stage.
+    float BuiltSpeed() {
+        qor::content::ContentManager content(nullptr);
+        EXPECT_TRUE(content.Start());
+        qor::content::RegisterCoreReaders(content);
+        const char* ext[] = {".bstg"};
+        content.RegisterReader(qor::content::ContentType::kStageData, 1, ext, std::make_shared<StageReader>());
+        if (!qor::content::LoadArchiveAndWait(content, tmp_.File("build/content/stages.pac"))) return -1;
+        auto stage = std::static_pointer_cast<game::StageData>(
+            content.Find(qor::content::ContentType::kStageData, "stage01a.bstg"));
+        return stage && stage->GetBulletDefinition(0) ? stage->GetBulletDefinition(0)->speed : -1;
+    }
+    // Written a little later than anything built before, on any clock.
+    void Rewrite(const std::string& name, const std::string& text) {
+        Write(name, text);
+        fs::last_write_time(tmp_.File(name), fs::file_time_type::clock::now() + std::chrono::seconds(2));
+    }
+};
+
+TEST_F(StageBuild, AStageIsAssembledAgainWhenAFileItIncludesChanges) {
+    fs::create_directories(tmp_.File("src/stages/shared"));
+    Write("src/stages/stage01a.txt", "include \"shared/bullets.txt\"\n[code]\nEnd\n");
+    Write("src/stages/shared/bullets.txt", "[bullets]\nshot speed=2\n");
+    std::string log;
+    ASSERT_EQ(Build("", &log), 0) << log;
+    EXPECT_EQ(BuiltSpeed(), 2.0f);
+
+    Rewrite("src/stages/shared/bullets.txt", "[bullets]\nshot speed=3\n");
+    ASSERT_EQ(Build("", &log), 0) << log;
+    EXPECT_EQ(BuiltSpeed(), 3.0f) << "the included file's change reached the archive";
+
+    // A refused include stops the build, naming the file and line.
+    Rewrite("src/stages/shared/bullets.txt", "[bullets]\nshot speed=3\ninclude \"gone.txt\"\n");
+    EXPECT_NE(Build("", &log), 0);
+    EXPECT_NE(log.find("stages/shared/bullets.txt:3: cannot read the included file"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -28,15 +29,20 @@ struct Token {
     bool quoted = false;
 };
 
+// A line of one of the files of a build: `file` indexes the build's list.
+struct Where {
+    int file = 0;
+    int line = 0;
+};
+
 struct Failure {
+    Where at;
     std::string message;
 };
 
-[[noreturn]] void Fail(int line, const std::string& message) {
-    throw Failure{"line " + std::to_string(line) + ": " + message};
-}
+[[noreturn]] void Fail(Where at, const std::string& message) { throw Failure{at, message}; }
 
-std::vector<Token> Tokenize(const std::string& line, int lineNo) {
+std::vector<Token> Tokenize(const std::string& line, Where lineNo) {
     std::vector<Token> tokens;
     size_t i = 0;
     while (i < line.size()) {
@@ -137,7 +143,7 @@ struct Fixup {
     enum Kind { kRef, kLabel } kind;
     Table table = Table::kBullets;
     std::string text;
-    int line = 0;
+    Where line;
 };
 
 struct Draft {
@@ -155,27 +161,33 @@ Draft RowDraft() {
 
 struct Row {
     std::string name;
-    int line = 0;
+    Where line;
     Draft draft;
 };
 
 struct Group {
     std::string name;
-    int line = 0;
+    Where line;
     std::vector<Draft> members;
 };
 
 struct SetDef {
-    int line = 0;
+    Where line;
     int32_t frame = 0;
     Draft ops;
 };
 
+struct Label {
+    int32_t pc = 0;
+    Where line;
+};
+
 struct Source {
+    std::vector<std::string> files;  // every file read, the first one first; "" for a text of no file
     std::vector<Row> tables[kRowTables];
     std::vector<Group> groups;
     Draft code;
-    std::map<std::string, int32_t> labels;
+    std::map<std::string, Label> labels;
     std::vector<SetDef> sets;
 };
 
@@ -239,7 +251,7 @@ const Field kMemberFields[] = {
 };
 
 // Stores one operand or field value of the given kind into word `index`.
-void PutValue(Draft& d, size_t index, char kind, Table table, const Token& tok, int line) {
+void PutValue(Draft& d, size_t index, char kind, Table table, const Token& tok, Where line) {
     const std::string& v = tok.text;
     int32_t i = 0;
     float f = 0;
@@ -307,7 +319,7 @@ void PutValue(Draft& d, size_t index, char kind, Table table, const Token& tok, 
 }
 
 template <size_t N>
-void ParseFields(Draft& d, const Field (&fields)[N], const std::vector<Token>& toks, size_t first, int line,
+void ParseFields(Draft& d, const Field (&fields)[N], const std::vector<Token>& toks, size_t first, Where line,
                  std::vector<std::string>* extra = nullptr) {
     std::set<std::string> seen;
     for (size_t t = first; t < toks.size(); ++t) {
@@ -341,14 +353,24 @@ int32_t CommandByName(const std::string& name) {
     return -1;
 }
 
-void ParseCode(Source& src, const std::vector<Token>& toksIn, int line) {
+// "FILE:N", or "line N" in a text of no file: how errors name a line.
+std::string Place(const std::vector<std::string>& files, Where at) {
+    const std::string& file = files.at(static_cast<size_t>(at.file));
+    return file.empty() ? "line " + std::to_string(at.line) : file + ":" + std::to_string(at.line);
+}
+
+// The first definition's place, so a name defined in two files names both.
+std::string FirstAt(const std::vector<std::string>& files, Where first) { return " (first at " + Place(files, first) + ")"; }
+
+void ParseCode(Source& src, const std::vector<Token>& toksIn, Where line) {
     std::vector<Token> toks = toksIn;
     // Leading labels.
     while (!toks.empty() && !toks[0].quoted && toks[0].text.size() > 1 && toks[0].text.back() == ':') {
         const std::string label = toks[0].text.substr(0, toks[0].text.size() - 1);
         if (!IsName(label)) Fail(line, "bad label '" + label + "'");
-        if (!src.labels.emplace(label, static_cast<int32_t>(src.code.data.words.size())).second)
-            Fail(line, "label '" + label + "' defined twice");
+        const auto [it, fresh] =
+            src.labels.emplace(label, Label{static_cast<int32_t>(src.code.data.words.size()), line});
+        if (!fresh) Fail(line, "label '" + label + "' defined twice" + FirstAt(src.files, it->second.line));
         toks.erase(toks.begin());
     }
     if (toks.empty()) return;
@@ -375,7 +397,7 @@ void ParseCode(Source& src, const std::vector<Token>& toksIn, int line) {
     for (size_t k = 0; k < count; ++k) PutValue(src.code, at + 1 + k, kinds[k], Table::kBullets, toks[firstOperand + k], line);
 }
 
-void ParseSetOp(SetDef& set, const std::vector<Token>& toks, int line) {
+void ParseSetOp(SetDef& set, const std::vector<Token>& toks, Where line) {
     const SetOpName* info = nullptr;
     for (const auto& s : kSetOpNames)
         if (toks[0].text == s.name) info = &s;
@@ -390,7 +412,7 @@ void ParseSetOp(SetDef& set, const std::vector<Token>& toks, int line) {
     for (size_t k = 0; k < count; ++k) PutValue(set.ops, at + 1 + k, kinds[k], Table::kGroups, toks[1 + k], line);
 }
 
-void ParseShape(Row& row, const std::string& text, int slot, int line) {
+void ParseShape(Row& row, const std::string& text, int slot, Where line) {
     if (slot >= 4) Fail(line, "an enemy type has at most four hit shapes");
     std::vector<std::string> parts;
     std::stringstream ss(text);
@@ -409,39 +431,90 @@ void ParseShape(Row& row, const std::string& text, int slot, int line) {
     words[WordOf(at + offsetof(HitSlotRow, radius))] = FloatBits(radius);
 }
 
-Source Parse(const std::string& text) {
-    Source src;
-    enum class Section { kNone, kBullets, kPatterns, kEnemies, kSpawns, kGroups, kCode, kTimeline } section = Section::kNone;
-    std::set<std::string> names[static_cast<int>(Table::kCount)];
-    std::stringstream in(text);
-    std::string lineText;
-    int line = 0;
-    while (std::getline(in, lineText)) {
-        ++line;
-        const std::vector<Token> toks = Tokenize(lineText, line);
-        if (toks.empty()) continue;
+// One pass over the lines of a source and of the files it includes, in the
+// order they stand: an included file's lines join the build where its
+// include stands, in the section that is current there, so sections, rows
+// and labels merge across files.
+class Parser {
+public:
+    explicit Parser(const ReadStageSource* read) : read_(read) {}
+
+    const Source& Run(const std::string& path, const std::string& text) {
+        src_.files.push_back(path);
+        ParseText(0, text);
+        for (const auto& g : src_.groups)
+            if (g.members.empty()) Fail(g.line, "group '" + g.name + "' has no members");
+        return src_;
+    }
+    const std::vector<std::string>& Files() const { return src_.files; }
+
+private:
+    enum class Section { kNone, kBullets, kPatterns, kEnemies, kSpawns, kGroups, kCode, kTimeline };
+
+    void ParseText(int file, const std::string& text) {
+        open_.push_back(file);
+        std::stringstream in(text);
+        std::string lineText;
+        Where line{file, 0};
+        while (std::getline(in, lineText)) {
+            ++line.line;
+            ParseLine(Tokenize(lineText, line), line);
+        }
+        open_.pop_back();
+    }
+
+    // include "FILE": the path is relative to the including file's folder.
+    void Include(const std::vector<Token>& toks, Where line) {
+        if (toks.size() != 2 || !toks[1].quoted || toks[1].text.empty()) Fail(line, "include \"FILE\"");
+        const std::string& includer = src_.files[static_cast<size_t>(line.file)];
+        if (!read_ || includer.empty()) Fail(line, "include needs a source file to be relative to");
+        const std::filesystem::path name(toks[1].text);
+        if (name.is_absolute()) Fail(line, "include takes a path relative to this file, not '" + toks[1].text + "'");
+        const std::string path = (std::filesystem::path(includer).parent_path() / name).lexically_normal().generic_string();
+        std::string chain;
+        for (int open : open_) chain += src_.files[static_cast<size_t>(open)] + " -> ";
+        for (int open : open_)
+            if (src_.files[static_cast<size_t>(open)] == path) Fail(line, "include cycle: " + chain + path);
+        if (open_.size() > kMaxIncludeDepth)
+            Fail(line, "includes nest more than " + std::to_string(kMaxIncludeDepth) + " levels deep: " + chain + path);
+        std::string text;
+        if (!(*read_)(path, &text)) Fail(line, "cannot read the included file " + path);
+        int file = 0;
+        while (static_cast<size_t>(file) < src_.files.size() && src_.files[static_cast<size_t>(file)] != path) ++file;
+        if (static_cast<size_t>(file) == src_.files.size()) src_.files.push_back(path);
+        ParseText(file, text);
+    }
+
+    void NewName(Table t, const std::string& name, Where line) {
+        const auto [it, fresh] = names_[static_cast<int>(t)].emplace(name, line);
+        if (!fresh) Fail(line, "name '" + name + "' used twice" + FirstAt(src_.files, it->second));
+    }
+
+    void ParseLine(const std::vector<Token>& toks, Where line) {
+        if (toks.empty()) return;
         const std::string& head = toks[0].text;
+        if (!toks[0].quoted && head == "include") return Include(toks, line);
         if (!toks[0].quoted && head.size() > 2 && head.front() == '[' && head.back() == ']') {
             if (toks.size() != 1) Fail(line, "text after a section name");
             const std::string s = head.substr(1, head.size() - 2);
-            if (s == "bullets") section = Section::kBullets;
-            else if (s == "patterns") section = Section::kPatterns;
-            else if (s == "enemies") section = Section::kEnemies;
-            else if (s == "spawns") section = Section::kSpawns;
-            else if (s == "groups") section = Section::kGroups;
-            else if (s == "code") section = Section::kCode;
-            else if (s == "timeline") section = Section::kTimeline;
+            if (s == "bullets") section_ = Section::kBullets;
+            else if (s == "patterns") section_ = Section::kPatterns;
+            else if (s == "enemies") section_ = Section::kEnemies;
+            else if (s == "spawns") section_ = Section::kSpawns;
+            else if (s == "groups") section_ = Section::kGroups;
+            else if (s == "code") section_ = Section::kCode;
+            else if (s == "timeline") section_ = Section::kTimeline;
             else Fail(line, "unknown section " + head);
-            continue;
+            return;
         }
         auto newRow = [&](Table t, Draft draft) -> Row& {
             if (!IsName(head) || toks[0].quoted) Fail(line, "a row starts with its name");
-            if (!names[static_cast<int>(t)].insert(head).second) Fail(line, "name '" + head + "' used twice");
-            auto& rows = src.tables[static_cast<int>(t)];
+            NewName(t, head, line);
+            auto& rows = src_.tables[static_cast<int>(t)];
             rows.push_back(Row{head, line, std::move(draft)});
             return rows.back();
         };
-        switch (section) {
+        switch (section_) {
         case Section::kNone:
             Fail(line, "text before the first section");
         case Section::kBullets: {
@@ -487,14 +560,13 @@ Source Parse(const std::string& text) {
         case Section::kGroups:
             if (head == "group" && !toks[0].quoted) {
                 if (toks.size() != 2 || !IsName(toks[1].text)) Fail(line, "group NAME");
-                if (!names[static_cast<int>(Table::kGroups)].insert(toks[1].text).second)
-                    Fail(line, "name '" + toks[1].text + "' used twice");
-                src.groups.push_back(Group{toks[1].text, line, {}});
+                NewName(Table::kGroups, toks[1].text, line);
+                src_.groups.push_back(Group{toks[1].text, line, {}});
             } else if (head == "member" && !toks[0].quoted) {
-                if (src.groups.empty()) Fail(line, "member before its group");
+                if (src_.groups.empty()) Fail(line, "member before its group");
                 Draft m = RowDraft<GroupMemberRow>();
                 ParseFields(m, kMemberFields, toks, 1, line);
-                auto& members = src.groups.back().members;
+                auto& members = src_.groups.back().members;
                 constexpr size_t kFrame = WordOf(offsetof(GroupMemberRow, frameOffset));
                 const int32_t frame = static_cast<int32_t>(m.data.words[kFrame]);
                 if (frame < 0) Fail(line, "member frame is 0 or more");
@@ -506,27 +578,30 @@ Source Parse(const std::string& text) {
             }
             break;
         case Section::kCode:
-            ParseCode(src, toks, line);
+            ParseCode(src_, toks, line);
             break;
         case Section::kTimeline:
             if (head == "set" && !toks[0].quoted) {
                 int32_t frame = 0;
                 if (toks.size() != 2 || !ParseIntText(toks[1].text, &frame)) Fail(line, "set FRAME");
                 if (frame < 0 || frame == INT32_MAX) Fail(line, "set frame is 0..2147483646");
-                if (!src.sets.empty() && frame < src.sets.back().frame)
+                if (!src_.sets.empty() && frame < src_.sets.back().frame)
                     Fail(line, "sets must be in order of frame");
-                src.sets.push_back(SetDef{line, frame, {}});
+                src_.sets.push_back(SetDef{line, frame, {}});
             } else {
-                if (src.sets.empty()) Fail(line, "operation before the first set");
-                ParseSetOp(src.sets.back(), toks, line);
+                if (src_.sets.empty()) Fail(line, "operation before the first set");
+                ParseSetOp(src_.sets.back(), toks, line);
             }
             break;
         }
     }
-    for (const auto& g : src.groups)
-        if (g.members.empty()) Fail(g.line, "group '" + g.name + "' has no members");
-    return src;
-}
+
+    const ReadStageSource* read_;
+    Source src_;
+    Section section_ = Section::kNone;
+    std::map<std::string, Where> names_[static_cast<int>(Table::kCount)];
+    std::vector<int> open_;  // the files being read, the outermost first
+};
 
 // ---------------------------------------------------------------- resolution
 
@@ -561,8 +636,8 @@ private:
             }
             auto it = src_.labels.find(f.text);
             if (it == src_.labels.end()) Fail(f.line, "unknown label '" + f.text + "'");
-            if (it->second >= size) Fail(f.line, "label '" + f.text + "' is at the end of the code");
-            return static_cast<uint32_t>(it->second);
+            if (it->second.pc >= size) Fail(f.line, "label '" + f.text + "' is at the end of the code");
+            return static_cast<uint32_t>(it->second.pc);
         }
         const int t = static_cast<int>(f.table);
         if (ParseIntText(f.text, &v)) {
@@ -627,12 +702,16 @@ StageSource Resolve(const Source& src) {
 
 }  // namespace
 
-bool ParseStageSource(const std::string& text, StageSource* out, std::string* error) {
+bool ParseStageSource(const std::string& text, const std::string& path, const ReadStageSource* read,
+                      StageSource* out, std::vector<std::string>* files, std::string* error) {
+    Parser parser(read);
     try {
-        *out = Resolve(Parse(text));
+        const Source& src = parser.Run(path, text);
+        *out = Resolve(src);
+        if (files) *files = src.files;
         return true;
     } catch (const Failure& f) {
-        if (error) *error = f.message;
+        if (error) *error = Place(parser.Files(), f.at) + ": " + f.message;
         return false;
     }
 }

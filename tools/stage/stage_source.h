@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/stage/stage_assembler.h"
+
 // A stage source as the parser leaves it for the writer: every reference and
 // label already turned into its number, so writing cannot fail. Shared by
 // stage_parse.cpp, stage_write.cpp and stage_dump.cpp only.
@@ -35,8 +37,13 @@ struct StageSource {
     std::vector<SetSource> sets;
 };
 
-// False with "line N: ..." in `error` when the source is refused.
-bool ParseStageSource(const std::string& text, StageSource* out, std::string* error);
+// `text` is the source of the file `path`; its includes are read through
+// `read`. With no path (a text of no file) or no reader, an include is
+// refused. False with "FILE:N: ..." in `error` when the source is refused
+// ("line N: ..." in a text of no file); `files` gets every file read, the
+// first one first.
+bool ParseStageSource(const std::string& text, const std::string& path, const ReadStageSource* read,
+                      StageSource* out, std::vector<std::string>* files, std::string* error);
 
 std::vector<uint8_t> WriteStageFile(const StageSource& source);
 

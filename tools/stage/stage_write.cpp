@@ -1,6 +1,7 @@
 // StageSource to the bytes of a stage file, laid out by game/stage_format.h.
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 #include "game/enemy_script_table.h"
 #include "game/stage_format.h"
@@ -156,7 +157,22 @@ namespace tools {
 
 bool AssembleStage(const std::string& source, std::vector<uint8_t>* out, std::string* error) {
     stage::StageSource parsed;
-    if (!stage::ParseStageSource(source, &parsed, error)) return false;
+    if (!stage::ParseStageSource(source, "", nullptr, &parsed, nullptr, error)) return false;
+    *out = stage::WriteStageFile(parsed);
+    return true;
+}
+
+bool AssembleStageFile(const std::string& path, const ReadStageSource& read, std::vector<uint8_t>* out,
+                       std::string* error, std::vector<std::string>* files) {
+    // One spelling per file, so a file that includes itself is seen as such.
+    const std::string top = std::filesystem::path(path).lexically_normal().generic_string();
+    std::string text;
+    if (top.empty() || !read(top, &text)) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    stage::StageSource parsed;
+    if (!stage::ParseStageSource(text, top, &read, &parsed, files, error)) return false;
     *out = stage::WriteStageFile(parsed);
     return true;
 }
