@@ -73,6 +73,18 @@ foreach(id 009 017 018 019 020)
   list(APPEND ship_sounds ${KORVANE_GENERATED}/${name}.wav)
 endforeach()
 korvane_archive_add(game FILES ${ship_sounds})
+
+# The EX shot, the sword circle and the bomb: charged 10, lock 11, sword
+# 12, strike 13, let go and bomb 15, beam 16.
+set(ex_sounds)
+foreach(id 10 11 12 13 15 16)
+  set(name se0${id})
+  korvane_generate(OUT ${name}.wav
+    COMMAND sound ${PROJECT_SOURCE_DIR}/content-src/sound/${name}.txt ${KORVANE_GENERATED}/${name}.wav
+    DEPENDS ${PROJECT_SOURCE_DIR}/content-src/sound/${name}.txt)
+  list(APPEND ex_sounds ${KORVANE_GENERATED}/${name}.wav)
+endforeach()
+korvane_archive_add(game FILES ${ex_sounds})
 foreach(n 1 2 3 4 5)
   set(nn 0${n})
   korvane_archive(stage${nn} PACKED)

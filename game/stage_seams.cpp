@@ -3,16 +3,13 @@
 namespace game {
 
 Vector2 PlayerSeam::GetPosition() const { return {0.0f, 72.0f}; }
+bool PlayerSeam::IsAlive() const { return true; }
 void PlayerSeam::AddScore(int64_t) {}
-
-void GemSeam::DropForEnemy(EnemyTask&) {}
-bool GemSeam::Spawn(int32_t, Vector2) { return false; }
 
 namespace {
 PlayerSeam noPlayer;
-GemSeam noGems;
 }  // namespace
 
-StageSeams::StageSeams() : player(&noPlayer), gem(&noGems) {}
+StageSeams::StageSeams() : player(&noPlayer) {}
 
 }  // namespace game

@@ -18,17 +18,9 @@ public:
     virtual ~PlayerSeam() = default;
     // The ship's playfield position; (0, 72), where it starts, until it flies.
     virtual Vector2 GetPosition() const;
+    // False while the ship is dying or out: gems stop homing on it.
+    virtual bool IsAlive() const;
     virtual void AddScore(int64_t amount);
-};
-
-// Gems: the crystals a destroyed enemy scatters, and the gold its bullets
-// turn into after a sword kill.
-class GemSeam {
-public:
-    virtual ~GemSeam() = default;
-    virtual void DropForEnemy(EnemyTask& enemy);
-    // One gem of `type` at a playfield position; false when none is placed.
-    virtual bool Spawn(int32_t type, Vector2 position);
 };
 
 // The seams a stage uses; each points at the no-op one until replaced. The
@@ -36,7 +28,6 @@ public:
 struct StageSeams {
     StageSeams();
     PlayerSeam* player;
-    GemSeam* gem;
 };
 
 }  // namespace game

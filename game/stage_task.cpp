@@ -21,6 +21,7 @@
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/item/item_task.h"
 #include "game/player/player_task.h"
 #include "game/replay_input.h"
@@ -82,6 +83,7 @@ StageTask::~StageTask() {
     groupManager_.reset();
     enemyManager_.reset();
     bulletManager_.reset();
+    gemManager_.reset();
     itemManager_.reset();
     player_.reset();
     collision_.reset();
@@ -106,7 +108,6 @@ void StageTask::Start() {
     const int32_t maxEnemies = app ? app->GetParam(PARAM_MAX_ENEMY_COUNT) : 0;
     const int32_t maxBullets = app ? app->GetParam(PARAM_MAX_BULLET_COUNT) : 0;
     const int32_t maxGems = app ? app->GetParam(PARAM_MAX_GEM_COUNT) : 0;
-    (void)maxGems;
 
     if (!stageFileMissing_) {
         // The stage's tasks in update order. Each gameplay task joins here
@@ -120,7 +121,9 @@ void StageTask::Start() {
         auto bullets = AddChild(new BulletManagerTask(app, this, maxBullets));
         bulletManager_ = bullets;
         SetBulletCountSource(bullets);
-        //   GemManagerTask (maxGems),
+        auto gems = AddChild(new GemManagerTask(app, this, maxGems));
+        gemManager_ = gems;
+        SetGemCountSource(gems);
         itemManager_ = AddChild(new ItemManagerTask(app, this));
         player_ = AddChild(new PlayerTask(app, this));
         collision_ = AddChild(new CollisionManagerTask(app, this));
@@ -239,6 +242,7 @@ void StageTask::BeginStageEnd() {
 
 EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.lock().get(); }
 BulletManagerTask* StageTask::GetBulletManager() const { return bulletManager_.lock().get(); }
+GemManagerTask* StageTask::GetGemManager() const { return gemManager_.lock().get(); }
 EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.lock().get(); }
 ItemManagerTask* StageTask::GetItemManager() const { return itemManager_.lock().get(); }
 PlayerTask* StageTask::GetPlayerTask() const { return player_.lock().get(); }

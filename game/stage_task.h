@@ -23,6 +23,7 @@ class EnemySetManagerTask;
 class EnemyGroupManagerTask;
 class EnemyManagerTask;
 class BulletManagerTask;
+class GemManagerTask;
 class EffectManagerTask;
 class ForceDropManagerTask;
 class ItemManagerTask;
@@ -104,6 +105,7 @@ public:
     // (and in a stage that built none).
     EnemyManagerTask* GetEnemyManagerTask() const;
     BulletManagerTask* GetBulletManager() const;
+    GemManagerTask* GetGemManager() const;
     EffectManagerTask* GetEffectManager() const;
     ItemManagerTask* GetItemManager() const;
     PlayerTask* GetPlayerTask() const;
@@ -138,6 +140,7 @@ private:
     std::weak_ptr<EnemyGroupManagerTask> groupManager_;
     std::weak_ptr<EnemyManagerTask> enemyManager_;
     std::weak_ptr<BulletManagerTask> bulletManager_;
+    std::weak_ptr<GemManagerTask> gemManager_;
     std::weak_ptr<ItemManagerTask> itemManager_;
     std::weak_ptr<PlayerTask> player_;
     std::weak_ptr<CollisionManagerTask> collision_;

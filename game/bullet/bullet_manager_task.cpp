@@ -12,7 +12,7 @@
 #include "engine/graphics/texture2d.h"
 #include "engine/math/deterministic.h"
 #include "game/enemy/enemy_manager_task.h"
-#include "game/stage_seams.h"
+#include "game/gem/gem_manager_task.h"
 
 namespace game {
 
@@ -113,7 +113,7 @@ void BulletManagerTask::Update(qor::GameTime*) {
 
     StageTask* stage = GetStageTask();
     const EnemyManagerTask* enemies = stage ? stage->GetEnemyManagerTask() : nullptr;
-    GemSeam* gems = stage ? stage->GetSeams().gem : nullptr;
+    GemManagerTask* gems = stage ? stage->GetGemManager() : nullptr;
     for (NodeList<BulletNode>& list : lists_) {
         list.ForEach([&](BulletNode& b) {
             // An owner that names no table entry (no generator makes one)

@@ -7,6 +7,7 @@
 #include "game/bullet/bullet_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_task.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/item/item_task.h"
 #include "game/player/player_shot_manager_task.h"
 #include "game/player/player_task.h"
@@ -117,6 +118,31 @@ void CollisionManagerTask::CollideBullets() {
             if (!CirclesIntersect({0, b.x, b.y, radius}, ship)) return;
             bullets->Remove(list, b);
             player->Hit();
+        });
+    }
+}
+
+void CollisionManagerTask::CollideGems() {
+    PlayerTask* player = Player();
+    StageTask* stage = GetStageTask();
+    GemManagerTask* gems = stage ? stage->GetGemManager() : nullptr;
+    if (!player || !gems || player->IsDying() || player->IsOut()) return;
+    const HitCircle& collect = player->GetNormalCircle();
+    const HitCircle& attract = player->GetAttractCircle();
+    const float attractSquared = attract.radius * attract.radius;
+    for (int32_t type = 0; type < GemManagerTask::kTypeCount; ++type) {
+        NodeList<Gem>& list = gems->GetList(type);
+        const float radius = gems->GetRadius(type);
+        list.ForEach([&](Gem& g) {
+            if (CirclesIntersect({0, g.x, g.y, radius}, collect)) {
+                gems->Release(g);
+                player->CollectGem(type);
+                return;
+            }
+            // The gem's own radius is not added here.
+            const float dx = g.x - attract.x;
+            const float dy = g.y - attract.y;
+            if (dx * dx + dy * dy <= attractSquared) g.attracted = true;
         });
     }
 }

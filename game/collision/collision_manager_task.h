@@ -35,8 +35,9 @@ public:
 
     void CollideEnemies();
     void CollideBullets();
-    // Gems join with their manager.
-    void CollideGems() {}
+    // Gems touching the ship's normal circle are collected; those inside
+    // the attraction circle start homing.
+    void CollideGems();
     // Each item touching the ship's normal circle is applied and removed;
     // none while the ship is dying or out.
     void CollideItems();

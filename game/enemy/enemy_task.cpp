@@ -22,6 +22,7 @@
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/item/item_task.h"
 #include "game/stage_context.h"
 #include "game/stage_seams.h"
@@ -360,8 +361,8 @@ void EnemyTask::EndPhase() {
 void EnemyTask::OnDefeated() {
     if (swordTier_ > 0)
         pendingGoldTier_ = swordTier_;
-    else
-        Seams()->gem->DropForEnemy(*this);
+    else if (StageTask* stage = GetStageTask(); GemManagerTask* gems = stage ? stage->GetGemManager() : nullptr)
+        gems->DropForEnemy(*this);
     if (type_.bulletCancelFrames > 0) ExtendBulletCancel();
 }
 

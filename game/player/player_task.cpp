@@ -17,6 +17,7 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "game/game_context.h"
+#include "game/gem/gem_pickup.h"
 #include "game/player/player_shot_manager_task.h"
 #include "game/player_context.h"
 #include "game/stage_context.h"
@@ -286,7 +287,16 @@ PlayerExShotTask* PlayerTask::GetExShot() const { return exShot_.lock().get(); }
 bool PlayerTask::IsExShotActive() const { return false; }
 bool PlayerTask::UpdateBomb() { return false; }
 bool PlayerTask::UpdateExShot() { return false; }
-void PlayerTask::CollectGem(int32_t) {}
+void PlayerTask::CollectGem(int32_t gemType) {
+    PlayerContext* p = GetPlayerContext();
+    if (!p) return;
+    StageTask* stage = GetStageTask();
+    const GameContext* context = stage ? stage->GetGameContext() : nullptr;
+    const GemPickup pickup = PickUpGem(*p, GetAppGame(), context ? context->mode : 0, gemType);
+    if (pickup.score != 0) AddScore(pickup.score);
+    if (pickup.sound == GemPickup::kCrystal) crystalSound_ = true;
+    if (pickup.sound == GemPickup::kGold) goldSound_ = true;
+}
 
 void PlayerTask::AddScore(int64_t amount) {
     PlayerContext* p = GetPlayerContext();

@@ -122,6 +122,7 @@ public:
 
     // The seam the enemies use.
     Vector2 GetPosition() const override { return {x_, y_}; }
+    bool IsAlive() const override { return state_ == kInPlay; }
 
     // --- Bomb beam, EX shot and sword circle --------------------------
     // The bomb and the EX sequence take over the ship's pose while they

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "game/bullet/bullet_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_task.h"
+#include "game/gem/gem_manager_task.h"
 #include "tests/fixtures/stage_enemies.h"
 
 namespace {
@@ -40,6 +42,19 @@ public:
 
     BulletManagerTask& Bullets() { return bullets_; }
     RecordingSeams& Seams() { return seams_; }
+    game::GemManagerTask& Gems() { return stage_.Gems(); }
+    // The stage's gems in list order, as "gem TYPE at X, Y".
+    Strings GemTrace() {
+        Strings trace;
+        for (int32_t t = 0; t < game::GemManagerTask::kTypeCount; ++t)
+            for (const game::Gem& g : Gems().GetList(t)) {
+                char line[64];
+                std::snprintf(line, sizeof line, "gem %d at %g, %g", t, static_cast<double>(g.x),
+                              static_cast<double>(g.y));
+                trace.push_back(line);
+            }
+        return trace;
+    }
     // An owner with a table entry whose flags the test sets.
     int32_t NewOwner() {
         auto enemy = stage_.Spawn(0, {0.0f, 300.0f});
@@ -261,17 +276,15 @@ TEST(BulletGold, ASwordKillTurnsTheOwnersBulletsIntoGemsOfTierPlusTwo) {
     field.Fire(3, 0.0f, 100.0f, 0, 1.0f, 0.0f, other);
     field.Update();  // all at their second place now
     field.SetFlags(gilded, 3);
-    field.Seams().trace.clear();
     field.Update();
     // Where each was before this frame's move, in list order.
-    EXPECT_EQ(field.Seams().trace, (Strings{"gem 5 at 10, 302", "gem 5 at -50, 199"}));
+    EXPECT_EQ(field.GemTrace(), (Strings{"gem 5 at 10, 302", "gem 5 at -50, 199"}));
     EXPECT_EQ(field.Bullets().GetActiveCount(), 1) << "gone at once";
     EXPECT_EQ(field.Bullets().GetList(3).Size(), 1u) << "another owner's bullet stays";
 
     field.SetFlags(other, 8);
-    field.Seams().trace.clear();
     field.Update();
-    EXPECT_EQ(field.Seams().trace, Strings{"gem 10 at 0, 102"});
+    EXPECT_EQ(field.GemTrace(), (Strings{"gem 5 at 10, 302", "gem 5 at -50, 199", "gem 10 at 0, 102"}));
 }
 
 TEST(BulletGold, AVanishingBulletIsNotConverted) {
@@ -283,7 +296,7 @@ TEST(BulletGold, AVanishingBulletIsNotConverted) {
     ASSERT_EQ(b->type, BulletManagerTask::kVanishLow);
     field.SetFlags(owner, 2);
     field.Update();
-    EXPECT_EQ(field.Seams().gems, 0);
+    EXPECT_EQ(field.Gems().GetActiveCount(), 0);
     EXPECT_EQ(field.Bullets().GetActiveCount(), 1) << "it vanishes on";
     EXPECT_EQ(b->age, 1);
 }
@@ -340,7 +353,7 @@ TEST(BulletOwner, AnOwnerThatNamesNoTableEntryReadsFlagsZero) {
         EXPECT_EQ(b->type, 0);
         EXPECT_EQ(b->slowed, 0);
         EXPECT_EQ(b->y, 302.0f);
-        EXPECT_EQ(field.Seams().gems, 0);
+        EXPECT_EQ(field.Gems().GetActiveCount(), 0);
         b->y = 1000.0f;
         field.Update();
     }

@@ -10,6 +10,7 @@
 #include "app/param_table.h"
 #include "engine/models/sa_model.h"
 #include "game/bullet/bullet_manager_task.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
@@ -39,7 +40,7 @@ std::string Source(const std::string& type, const std::string& code) {
            "\n[timeline]\nset 1000000\n  Nop\n";
 }
 
-const char* const kShapes = "hp=100 score=300 cancel=20 model=\"enemy.sab\" shape=1,1,12 shape=2,3,4";
+const char* const kShapes = "hp=100 score=300 cancel=20 model=\"enemy.sab\" crystals=3 shape=1,1,12 shape=2,3,4";
 const char* const kIdle = "main: Wait 10000\n End\nother: Wait 10000\n End\ndeath: End";
 
 bool Removed(const game::EnemyTask& e) { return e.qor::GameTask::IsDead(); }
@@ -185,7 +186,13 @@ TEST(EnemyDamage, AKillScoresDropsCancelsBulletsAndRunsTheDeathThread) {
     e->Damage(5);
     EXPECT_EQ(e->GetHitPoints(), 0) << "the last floor is 0";
     EXPECT_TRUE(e->IsDead());
-    EXPECT_EQ(seams.trace, (Strings{"score 300", "drop at y 300"}));
+    EXPECT_EQ(seams.trace, Strings{"score 300"});
+    EXPECT_EQ(stage.Gems().GetActiveCount(), 3) << "the type's crystals";
+    // Small ones (the ship is far), in the square of the first shape's radius.
+    for (const game::Gem& g : stage.Gems().GetList(0)) {
+        EXPECT_LE(std::fabs(g.x), 12.0f);
+        EXPECT_LE(std::fabs(g.y - 300.0f), 12.0f);
+    }
     EXPECT_EQ(stage.Bullets().GetCancelCountdown(), 20) << "the type's cancel frames";
     e->Damage(5);
     EXPECT_EQ(seams.score, 300) << "a dead enemy takes no more damage";
@@ -207,7 +214,7 @@ TEST(EnemyDamage, TheSwordsTurnAKillIntoGoldInsteadOfCrystals) {
     stage.Frame();
     e->SetSwordTier(3);
     e->Damage(1000);
-    EXPECT_EQ(seams.drops, 0);
+    EXPECT_EQ(stage.Gems().GetActiveCount(), 0) << "no crystals";
     EXPECT_EQ(e->GetPendingGoldTier(), 3);
     stage.Frame();
     EXPECT_EQ(stage.Enemies().GetEntry(e->GetTableIndex())->flags & 0xFFu, 3u) << "the bullets turn to gold of tier 3";
@@ -226,11 +233,12 @@ TEST(EnemyPhases, AFloorStopsTheDamageAndTheNextUpdateJumpsTheMainThread) {
     EXPECT_EQ(e->GetHitPoints(), 60);
     EXPECT_TRUE(e->IsPhaseEnded());
     EXPECT_FALSE(e->GetFlags() & game::EnemyTask::kFlagLowHitPoints) << "a phase end clears the blink";
-    EXPECT_EQ(seams.trace, Strings{"drop at y 395"}) << "a floor drops as a kill does, without score";
+    EXPECT_EQ(seams.trace, Strings{}) << "a floor drops as a kill does, without score";
+    EXPECT_EQ(stage.Gems().GetActiveCount(), 3);
     EXPECT_EQ(stage.Bullets().GetCancelCountdown(), 20) << "and cancels the bullets";
     e->Damage(10);
     EXPECT_EQ(e->GetHitPoints(), 60) << "nothing passes the floor";
-    EXPECT_EQ(seams.drops, 1) << "the phase ends once";
+    EXPECT_EQ(stage.Gems().GetActiveCount(), 3) << "the phase ends once";
 
     stage.Frame();
     EXPECT_EQ(*e->GetVar(0), 1.0f) << "the main thread runs from the phase's entry";

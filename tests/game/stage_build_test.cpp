@@ -11,6 +11,7 @@
 #include "game/bullet/bullet_manager_task.h"
 #include "game/effect/effect_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/item/item_task.h"
 #include "game/player/player_task.h"
 #include "game/timeline/enemy_group_task.h"
@@ -30,8 +31,9 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     for (const auto& child : stage->GetChildren()) names.push_back(child->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"BGTask", "StagePlayerTask", "EnemySetManagerTask",
                                                "EnemyGroupManagerTask", "EnemyManagerTask", "BulletManagerTask",
-                                               "ItemManagerTask", "PlayerTask", "CollisionManagerTask",
-                                               "EffectManagerTask", "ForceDropManagerTask", "ConsoleTask"}));
+                                               "GemManagerTask", "ItemManagerTask", "PlayerTask",
+                                               "CollisionManagerTask", "EffectManagerTask", "ForceDropManagerTask",
+                                               "ConsoleTask"}));
     auto children = stage->GetChildren();
     EXPECT_EQ(stage->GetBGTask().get(), children[0].get());
     EXPECT_EQ(stage->GetStagePlayerTask().get(), children[1].get());
@@ -39,10 +41,11 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     EXPECT_EQ(stage->GetEnemyGroupManager().get(), children[3].get());
     EXPECT_EQ(stage->GetEnemyManagerTask(), children[4].get());
     EXPECT_EQ(stage->GetBulletManager(), children[5].get());
-    EXPECT_EQ(stage->GetItemManager(), children[6].get());
-    EXPECT_EQ(static_cast<qor::GameTask*>(stage->GetPlayerTask()), children[7].get());
-    EXPECT_EQ(stage->GetEffectManager(), children[9].get());
-    EXPECT_EQ(stage->GetForceDropManager().get(), children[10].get());
+    EXPECT_EQ(stage->GetGemManager(), children[6].get());
+    EXPECT_EQ(stage->GetItemManager(), children[7].get());
+    EXPECT_EQ(static_cast<qor::GameTask*>(stage->GetPlayerTask()), children[8].get());
+    EXPECT_EQ(stage->GetEffectManager(), children[10].get());
+    EXPECT_EQ(stage->GetForceDropManager().get(), children[11].get());
 
     // Links do not keep a task: once it is gone they find nothing.
     children.clear();
@@ -50,6 +53,7 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     EXPECT_EQ(stage->GetEnemyManagerTask(), nullptr);
     EXPECT_EQ(stage->GetBulletManager(), nullptr);
     EXPECT_EQ(stage->GetPlayerTask(), nullptr);
+    EXPECT_EQ(stage->GetGemManager(), nullptr);
     EXPECT_EQ(stage->GetEffectManager(), nullptr);
     EXPECT_EQ(stage->GetItemManager(), nullptr);
     EXPECT_FALSE(stage->GetBGTask());

@@ -19,6 +19,7 @@
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/item/item_task.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
@@ -199,9 +200,12 @@ struct WiredRow {
 // collision manager's updates among the stage's tasks, then the draws in the order of their keys: the
 // background's four layers, the air enemies' pass between its upper and top
 // layers, and the bullets over all of them.
-const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update", "CollisionManagerTask::Update"};
-const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG", "BGTask::Draw/BG",    "BGTask::Draw/UpperBG",
-                                              "EnemyManager::Draw",   "BGTask::Draw/TopBG", "BulletManagerTask::Draw"};
+const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update", "GemManagerTask::Update",
+                                                "CollisionManagerTask::Update"};
+const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG",   "BGTask::Draw/BG",
+                                              "BGTask::Draw/UpperBG",   "EnemyManager::Draw",
+                                              "BGTask::Draw/TopBG",     "GemManagerTask::Draw",
+                                              "BulletManagerTask::Draw"};
 
 // The ship where it starts, not firing: its normal and ground circles and
 // the auto-collect one that draws gems (no barrier: it can be hit). It
@@ -231,6 +235,17 @@ const WiredRow kWiredRows[] = {
      },
      Then(kStageUpdates, kStageDraws),
      {{{debug::kShapeBullet, 10, 100, 6}, {debug::kShapeBullet, -30, 500, 7.5f}}, kShip}},
+    // Two gems, a small crystal (radius 16) and a gold 02 (24), drawn where
+    // the second frame's fall has taken them, out of the ship's attraction.
+    {"the gem manager's gems",
+     [](StageRun& run) {
+         game::GemManagerTask* gems = run.Stage().GetGemManager();
+         ASSERT_TRUE(gems);
+         gems->Spawn(5, {-30.0f, 500.0f});
+         gems->Spawn(0, {10.0f, 400.0f});
+     },
+     Then(kStageUpdates, kStageDraws),
+     {{{debug::kShapeGem, 10, 392, 16}, {debug::kShapeGem, -30, 492, 24}}, kShip}},
     {"two pushers, two draws",
      [](StageRun& run) {
          auto& stage = run.Stage();

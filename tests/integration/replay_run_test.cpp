@@ -59,7 +59,7 @@ TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
     // A recorded line the playback does not make: the stage goes on past its
     // recording with no input, and its next frame is what differs.
     changed = lines;
-    changed.push_back(tools::run::FormatHashLine(2, 0, 0, 0, 0, 0, 3, 3));
+    changed.push_back(tools::run::FormatHashLine(2, 0, 0, 0, 0, 0, 0, 3, 3));
     WriteLines(root_ / "r.rep.hash", changed);
     EXPECT_EQ(Tool("--verify r.rep", &out), 1) << out;
     EXPECT_NE(out.find("verify: stage 2 frame 0 differs"), std::string::npos) << out;
@@ -100,8 +100,8 @@ TEST_F(ReplayRun, ARunWithoutANormalGameRecordsNothingAndSaysSo) {
 // The verdicts of a verification, from the lines a playback produces.
 TEST(HashVerifier, ComparesInOrderAndTellsTheEndFromAMissingFrame) {
     using tools::run::FormatHashLine;
-    const std::vector<std::string> recorded = {FormatHashLine(1, 0, 1, 0x80, 0, 0, 3, 3), FormatHashLine(1, 1, 2, 0x81, 0, 0, 3, 3),
-                                               FormatHashLine(1, 2, 3, 0x00, 0, 0, 3, 3)};
+    const std::vector<std::string> recorded = {FormatHashLine(1, 0, 1, 0x80, 0, 0, 0, 3, 3), FormatHashLine(1, 1, 2, 0x81, 0, 0, 0, 3, 3),
+                                               FormatHashLine(1, 2, 3, 0x00, 0, 0, 0, 3, 3)};
     enum End { kNone, kReplayEnded, kStopped };
     const struct {
         const char* what;
@@ -111,12 +111,12 @@ TEST(HashVerifier, ComparesInOrderAndTellsTheEndFromAMissingFrame) {
         const char* report;
     } cases[] = {
         {"every line", recorded, kNone, true, "verify: 3 frames match"},
-        {"every line, then more", {recorded[0], recorded[1], recorded[2], FormatHashLine(1, 3, 4, 0, 0, 0, 3, 3)}, kNone, true,
+        {"every line, then more", {recorded[0], recorded[1], recorded[2], FormatHashLine(1, 3, 4, 0, 0, 0, 0, 3, 3)}, kNone, true,
          "verify: 3 frames match"},
-        {"a state differs", {recorded[0], FormatHashLine(1, 1, 9, 0x81, 0, 0, 3, 3)}, kNone, false,
+        {"a state differs", {recorded[0], FormatHashLine(1, 1, 9, 0x81, 0, 0, 0, 3, 3)}, kNone, false,
          "verify: stage 1 frame 1 differs"},
-        {"an input differs", {FormatHashLine(1, 0, 1, 0x00, 0, 0, 3, 3)}, kNone, false, "verify: stage 1 frame 0 differs"},
-        {"another stage", {recorded[0], FormatHashLine(2, 0, 2, 0x81, 0, 0, 3, 3)}, kNone, false,
+        {"an input differs", {FormatHashLine(1, 0, 1, 0x00, 0, 0, 0, 3, 3)}, kNone, false, "verify: stage 1 frame 0 differs"},
+        {"another stage", {recorded[0], FormatHashLine(2, 0, 2, 0x81, 0, 0, 0, 3, 3)}, kNone, false,
          "verify: stage 1 frame 1 differs"},
         {"the replay ends first", {recorded[0]}, kReplayEnded, true,
          "verify: 1 frames match; the replay ended there, 2 recorded frames from stage 1 frame 1 on"},

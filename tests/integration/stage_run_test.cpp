@@ -151,11 +151,12 @@ TEST(ShipContent, TheGameArchiveHoldsTheShipItsPosesItsShotsAndItsSounds) {
         EXPECT_TRUE(archive.Has(sound)) << sound;
 }
 
-TEST(StageHashLine, NamesTheStageTheFrameTheHashTheEnemiesTheScoreTheLivesAndTheBombs) {
-    EXPECT_EQ(tools::run::FormatHashLine(1, 0, 0x0123456789abcdefull, 0, 0, 0, 3, 3),
-              "hash 1 0 0123456789abcdef input=00 enemies=0 score=0 lives=3 bombs=3");
-    EXPECT_EQ(tools::run::FormatHashLine(2, 8123, 0xffull, 0x81, 17, 99'999'999'999'999ull, 0x7fff, 0x7fff),
-              "hash 2 8123 00000000000000ff input=81 enemies=17 score=99999999999999 lives=32767 bombs=32767");
+TEST(StageHashLine, NamesTheStageTheFrameTheHashTheEnemiesTheGemsTheScoreTheLivesAndTheBombs) {
+    EXPECT_EQ(tools::run::FormatHashLine(1, 0, 0x0123456789abcdefull, 0, 0, 0, 0, 3, 3),
+              "hash 1 0 0123456789abcdef input=00 enemies=0 gems=0 score=0 lives=3 bombs=3");
+    EXPECT_EQ(tools::run::FormatHashLine(2, 8123, 0xffull, 0x81, 17, 1024, 99'999'999'999'999ull, 0x7fff, 0x7fff),
+              "hash 2 8123 00000000000000ff input=81 enemies=17 gems=1024 score=99999999999999 lives=32767 "
+              "bombs=32767");
 }
 
 class StageRun : public ::testing::Test {

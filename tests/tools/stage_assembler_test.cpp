@@ -277,6 +277,7 @@ const Refusal kRefusals[] = {
     {"airLayer129", "[enemies]\ne layer=129\n", "line 2: layer 129 is not 0..128"},
     {"groundLayer130", "[enemies]\ne ground=true layer=130\n", "line 2: layer 130 is not 0..129 for a ground enemy"},
     {"negativeLayer", "[enemies]\ne layer=-1\n", "layer -1 is not 0..128"},
+    {"crystalsAboveAnyPool", "[enemies]\ne crystals=65537\n", "line 2: crystals 65537 is more than 65536"},
     {"sound64", "[code]\nPlaySound 64\n", "line 2: sound effect '64' is not 0..63"},
     {"negativeSound", "[timeline]\nset 0\nPlaySound -1\n", "line 3: sound effect '-1' is not 0..63"},
     {"effect128", "[code]\nPlayEffect 128 0 0 0 1\n", "line 2: effect '128' is not 0..127"},

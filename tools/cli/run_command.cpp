@@ -28,8 +28,8 @@ tools::cli::Registration reg({"run",
                               "      (one 1/60 s game step each) and prints the steps per second; --root replaces the\n"
                               "      program's folder; --record writes the run's first normal game as a replay when it\n"
                               "      ends (or the run does); --replay plays a replay from its first recorded stage; --hash\n"
-                              "      gives a line \"hash STAGE FRAME HEX16 input=XX enemies=N score=S lives=L bombs=B\" per stage update\n"
-                              "      (to FILE.hash\n"
+                              "      gives a line \"hash STAGE FRAME HEX16 input=XX enemies=N gems=G score=S lives=L bombs=B\"\n"
+                              "      per stage update (to FILE.hash\n"
                               "      with --record, else to stdout);\n"
                               "      --verify plays FILE headless and unpaced and compares it with FILE.hash: 0 all match,\n"
                               "      1 a frame differs, 2 no FILE.hash",

@@ -7,6 +7,7 @@
 #include "app/app_game.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_context.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/stage_context.h"
 #include "game/stage_task.h"
 #include "game/state_hash.h"
@@ -52,11 +53,11 @@ constexpr size_t kMaxHashLine = 256;
 }  // namespace
 
 std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies,
-                           uint64_t score, int32_t lives, int32_t bombs) {
-    char line[160];
+                           int32_t gems, uint64_t score, int32_t lives, int32_t bombs) {
+    char line[192];
     std::snprintf(line, sizeof line,
-                  "hash %d %d %016" PRIx64 " input=%02x enemies=%d score=%" PRIu64 " lives=%d bombs=%d", stage, frame,
-                  hash, static_cast<unsigned>(gameByte & 0xff), enemies, score, lives, bombs);
+                  "hash %d %d %016" PRIx64 " input=%02x enemies=%d gems=%d score=%" PRIu64 " lives=%d bombs=%d", stage,
+                  frame, hash, static_cast<unsigned>(gameByte & 0xff), enemies, gems, score, lives, bombs);
     return line;
 }
 
@@ -73,9 +74,10 @@ bool StageHashLog::TakeLine(AppGame* game, std::string* line) {
     const game::EnemyManagerTask* enemies = stage->GetEnemyManagerTask();
     const game::GameContext* context = stage->GetGameContext();
     const game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
+    const game::GemManagerTask* gems = stage->GetGemManager();
     *line = FormatHashLine(sc.stage, sc.frameCounter, hasher.Value(), stage->GetStageInput().rawByte,
-                           enemies ? enemies->GetLiveEnemyCount() : 0, player ? player->score : 0,
-                           player ? player->lives : 0, player ? player->bombs : 0);
+                           enemies ? enemies->GetLiveEnemyCount() : 0, gems ? gems->GetActiveCount() : 0,
+                           player ? player->score : 0, player ? player->lives : 0, player ? player->bombs : 0);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "game/enemy/enemy_bullet_generator.h"
 #include "game/enemy/enemy_draw_layers.h"
 #include "game/enemy_script_table.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/stage_format.h"
 #include "tools/stage/stage_source.h"
 
@@ -543,6 +544,12 @@ private:
             if (layer < 0 || layer > game::enemy_layer::MaxLayer(ground))
                 Fail(line, "layer " + std::to_string(layer) + " is not 0.." +
                                std::to_string(game::enemy_layer::MaxLayer(ground)) + (ground ? " for a ground enemy" : ""));
+            // No pool holds more gems than this, and each crystal costs two
+            // draws of the stage's generator.
+            const int32_t crystals = static_cast<int32_t>(words[WordOf(offsetof(EnemyTypeRow, crystals))]);
+            if (crystals > game::GemManagerTask::kMaxPoolSize)
+                Fail(line, "crystals " + std::to_string(crystals) + " is more than " +
+                               std::to_string(game::GemManagerTask::kMaxPoolSize));
             break;
         }
         case Section::kSpawns: {

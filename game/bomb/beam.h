@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include "game/common/hit_circle.h"
+
+namespace game {
+
+// The bomb beam's collision area: from its base at (x, y) up by height, as
+// the beam grows; the cut shortens it to the lowest shape in the way.
+struct BeamRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+
+    // Half-open, as bullets are tested against it.
+    bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+// Whether the circle meets the rectangle's bounding box grown by its
+// radius: a box test, so a circle near a corner counts as touching.
+bool RectIntersectsCircle(const BeamRect& rect, const HitCircle& circle);
+
+// Cuts the beam at the first of an enemy's shapes that meets it: the
+// height becomes the distance from the base to the circle's lower edge
+// above the beam's nearest x, which is negative for a circle across the
+// base. Later shapes are not looked at. True when the beam was cut.
+bool CutBeam(BeamRect* beam, const HitCircle* shapes, int32_t count);
+
+}  // namespace game

@@ -1,0 +1,103 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "game/common/float_rect.h"
+#include "game/common/node_list.h"
+#include "game/common/vector2.h"
+#include "game/game_base_task.h"
+#include "game/gem/gem.h"
+#include "game/stage_task.h"
+
+namespace qor::graphics {
+class SpriteBatch;
+class Texture2D;
+}  // namespace qor::graphics
+
+namespace game {
+
+class EnemyTask;
+
+// Every gem of the stage: crystals a destroyed enemy scatters and the gold
+// its bullets turn into after a sword kill. A pool allocated once, a free
+// list and one list per type; gems fall, or home on the ship once the
+// collision manager has attracted them, and leave at the gem area's edge.
+class GemManagerTask : public GameBaseTask, public ActiveCountSource {
+public:
+    static constexpr int32_t kTypeCount = 11;
+    static constexpr int32_t kFirstGoldType = 3;
+    // A parameter table asking for more gets this many: the pool is
+    // allocated whole at construction.
+    static constexpr int32_t kMaxPoolSize = 65536;
+    static constexpr int kDrawKey = 270;
+    static constexpr int kHitShapeKey = 278;
+
+    // The pool size for a requested one: negative gives 0, more than
+    // kMaxPoolSize gives kMaxPoolSize.
+    static int32_t PoolSizeFor(int32_t requested);
+
+    GemManagerTask(AppGame* game, StageTask* stage, int32_t poolSize);
+    ~GemManagerTask() override;
+
+    void Start() override;
+    void Update(qor::GameTime* time) override;
+    void Draw(qor::GameTime* time, int relativeKey) override;
+    void HashState(StateHasher& h) const override;
+
+    // The frame's step of every gem, with where the ship is and whether it
+    // is alive (dying or out lets every gem go).
+    void Step(Vector2 player, bool playerAlive);
+    // All gems in one sprite pass of the application's batch.
+    void Draw();
+    // The pass into any batch: a new pass after every batch-full.
+    void DrawSprites(qor::graphics::SpriteBatch& batch) const;
+    void DrawHitShapes();
+
+    // One gem of `type` at a playfield position; false for a type outside
+    // 0..10, a position outside the gem area or an exhausted pool.
+    bool Spawn(int32_t type, Vector2 position);
+    // Crystals around a destroyed enemy, their size by the ship's distance.
+    // Two draws of the stage's generator per crystal, placed or not.
+    void DropForEnemy(EnemyTask& enemy);
+    // Takes a gem off its type's list back to the free list (collected).
+    void Release(Gem& gem);
+
+    // The crystal size for a distance from the ship's centre to the
+    // enemy's edge: 2 nearer than `near`, 1 nearer than `far`, else 0.
+    static int32_t CrystalTypeFor(float distance, float near, float far);
+
+    int32_t GetActiveCount() const override { return activeCount_; }
+    int32_t GetPoolSize() const { return static_cast<int32_t>(pool_.size()); }
+    int32_t GetSpawnSerial() const { return spawnSerial_; }
+    const FloatRect& GetArea() const { return area_; }
+    float GetInitialSpeed() const { return initialSpeed_; }
+    float GetSpeedGrowth() const { return speedGrowth_; }
+    // Lists and radii by type 0..10 (the caller keeps to that range).
+    NodeList<Gem>& GetList(int32_t type) { return lists_[static_cast<size_t>(type)]; }
+    const NodeList<Gem>& GetList(int32_t type) const { return lists_[static_cast<size_t>(type)]; }
+    float GetRadius(int32_t type) const { return radii_[static_cast<size_t>(type)]; }
+    const NodeList<Gem>& GetFreeList() const { return free_; }
+    const qor::graphics::Texture2D* GetTexture() const { return texture_.get(); }
+
+    // Where a gem's frame sits on "crystal.png".
+    struct Frame {
+        float x, y, width, height;
+    };
+    static Frame FrameOf(const Gem& gem);
+
+private:
+    std::shared_ptr<qor::graphics::Texture2D> texture_;
+    std::vector<Gem> pool_;
+    NodeList<Gem> free_;
+    FloatRect area_;
+    int32_t spawnSerial_ = 0;
+    int32_t activeCount_ = 0;
+    float initialSpeed_ = 0.0f;
+    float speedGrowth_ = 0.0f;
+    std::array<NodeList<Gem>, kTypeCount> lists_;
+    std::array<float, kTypeCount> radii_{};
+};
+
+}  // namespace game
