@@ -81,6 +81,8 @@ private:
     PlayerTask* player_;
     std::shared_ptr<qor::sa::SAModelData> data_;
     std::unique_ptr<qor::sa::SAModel> model_;
+    // Updates the flash has left: its motion's length, once.
+    int32_t framesLeft_ = 0;
 };
 
 }  // namespace game
