@@ -350,6 +350,23 @@ TEST(AirCircle, FramesAtOrBelowZeroStillEndTheAttackAndBringTheSwords) {
     }
 }
 
+TEST(AirCircle, AnAttackWithoutSwordsDealsNothingAndFades) {
+    const char* attackFrames[] = {"10", "1", "0"};
+    for (const char* frame : attackFrames) {
+        SCOPED_TRACE(frame);
+        CircleRig rig(std::map<std::string, std::string>{{"GPARAM_SWORD_ATTACK_FRAME", frame}});
+        rig.Circle().LockOnEnemy(rig.Spawn());
+        rig.Circle().RequestState(AirCircleTask::kAttack);
+        std::mt19937 copy = rig.Stage().GetStageContext()->random;
+        for (int i = 0; i < 12; ++i) {
+            rig.Update();
+            EXPECT_EQ(rig.Circle().GetStrikeDamage(), 0) << "update " << i;
+        }
+        EXPECT_EQ(rig.Circle().GetState(), AirCircleTask::kIdle);
+        EXPECT_EQ(rig.Stage().GetStageContext()->random(), copy()) << "no draw without a sword";
+    }
+}
+
 TEST(AirCircle, SwordFramesOfZeroAddASwordEveryUpdateUpToEight) {
     std::map<std::string, std::string> params;
     for (int n = 1; n <= 8; ++n) params["GPARAM_SWORD_FRAME_" + std::to_string(n)] = "0";
