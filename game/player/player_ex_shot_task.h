@@ -34,6 +34,8 @@ public:
     ~PlayerExShotTask() override;
 
     void Start() override;
+    // The tree's own update stays the base's empty one.
+    using GameBaseTask::Update;
     // The frame's step, called by the ship with its position after the
     // clamp.
     void Update(Vector2 ship);
