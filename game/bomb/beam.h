@@ -21,6 +21,11 @@ struct BeamRect {
 // radius: a box test, so a circle near a corner counts as touching.
 bool RectIntersectsCircle(const BeamRect& rect, const HitCircle& circle);
 
+// What one shape does to the beam: misses it (the next shape is looked at),
+// meets it without cutting (lies above its end or below its base), or cuts.
+enum class BeamContact { kMiss, kPassed, kCut };
+BeamContact CutBeamWith(BeamRect* beam, const HitCircle& shape);
+
 // Cuts the beam at the first of an enemy's shapes that meets it: the
 // height becomes the distance from the base to the circle's lower edge
 // above the beam's nearest x, which is negative for a circle across the

@@ -62,6 +62,12 @@ public:
         length_ = rect_.height;
         return true;
     }
+    // The same, one shape at a time, for shapes not held in an array.
+    BeamContact CutWith(const HitCircle& shape) {
+        const BeamContact contact = CutBeamWith(&rect_, shape);
+        if (contact == BeamContact::kCut) length_ = rect_.height;
+        return contact;
+    }
 
 private:
     uint8_t bombing_ = 0;

@@ -38,7 +38,6 @@ constexpr float kVanishHighY = 160.0f;
 // A slowed bullet's look is the same sheet 256 pixels to the right.
 constexpr float kSlowedRight = 256.0f;
 
-constexpr int32_t kFirstHighType = 8;
 
 }  // namespace
 
@@ -130,8 +129,7 @@ void BulletManagerTask::Update(qor::GameTime*) {
                     if (gems) gems->Spawn(static_cast<int32_t>(tier) + 2, {b.x, b.y});
                     remove = true;
                 } else if (cancelAll || (flags & EnemyTableEntry::kCancel)) {
-                    b.age = 0;
-                    b.type = b.type < kFirstHighType ? kVanishLow : kVanishHigh;
+                    StartVanish(b);
                 }
             }
             if (IsVanishing(b) && b.age >= kVanishFrames) remove = true;

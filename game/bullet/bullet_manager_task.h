@@ -32,6 +32,7 @@ public:
     static constexpr int32_t kVanishLow = 17;
     static constexpr int32_t kVanishHigh = 18;
     static constexpr int32_t kVanishFrames = 8;
+    static constexpr int32_t kFirstHighType = 8;
     // A parameter table asking for more gets this many: the pool is
     // allocated whole at construction.
     static constexpr int32_t kMaxPoolSize = 65536;
@@ -90,6 +91,11 @@ public:
     const qor::graphics::Texture2D* GetTexture() const { return texture_.get(); }
 
     static bool IsVanishing(const BulletNode& b) { return b.type == kVanishLow || b.type == kVanishHigh; }
+    // Starts the bullet's vanish: types below 8 fade as 17, the rest as 18.
+    static void StartVanish(BulletNode& b) {
+        b.age = 0;
+        b.type = b.type < kFirstHighType ? kVanishLow : kVanishHigh;
+    }
 
     // How a bullet is drawn: its rectangle of the sheet, the point of it
     // placed on the bullet, and its turn in radians.

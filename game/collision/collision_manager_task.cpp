@@ -9,6 +9,8 @@
 #include "game/enemy/enemy_task.h"
 #include "game/gem/gem_manager_task.h"
 #include "game/item/item_task.h"
+#include "game/player/air_circle_task.h"
+#include "game/player/player_ex_shot_task.h"
 #include "game/player/player_shot_manager_task.h"
 #include "game/player/player_task.h"
 #include "game/stage_context.h"
@@ -56,7 +58,13 @@ void CollisionManagerTask::CollideEnemies() {
     PlayerTask* player = Player();
     if (!enemies || !player) return;
     const int32_t shotScore = GetGameParam(GPARAM_SCORE_SHOT_HIT);
+    const int32_t exScore = GetGameParam(GPARAM_SCORE_EX_SHOT_HIT);
+    const int32_t exDamage = GetGameParam(GPARAM_EX_SHOT_DAMAGE);
     PlayerShotManagerTask* shots = player->GetShotManager();
+    PlayerExShotTask* ex = player->GetExShot();
+    AirCircleTask* circle = player->GetAirCircle();
+    BombTimeline& bomb = player->GetBomb();
+    EnemyTask* lastCut = nullptr;
     // Damage can remove nothing from the list during the walk (enemies
     // leave in their own update), but ForEach keeps the walk safe anyway.
     enemies->GetLiveEnemies().ForEach([&](EnemyTask& e) {
@@ -75,8 +83,38 @@ void CollisionManagerTask::CollideEnemies() {
                     shots->Release(s);
                 });
             }
-            // The EX shot, the bomb beam's cut and the sword strike come here,
-            // while E still has hit points and its phase runs.
+            if (e.GetHitPoints() > 0 && !e.IsPhaseEnded()) {
+                if (ex && ex->IsActive()) {
+                    const HitCircle* shape = FirstShapeTouching(e, ex->GetCircle());
+                    // Armour lets the EX shot fly on.
+                    if (shape && !IsArmour(shape->colour)) {
+                        player->AddScore(exScore);
+                        if (exDamage > 0) e.Damage(exDamage);
+                        ex->OnEnemyHit(&e);
+                        if (!e.IsDead() && !e.IsPhaseEnded() && circle) circle->LockOnEnemy(e.GetTableIndex());
+                    }
+                }
+                if (e.GetHitPoints() > 0 && bomb.IsBombing()) {
+                    // The first shape that meets the beam decides.
+                    const int32_t n = e.GetHitShapeCount();
+                    for (int32_t i = 0; i < n; ++i) {
+                        const HitCircle* shape = e.GetHitCircle(i);
+                        if (!shape) continue;
+                        const BeamContact contact = bomb.CutWith(*shape);
+                        if (contact == BeamContact::kCut) lastCut = &e;
+                        if (contact != BeamContact::kMiss) break;
+                    }
+                }
+                if (circle && circle->GetStrikeDamage() > 0 && circle->GetTarget() == e.GetTableIndex() &&
+                    !e.IsDead() && !e.IsPhaseEnded()) {
+                    const HitCircle* first = e.GetHitShapeCount() > 0 ? e.GetHitCircle(0) : nullptr;
+                    if (first && !IsArmour(first->colour)) {
+                        // A kill by the swords turns the enemy's bullets into gold.
+                        e.SetSwordTier(circle->GetSwordCount());
+                        e.Damage(circle->GetStrikeDamage());
+                    }
+                }
+            }
         }
         if (!player->IsDying() && !player->IsOut() && e.GetHitPoints() > 0) {
             if (const HitCircle* shape = FirstShapeTouching(e, player->GetNormalCircle())) {
@@ -95,7 +133,9 @@ void CollisionManagerTask::CollideEnemies() {
             }
         }
     });
-    // The bomb beam's damage to the last enemy it cut comes here.
+    // Only the last enemy that cut the beam, the lowest, is burnt.
+    if (bomb.IsBombing() && lastCut && lastCut->GetHitPoints() >= 1 && !lastCut->IsPhaseEnded())
+        lastCut->Damage(bomb.GetDamage());
 }
 
 void CollisionManagerTask::CollideBullets() {
@@ -103,7 +143,13 @@ void CollisionManagerTask::CollideBullets() {
     BulletManagerTask* bullets = stage ? stage->GetBulletManager() : nullptr;
     PlayerTask* player = Player();
     if (!bullets || !player) return;
-    // The bomb beam cancels the bullets inside it here.
+    if (player->IsBombing()) {
+        const BeamRect& beam = player->GetBomb().GetRect();
+        for (int32_t type = 0; type < BulletManagerTask::kTypeCount; ++type)
+            bullets->GetList(type).ForEach([&](BulletNode& b) {
+                if (!BulletManagerTask::IsVanishing(b) && beam.Contains(b.x, b.y)) BulletManagerTask::StartVanish(b);
+            });
+    }
     if (player->IsDying() || player->IsOut()) return;
     const StageContext* sc = stage->GetStageContext().get();
     const bool barrier = player->GetInvincibleFrames() > 0 || (sc && sc->stageEnd) ||

@@ -13,8 +13,9 @@ namespace game {
 
 namespace {
 
-// The bomb item's four frames, 64 pixels apart from (0, 416); the still
-// items' frames sit side by side at the top of the same sheet.
+// The bomb item's four frames, 64 pixels apart from (0, 416) on the gem
+// sheet; the still items' frames sit side by side at the top of their own.
+constexpr const char* kBombSheet = "crystal.png";
 constexpr const char* kItemSheet = "items.png";
 constexpr float kFrameSize = 64.0f;
 constexpr float kBombFrameY = 416.0f;
@@ -95,7 +96,7 @@ BombItemTask::BombItemTask(AppGame* game, StageTask* stage, Vector2 position)
 void BombItemTask::Load() {
     shape_.radius = kRadius;
     PickHeading();
-    if (app::GetContentManager(GetAppGame())) texture_ = app::GetTexture(GetAppGame(), kItemSheet);
+    if (app::GetContentManager(GetAppGame())) texture_ = app::GetTexture(GetAppGame(), kBombSheet);
 }
 
 uint32_t BombItemTask::Draw32() {

@@ -16,8 +16,11 @@
 #include "engine/models/sa_model_data.h"
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
+#include "game/bomb/excalibur_callback.h"
 #include "game/game_context.h"
 #include "game/gem/gem_pickup.h"
+#include "game/player/air_circle_task.h"
+#include "game/player/player_ex_shot_task.h"
 #include "game/player/player_shot_manager_task.h"
 #include "game/player_context.h"
 #include "game/stage_context.h"
@@ -29,6 +32,13 @@ namespace {
 
 constexpr float kModelOffsetX = 240.0f;
 constexpr float kModelOffsetY = -640.0f;
+// The EX effects sit 32 above the ship; the sword beam's root 256 above.
+constexpr float kEffectRaise = 32.0f;
+constexpr float kBeamRaise = 256.0f;
+
+qor::sa::SATransform TransformAt(float x, float y) {
+    return {x + kModelOffsetX, y + kModelOffsetY, 1.0f, 1.0f, 0, 0xFFFFFFFFu};
+}
 
 }  // namespace
 
@@ -108,20 +118,44 @@ void PlayerTask::Start() {
     }
     // The ship fires even when its picture is missing (or nothing can draw
     // it): play goes on without it, with bank limits 0.
-    // The EX shot and the sword circle join here, before the shot manager.
+    exShot_ = AddChild(new PlayerExShotTask(app, GetStageTask(), playerType_));
+    airCircle_ = AddChild(new AirCircleTask(app, GetStageTask()));
     shotManager_ = AddChild(new PlayerShotManagerTask(app, GetStageTask(), playerType_));
-    // "eff000.sab" to "eff002.sab" and "excalibur.sab" are fetched here too.
+    if (content && app->GetTexAccessor()) launchData_ = content->Get<qor::sa::SAModelData>("eff000.sab");
+    readyModel_ = LoadModel("eff001.sab");
+    chargeModel_ = LoadModel("eff002.sab");
+    beamModel_ = LoadModel("excalibur.sab");
+}
+
+std::unique_ptr<qor::sa::SAModel> PlayerTask::LoadModel(const char* name) {
+    AppGame* app = GetAppGame();
+    qor::content::ContentManager* content = app::GetContentManager(app);
+    if (!content || !app->GetTexAccessor()) return nullptr;
+    std::shared_ptr<qor::sa::SAModelData> data = content->Get<qor::sa::SAModelData>(name);
+    if (!data) return nullptr;
+    auto model = std::make_unique<qor::sa::SAModel>();
+    if (!model->SetData(app->GetTexAccessor(), data) || model->GetInstance()->GetNodeCount() == 0) return nullptr;
+    if (auto* motion = model->GetMotion(0)) motion->SetActive(true);
+    model->SetVisible(false);
+    return model;
+}
+
+int32_t PlayerTask::MotionLength(int32_t motion) const {
+    if (!model_) return 0;
+    auto* handle = const_cast<qor::sa::SAModel*>(model_.get())->GetMotion(motion);
+    return handle ? handle->GetLength() : 0;
 }
 
 void PlayerTask::Update(qor::GameTime*) {
     ++frameCounter_;
     ++framesInState_;
     flashColour_ = 0;
-    // The ready glow and the charge models are hidden here.
+    if (readyModel_) readyModel_->SetVisible(false);
+    if (chargeModel_) chargeModel_->SetVisible(false);
     if (state_ == kInPlay) {
         if (invincibleFrames_ > 0) --invincibleFrames_;
         slowCounter_ = (input_.actionBits & StageInput::kRapidOrExHeld) ? slowCounter_ + 1 : 0;
-        const bool slow = slowCounter_ >= GetGameParam(GPARAM_SLOW_FRAMES) || bombing_;
+        const bool slow = slowCounter_ >= GetGameParam(GPARAM_SLOW_FRAMES) || bomb_.IsBombing();
         Move(input_.direction, slow);
         if (!UpdateBomb() && !UpdateExShot()) UpdateBank(input_.direction);
     } else if (state_ == kDying) {
@@ -135,11 +169,18 @@ void PlayerTask::Update(qor::GameTime*) {
         c->x = x_;
         c->y = y_;
     }
-    // Step 6, the EX shot follows the ship: PlayerExShotTask::Update.
-    // Step 7, the sword circle hears of a hit ship, of a release, and is
-    // sent back to its state 0 once the EX shot has landed.
+    PlayerExShotTask* ex = GetExShot();
+    if (ex) ex->Update({x_, y_});
+    // The circle hears of a hit ship and of a release, and is sent back to
+    // idle once its arming frame has passed without an EX shot in flight.
+    if (AirCircleTask* circle = GetAirCircle()) {
+        if (state_ == kDying || state_ == kOut) circle->SetPlayerHit();
+        if (bomb_.IsBombing() || !(input_.actionBits & StageInput::kExHeld)) circle->SetReleased();
+        if (circle->GetState() == AirCircleTask::kArmed && !IsExShotActive())
+            circle->RequestState(AirCircleTask::kIdle);
+    }
     if (PlayerShotManagerTask* shots = GetShotManager()) {
-        const bool canFire = state_ == kInPlay && !bombing_ && !exSequence_ && !IsExShotActive();
+        const bool canFire = state_ == kInPlay && !bomb_.IsBombing() && !exSequence_ && !IsExShotActive();
         shots->Fire((input_.actionBits & StageInput::kRapidPressed) != 0,
                     (input_.actionBits & StageInput::kShotHeld) != 0, {x_, y_}, canFire);
     }
@@ -151,8 +192,6 @@ void PlayerTask::Update(qor::GameTime*) {
         goldSound_ = false;
         PlaySound(kSoundGold);
     }
-    // A request not taken this frame is dropped.
-    autoBombRequest_ = false;
 }
 
 void PlayerTask::Move(int32_t direction, bool slow) {
@@ -257,7 +296,15 @@ void PlayerTask::ResetState(bool full) {
 
 void PlayerTask::Hit() {
     if (IsInvulnerable()) return;
-    // The auto bomb answers a hit once the bomb is built; see UpdateBomb.
+    // Under auto bomb a hit fires a bomb next update instead. A hit in a
+    // running bomb's unprotected tail kills: the request would be dropped
+    // (a bomb runs) and the ship could never die; the bomb ends with it.
+    const PlayerContext* p = GetPlayerContext();
+    if (!bomb_.IsBombing() && p && p->autoBomb && p->bombs >= 1) {
+        bomb_.RequestAutoBomb();
+        return;
+    }
+    EndBomb();
     ResetState(true);
     state_ = kDying;
     PlaySound(kSoundHit);
@@ -284,9 +331,102 @@ const HitCircle& PlayerTask::GetAttractCircle() const {
 PlayerShotManagerTask* PlayerTask::GetShotManager() const { return shotManager_.lock().get(); }
 PlayerExShotTask* PlayerTask::GetExShot() const { return exShot_.lock().get(); }
 
-bool PlayerTask::IsExShotActive() const { return false; }
-bool PlayerTask::UpdateBomb() { return false; }
-bool PlayerTask::UpdateExShot() { return false; }
+AirCircleTask* PlayerTask::GetAirCircle() const { return airCircle_.lock().get(); }
+
+bool PlayerTask::IsExShotActive() const {
+    const PlayerExShotTask* ex = GetExShot();
+    return ex && ex->IsActive();
+}
+
+void PlayerTask::EndBomb() {
+    bomb_.Reset();
+    if (beamModel_) {
+        beamModel_->SetVisible(false);
+        if (auto* motion = beamModel_->GetMotion(0)) motion->SetFrame(-1.0f);
+    }
+}
+
+bool PlayerTask::UpdateBomb() {
+    PlayerContext* p = GetPlayerContext();
+    if (!p) return false;
+    BombParams params;
+    params.frames = GetGameParam(GPARAM_BOMB_FRAMES);
+    params.invincibleFrames = GetGameParam(GPARAM_BOMB_INVINCIBLE_FRAMES);
+    params.damage = GetGameParam(GPARAM_BOMB_DAMAGE);
+    params.width = GetGameParamReal(GPARAM_BOMB_WIDTH);
+    params.initialLength = GetGameParamReal(GPARAM_BOMB_INITIAL_LENGTH);
+    params.speed = GetGameParamReal(GPARAM_BOMB_SPEED);
+    const bool pressed = (input_.actionBits & StageInput::kBombPressed) != 0;
+    const BombTimeline::Frame frame =
+        bomb_.Update(pressed, *p, params, MotionLength(BombTimeline::kWindUpPose), {x_, y_});
+    if (frame.started) {
+        PlaySound(kSoundBomb);
+        invincibleFrames_ = params.invincibleFrames;
+    }
+    if (frame.beamOut) PlaySound(kSoundBeam);
+    if (bomb_.IsBombing()) motion_ = frame.pose;
+    if (beamModel_) {
+        if (frame.swordShown) {
+            beamModel_->SetVisible(true);
+            const qor::sa::SATransform t = TransformAt(x_, y_ + kBeamRaise);
+            ExcaliburSACallback callback(bomb_.GetLength(), bomb_.GetFadeA(), bomb_.GetFadeB());
+            beamModel_->UpdateAnimation(1.0f, &t, &callback);
+        } else {
+            beamModel_->SetVisible(false);
+            if (auto* motion = beamModel_->GetMotion(0)) motion->SetFrame(-1.0f);
+        }
+    }
+    return bomb_.IsBombing();
+}
+
+bool PlayerTask::UpdateExShot() {
+    const int32_t prepared = GetGameParam(GPARAM_EX_SHOT_PREPARED_FRAMES);
+    PlayerExShotTask* ex = GetExShot();
+    AirCircleTask* circle = GetAirCircle();
+    const bool finished = !IsExShotActive() && motion_ == kMotionExAfterSword;
+    // Where the ship moved this frame, before the clamp.
+    const qor::sa::SATransform effect = TransformAt(x_, y_ + kEffectRaise);
+    if (exSequence_ && finished) {
+        exSequence_ = 0;
+        chargeCounter_ = 0;
+        sequenceFrame_ = 0;
+        motion_ = kMotionNeutral;
+        if (chargeModel_)
+            if (auto* motion = chargeModel_->GetMotion(0)) motion->SetFrame(-1.0f);
+    } else if (exSequence_) {
+        // A sword frame of 0 would launch in the frame the circle is armed,
+        // which can then never lock: at least 1.
+        const int32_t swordFrame = std::max(MotionLength(kMotionExBeforeSword), 1);
+        ++sequenceFrame_;
+        if (sequenceFrame_ == 0 && circle) circle->RequestState(AirCircleTask::kArmed);
+        if (sequenceFrame_ == swordFrame) {
+            if (ex) ex->RequestFire();
+            AddChild(new PlayerEffectTask(GetAppGame(), this, launchData_));
+        }
+        motion_ = sequenceFrame_ < swordFrame ? kMotionExBeforeSword : kMotionExAfterSword;
+    } else if (chargeCounter_ >= prepared) {
+        if (input_.actionBits & StageInput::kExPressed) {
+            exSequence_ = 1;
+            sequenceFrame_ = -1;
+        }
+        motion_ = kMotionNeutral;
+        if (readyModel_) {
+            readyModel_->SetVisible(true);
+            readyModel_->UpdateAnimation(1.0f, &effect, nullptr);
+        }
+    } else if (!circle || circle->GetState() == AirCircleTask::kIdle) {
+        // The charge waits while the circle is busy.
+        ++chargeCounter_;
+        sequenceFrame_ = -1;
+        motion_ = kMotionNeutral;
+        if (chargeModel_) {
+            chargeModel_->SetVisible(true);
+            chargeModel_->UpdateAnimation(1.0f, &effect, nullptr);
+        }
+        if (chargeCounter_ == prepared) PlaySound(kSoundCharged);
+    }
+    return exSequence_ != 0;
+}
 void PlayerTask::CollectGem(int32_t gemType) {
     PlayerContext* p = GetPlayerContext();
     if (!p) return;
@@ -377,6 +517,7 @@ void PlayerTask::Draw(qor::GameTime*, int relativeKey) {
         device->SetSamplerState(0, qor::graphics::SamplerState::AddressV, platform::gfx::value::kAddressWrap);
     }
     // The sword beam draws first, under the ship.
+    if (beamModel_ && beamModel_->IsVisible()) beamModel_->Draw(app->GetModelSink(), nullptr);
     if (model_ && model_->IsVisible()) {
         model_->Draw(app->GetModelSink(), nullptr);
         if (flashColour_ != 0) {
@@ -384,10 +525,11 @@ void PlayerTask::Draw(qor::GameTime*, int relativeKey) {
             model_->Draw(app->GetModelSink(), &flash);
         }
     }
-    // The ready glow and the charge draw here, over the ship.
+    for (qor::sa::SAModel* effect : {readyModel_.get(), chargeModel_.get()})
+        if (effect && effect->IsVisible()) effect->Draw(app->GetModelSink(), nullptr);
     batch->End();
     if (PlayerShotManagerTask* shots = GetShotManager()) shots->DrawShots();
-    // The EX shot draws here, in a pass of its own, while it flies.
+    if (PlayerExShotTask* ex = GetExShot(); ex && ex->IsActive()) ex->DrawModel();
 }
 
 void PlayerTask::DrawHitShapes() {
@@ -401,7 +543,7 @@ void PlayerTask::DrawHitShapes() {
     if (PlayerShotManagerTask* shots = GetShotManager())
         for (const PlayerShot& s : shots->GetActive())
             overlay->Push({kShotCircleColour, s.x, s.y, s.pattern->radius});
-    // The EX shot's circle joins here while it flies.
+    if (const PlayerExShotTask* ex = GetExShot()) ex->PushHitShape(*overlay);
     overlay->Draw();
 }
 
@@ -414,7 +556,25 @@ void PlayerTask::HashState(StateHasher& h) const {
     h.Add(bank_);
     h.Add(slowCounter_);
     h.Add(motion_);
+    h.Add(motionArgument_);
+    h.Add(static_cast<int32_t>(exSequence_));
+    h.Add(sequenceFrame_);
+    h.Add(chargeCounter_);
+    h.Add(bomb_.IsBombing());
+    h.Add(bomb_.HasAutoRequest());
+    h.Add(bomb_.GetFrame());
+    h.Add(bomb_.GetFadeA());
+    h.Add(bomb_.GetFadeB());
+    h.Add(bomb_.GetLength());
+    h.Add(bomb_.GetDamage());
+    const BeamRect& beam = bomb_.GetRect();
+    h.Add(beam.x);
+    h.Add(beam.y);
+    h.Add(beam.width);
+    h.Add(beam.height);
     if (PlayerShotManagerTask* shots = GetShotManager()) shots->HashState(h);
+    if (const PlayerExShotTask* ex = GetExShot()) ex->HashState(h);
+    if (const AirCircleTask* circle = GetAirCircle()) circle->HashState(h);
 }
 
 }  // namespace game

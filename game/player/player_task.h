@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/models/sa_draw.h"
+#include "game/bomb/bomb_timeline.h"
 #include "game/common/float_rect.h"
 #include "game/common/hit_circle.h"
 #include "game/common/vector2.h"
@@ -72,6 +73,9 @@ public:
     static constexpr int32_t kHitCircleColour = 6;
     static constexpr int32_t kShotCircleColour = 7;
     static constexpr int kSoundBombItem = 1;
+    static constexpr int kSoundCharged = 10;
+    static constexpr int kSoundBomb = 15;
+    static constexpr int kSoundBeam = 16;
     static constexpr int kSoundHit = 17;
     static constexpr int kSoundLifeUp = 18;
     static constexpr int kSoundCrystal = 19;
@@ -127,14 +131,16 @@ public:
     // --- Bomb beam, EX shot and sword circle --------------------------
     // The bomb and the EX sequence take over the ship's pose while they
     // run; each returns true on a frame it ran, and UpdateBank is skipped
-    // then. Until they are built both return false, the bombing and EX
-    // flags stay clear, and Hit treats auto bomb as off: a request nothing
-    // answers would make the ship unkillable.
+    // then.
     bool UpdateBomb();
     bool UpdateExShot();
     // A gem touched the ship: its score and the crystal or gold sound
     // request (the sound plays at the end of the update).
     void CollectGem(int32_t gemType);
+    // The bomb's beam, for the collision manager to cut and apply.
+    BombTimeline& GetBomb() { return bomb_; }
+    const BombTimeline& GetBomb() const { return bomb_; }
+    AirCircleTask* GetAirCircle() const;
     // ------------------------------------------------------------------
 
     PlayerContext* GetPlayerContext() const;
@@ -152,9 +158,14 @@ public:
     int32_t GetLeftBankLimit() const { return leftBankLimit_; }
     int32_t GetRightBankLimit() const { return rightBankLimit_; }
     uint32_t GetFlashColour() const { return flashColour_; }
-    bool IsBombing() const { return bombing_; }
-    bool IsAutoBombRequested() const { return autoBombRequest_; }
-    bool IsExSequenceRunning() const { return exSequence_; }
+    bool IsBombing() const { return bomb_.IsBombing(); }
+    bool IsAutoBombRequested() const { return bomb_.HasAutoRequest(); }
+    bool IsExSequenceRunning() const { return exSequence_ != 0; }
+    int32_t GetChargeCounter() const { return chargeCounter_; }
+    int32_t GetSequenceFrame() const { return sequenceFrame_; }
+    const qor::sa::SAModel* GetBeamModel() const { return beamModel_.get(); }
+    const qor::sa::SAModel* GetReadyModel() const { return readyModel_.get(); }
+    const qor::sa::SAModel* GetChargeModel() const { return chargeModel_.get(); }
     uint64_t GetLifeUpThreshold(int32_t i) const { return lifeUps_[static_cast<size_t>(i)]; }
     const HitCircle& GetNormalCircle() const { return normal_; }
     const HitCircle& GetGroundCircle() const { return ground_; }
@@ -169,6 +180,11 @@ private:
     void PlaySound(int id);
     // Whether the EX shot flies (it stops the ordinary shots).
     bool IsExShotActive() const;
+    // The bomb over at once: its fields reset, the sword hidden.
+    void EndBomb();
+    // The length of one of the ship's motions; 0 without it.
+    int32_t MotionLength(int32_t motion) const;
+    std::unique_ptr<qor::sa::SAModel> LoadModel(const char* name);
 
     int32_t playerType_ = 0;
     // The stage whose player seam points here, to clear it on the way out.
@@ -196,10 +212,16 @@ private:
     HitCircle ground_;
     HitCircle barrier_;
     HitCircle autoCollect_;
+    // "eff000.sab", handed to each launch flash.
+    std::shared_ptr<qor::sa::SAModelData> launchData_;
+    std::unique_ptr<qor::sa::SAModel> readyModel_;
+    std::unique_ptr<qor::sa::SAModel> chargeModel_;
+    std::unique_ptr<qor::sa::SAModel> beamModel_;
     // Bomb and EX state, driven by UpdateBomb and UpdateExShot.
-    bool bombing_ = false;
-    bool autoBombRequest_ = false;
-    bool exSequence_ = false;
+    BombTimeline bomb_;
+    uint8_t exSequence_ = 0;
+    int32_t sequenceFrame_ = 0;
+    int32_t chargeCounter_ = 0;
     std::weak_ptr<PlayerExShotTask> exShot_;
     std::weak_ptr<AirCircleTask> airCircle_;
     std::weak_ptr<PlayerShotManagerTask> shotManager_;

@@ -89,7 +89,8 @@ TEST_F(ReplayFlow, ANormalGameOverTwoStagesPlaysBackFrameForFrameFromItsFile) {
     game::PlayerContext& p = *Context()->GetPlayerContext();
     p.score = 12'345;
     p.lives = 2;
-    p.bombs = 1;
+    // The buttons bomb now and then: a stock that never drops.
+    p.bombs = game::PlayerContext::kInfinite;
     p.gemCounter = 500;
     p.peakGemCounter = 700;
     p.spareCounter = 3;
@@ -124,7 +125,7 @@ TEST_F(ReplayFlow, ANormalGameOverTwoStagesPlaysBackFrameForFrameFromItsFile) {
     // Stage 2 begins from the recorded player, not from what playback made of stage 1.
     EXPECT_EQ(p.score, 12'345u);
     EXPECT_EQ(p.lives, 2);
-    EXPECT_EQ(p.bombs, 1);
+    EXPECT_EQ(p.bombs, game::PlayerContext::kInfinite);
     EXPECT_EQ(p.gemCounter, 500);
     EXPECT_EQ(p.peakGemCounter, 700);
     EXPECT_EQ(p.spareCounter, 3);

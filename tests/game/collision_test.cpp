@@ -2,14 +2,17 @@
 // enemies and bullets, the ground circle on ground sensors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/bullet/bullet_manager_task.h"
 #include "game/collision/collision_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_task.h"
 #include "game/game_context.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/player/player_shot_manager_task.h"
 #include "game/player/player_task.h"
 #include "game/player_context.h"
@@ -182,6 +185,115 @@ TEST(CollideBullets, TheBarrierErasesEveryBulletInsideAndTheShipDiesOnce) {
         EXPECT_EQ(bullets.GetList(0).Size(), invincible ? 1u : 3u);
         EXPECT_EQ(rig.player->IsDying(), !invincible);
         EXPECT_EQ(bullets.GetActiveCount(), static_cast<int32_t>(bullets.GetList(0).Size()));
+    }
+}
+
+// A bomb with the beam grown `frames` frames from a ship at (0, 72): the
+// beam is 80 wide and 64 + 30 per frame long, the press included (no ship
+// model: no wind-up).
+void Bomb(Rig& rig, int frames) {
+    rig.context->bombs = 3;
+    rig.player->SetPosition(0.0f, 72.0f);
+    game::StageInput in;
+    in.actionBits = game::StageInput::kBombPressed;
+    for (int f = 0; f < frames; ++f) {
+        rig.player->SetInput(in);
+        rig.player->Update(nullptr);
+        in.actionBits = 0;
+    }
+}
+
+TEST(CollideBeam, TheLowestEnemyInTheBeamCutsItAndOnlyItBurns) {
+    const struct {
+        const char* what;
+        float lowX, lowY, highY;  // enemies' centres, radius 12
+        float length;       // the beam after the cut
+        int32_t lowHp, highHp;
+    } cases[] = {
+        // The beam grew to 64 + 30 * 10 = 364 and reaches both.
+        {"two in the beam: the lower burns", 0.0f, 300.0f, 400.0f, 300.0f - 12.0f - 72.0f, 1000 - 38, 1000},
+        {"in list order the later, lower one cuts last", 0.0f, 400.0f, 250.0f, 250.0f - 12.0f - 72.0f, 1000, 1000 - 38},
+        {"out of reach: no cut, no burn", 0.0f, 600.0f, 700.0f, 364.0f, 1000, 1000},
+        // A shape across the beam's base (beside the ship, not on it) cuts
+        // it below 0 and still burns.
+        {"across the base: a negative cut", 30.0f, 70.0f, 700.0f, 70.0f - 12.0f - 72.0f, 1000 - 38, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig("hp=1000 model=\"enemy.sab\" shape=1,1,12");
+        game::CollisionManagerTask* collision = Collision(rig.stage);
+        ASSERT_TRUE(collision && rig.player);
+        auto first = rig.stage.Spawn(0, {c.lowX, c.lowY});
+        auto second = rig.stage.Spawn(0, {0.0f, c.highY});
+        rig.stage.Frame();
+        Bomb(rig, 10);
+        ASSERT_TRUE(rig.player->IsBombing());
+        ASSERT_EQ(rig.player->GetBomb().GetLength(), 364.0f);
+        collision->CollideEnemies();
+        EXPECT_EQ(rig.player->GetBomb().GetLength(), c.length);
+        EXPECT_EQ(rig.player->GetBomb().GetRect().height, c.length);
+        EXPECT_EQ(first->GetHitPoints(), c.lowHp);
+        EXPECT_EQ(second->GetHitPoints(), c.highHp);
+    }
+}
+
+TEST(CollideBeam, BulletsInsideTheBeamStartToVanishOnceAndOthersAreLeft) {
+    Rig rig("hp=100");
+    game::CollisionManagerTask* collision = Collision(rig.stage);
+    ASSERT_TRUE(collision && rig.player);
+    game::BulletManagerTask& bullets = rig.stage.Bullets();
+    Bomb(rig, 6);  // 80 wide from x -40, from y 72 up 244
+    // Inside (type 0 and a high type), outside to the side, above the end,
+    // on the half-open right edge, and one already vanishing.
+    bullets.Spawn({0, 0, 0.0f, 0.0f}, 0, {0.0f, 200.0f});
+    bullets.Spawn({9, 0, 0.0f, 0.0f}, 0, {-40.0f, 300.0f});
+    bullets.Spawn({0, 0, 0.0f, 0.0f}, 0, {-41.0f, 200.0f});
+    bullets.Spawn({0, 0, 0.0f, 0.0f}, 0, {0.0f, 317.0f});
+    bullets.Spawn({0, 0, 0.0f, 0.0f}, 0, {40.0f, 200.0f});
+    bullets.Spawn({0, 0, 0.0f, 0.0f}, 0, {10.0f, 150.0f});
+    bullets.GetList(0).Back().type = game::BulletManagerTask::kVanishLow;
+    bullets.GetList(0).Back().age = 5;
+    collision->CollideBullets();
+    std::vector<std::string> seen;
+    for (int32_t type = 0; type < game::BulletManagerTask::kTypeCount; ++type)
+        bullets.GetList(type).ForEach([&](game::BulletNode& b) {
+            seen.push_back(std::to_string(static_cast<int>(b.x)) + "," + std::to_string(static_cast<int>(b.y)) +
+                           " type " + std::to_string(b.type) + " age " + std::to_string(b.age));
+        });
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"-40,300 type 18 age 0", "-41,200 type 0 age -1", "0,200 type 17 age 0",
+                                              "0,317 type 0 age -1", "10,150 type 17 age 5", "40,200 type 0 age -1"}));
+}
+
+TEST(CollideGems, TheShipCollectsWhatTouchesItAndAttractsWhatIsInReach) {
+    for (bool firing : {false, true}) {
+        SCOPED_TRACE(firing ? "firing: the tiny circle attracts" : "not firing: 256 px attract");
+        Rig rig("hp=100");
+        game::CollisionManagerTask* collision = Collision(rig.stage);
+        ASSERT_TRUE(collision && rig.player);
+        game::StageInput in;
+        in.actionBits = firing ? game::StageInput::kShotHeld : 0;
+        rig.player->SetInput(in);
+        rig.player->SetPosition(0.0f, 100.0f);
+        rig.player->Update(nullptr);
+        rig.context->gemCounter = 0;
+        game::GemManagerTask& gems = rig.stage.Gems();
+        // A small crystal on the ship (radius 16 + 2), one 17 px off, one
+        // 200 px off, one 300 px off; a gold nugget on the ship.
+        gems.Spawn(0, {0.0f, 100.0f});
+        gems.Spawn(0, {17.0f, 100.0f});
+        gems.Spawn(0, {200.0f, 100.0f});
+        gems.Spawn(0, {0.0f, 400.0f});
+        gems.Spawn(3, {0.0f, 101.0f});
+        rig.context->score = 0;
+        collision->CollideGems();
+        EXPECT_EQ(gems.GetActiveCount(), 2);
+        EXPECT_EQ(rig.context->gemCounter, 10) << "two small crystals, 5 each";
+        // 10 per crystal, then gold scores base 1 x counter 10 x tier 1.
+        EXPECT_EQ(rig.context->score, 10u + 10u + 10u);
+        std::vector<bool> attracted;
+        gems.GetList(0).ForEach([&](game::Gem& g) { attracted.push_back(g.attracted); });
+        EXPECT_EQ(attracted, (std::vector<bool>{!firing, false}));
     }
 }
 

@@ -33,7 +33,7 @@ namespace {
 using platform::gfx::RecordingDevice;
 
 // A stage in a started application drawing through `device`, with the item
-// sheet (256 x 512) when `withSheet`, and the models given (name, text) whose
+// sheets (items 256 x 512, gems and the bomb item 512 x 512) when `withSheet`, and the models given (name, text) whose
 // atlases use "a.png".
 class ItemStage {
 public:
@@ -46,9 +46,12 @@ public:
         app_.BindParams(nullptr, nullptr, nullptr);
         qor::content::ContentManager* content = app_.GetContentManager();
         qor::content::ContentReaderTexture2D textures(app_.GetGraphicsDevice());
-        if (withSheet)
+        if (withSheet) {
             content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "items.png",
                                 textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(256, 512, 0xFFFFFFFFu))));
+            content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "crystal.png",
+                                textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(512, 512, 0xFFFFFFFFu))));
+        }
         content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "a.png",
                             textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(16, 16, 0xFFFFFFFFu))));
         for (const auto& [name, text] : models) {
@@ -118,7 +121,8 @@ TEST(ItemDraw, TheBombItemShowsEachFrameForFourUpdates) {
         bomb->Draw(nullptr, game::ItemTask::kDrawKey);
         const auto quads = Quads(device);
         ASSERT_EQ(quads.size(), 1u) << age;
-        EXPECT_NEAR(quads[0].u * 256.0f, 64.0f * static_cast<float>(frames[age]), 0.5f) << age;
+        // From the gem sheet, 512 wide.
+        EXPECT_NEAR(quads[0].u * 512.0f, 64.0f * static_cast<float>(frames[age]), 0.5f) << age;
         EXPECT_NEAR(quads[0].v * 512.0f, 416.0f, 0.5f) << age;
         // Centred on (x + 240, 640 - y), half a pixel up and left.
         EXPECT_NEAR(quads[0].x, bomb->GetPosition().x + 240.0f, 0.71f) << age;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/param_table.h"
 #include "engine/math/deterministic.h"
 #include "game/collision/collision_manager_task.h"
 #include "game/game_context.h"
@@ -55,6 +56,11 @@ public:
         context_->scoreDoubling = false;
     }
     PlayerTask& P() { return *player_; }
+    // A NORMAL table row set to an integer for this test.
+    void SetParam(int32_t row, int32_t value) {
+        auto* table = const_cast<game::ParamVector*>(rig_.App().GetGameParamTable(0));
+        table->raw[static_cast<size_t>(row)] = value * 4096;
+    }
     game::PlayerContext& Context() { return *context_; }
     game::StageTask& Stage() { return *stage_; }
     // One update with this input.
@@ -440,6 +446,91 @@ TEST(StageSteps, TheShipTakesTheInputAndAnOutShipOrAContinueMovesTheStageState) 
     EXPECT_EQ(context->continueCount, 1);
     EXPECT_EQ(player->GetPosition().x, -120.0f);
     EXPECT_GT(player->GetInvincibleFrames(), 230);
+}
+
+TEST(PlayerBomb, APressTakesAStockSlowsAndShieldsTheShipAndTheBeamGrowsUntilTheEnd) {
+    Ship ship;
+    ship.P().SetPosition(0.0f, 100.0f);
+    ship.Step(5, StageInput::kBombPressed);
+    ASSERT_TRUE(ship.P().IsBombing());
+    EXPECT_EQ(ship.Context().bombs, 2);
+    EXPECT_EQ(ship.P().GetInvincibleFrames(), 256);
+    // No ship model: no wind-up, the beam is out at once.
+    EXPECT_EQ(ship.P().GetMotion(), PlayerTask::kMotionBombBeam);
+    EXPECT_EQ(ship.P().GetBomb().GetLength(), 94.0f);
+    ship.Step(8, StageInput::kBombPressed | StageInput::kShotHeld);
+    EXPECT_EQ(ship.Context().bombs, 2) << "a press during a bomb is ignored";
+    EXPECT_EQ(ship.P().GetPosition().y, 102.0f) << "slow while bombing";
+    EXPECT_EQ(ship.P().GetShotManager()->GetActive().Size(), 0u) << "no shots while bombing";
+    const game::BeamRect& beam = ship.P().GetBomb().GetRect();
+    EXPECT_EQ(beam.x, -40.0f);
+    EXPECT_EQ(beam.y, 102.0f);
+    EXPECT_EQ(beam.width, 80.0f);
+    EXPECT_EQ(beam.height, 124.0f);
+    int frames = 2;
+    while (ship.P().IsBombing() && frames < 1000) {
+        ship.Step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 192 + 1) << "frame 0 is the press";
+    EXPECT_EQ(ship.P().GetBomb().GetLength(), 0.0f);
+    // Volleys go on even frames: two updates fire one.
+    ship.Step(5, StageInput::kShotHeld);
+    ship.Step(5, StageInput::kShotHeld);
+    EXPECT_GT(ship.P().GetShotManager()->GetActive().Size(), 0u) << "firing again after the bomb";
+}
+
+TEST(PlayerBomb, TheStockAndTheAutoBombDecideWhatAPressOrAHitDoes) {
+    const struct {
+        const char* what;
+        bool autoBomb;
+        int32_t bombs;
+        bool press;  // else a hit
+        bool bombing;
+        bool dying;
+        int32_t bombsAfter;
+        int32_t gemsAfter;  // from 901
+    } cases[] = {
+        {"a press with none left", false, 0, true, false, false, 0, 901},
+        {"a press keeps the gems", false, 2, true, true, false, 1, 901},
+        {"the infinite stock stays", false, game::PlayerContext::kInfinite, true, true, false,
+         game::PlayerContext::kInfinite, 901},
+        {"a hit without auto bomb kills", false, 2, false, false, true, 2, 901},
+        {"a hit under auto bomb bombs next update for half the gems", true, 2, false, true, false, 1, 450},
+        {"a hit under auto bomb with none left kills", true, 0, false, false, true, 0, 901},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ship ship;
+        ship.Context().autoBomb = c.autoBomb;
+        ship.Context().bombs = c.bombs;
+        ship.Context().gemCounter = 901;
+        ship.Step();
+        if (c.press) {
+            ship.Step(5, StageInput::kBombPressed);
+        } else {
+            ship.P().Hit();
+            ship.Step();
+        }
+        EXPECT_EQ(ship.P().IsBombing(), c.bombing);
+        EXPECT_EQ(ship.P().IsDying(), c.dying);
+        EXPECT_EQ(ship.Context().bombs, c.bombsAfter);
+        EXPECT_EQ(ship.Context().gemCounter, c.gemsAfter);
+    }
+}
+
+TEST(PlayerBomb, AHitInTheUnshieldedTailOfABombKillsAndEndsTheBomb) {
+    Ship ship;
+    ship.SetParam(game::GPARAM_BOMB_INVINCIBLE_FRAMES, 10);
+    ship.Context().autoBomb = true;
+    ship.Step(5, StageInput::kBombPressed);
+    for (int f = 0; f < 20; ++f) ship.Step();
+    ASSERT_TRUE(ship.P().IsBombing());
+    ASSERT_FALSE(ship.P().IsInvulnerable());
+    ship.P().Hit();
+    EXPECT_TRUE(ship.P().IsDying()) << "a hit under auto bomb during a bomb must not be swallowed";
+    EXPECT_FALSE(ship.P().IsBombing());
+    EXPECT_EQ(ship.Context().bombs, 2);
 }
 
 }  // namespace
