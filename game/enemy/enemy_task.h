@@ -98,6 +98,7 @@ public:
     void SetForcedPhaseEnd(bool on) { SetFlag(kFlagForcedPhaseEnd, on); }
     // The sword circle's hit (cleared by every update).
     void SetSwordTier(int32_t tier) { swordTier_ = tier; }
+    int32_t GetSwordTier() const { return swordTier_; }
 
     // Script bodies.
     void AddBulletGenerator(int32_t pattern, int32_t nodeSlot, int32_t baseAngle);

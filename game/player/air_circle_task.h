@@ -11,6 +11,8 @@ class SAModel;
 
 namespace game {
 
+class EnemyTask;
+
 // The magic circle: locks on the enemy an EX shot hit, fades in around it,
 // deploys a sword every few frames while EX is held and, on release, makes
 // the deployed swords strike: for one frame GetStrikeDamage is above 0 and
@@ -75,7 +77,12 @@ public:
     int32_t GetHitCap() const { return hitCap_; }
 
 private:
+    // Tests reach the counters that take too long to drive to their limits.
+    friend struct AirCircleTaskTestAccess;
+
     void Reset();
+    // The live enemy at table index `index`, or null.
+    EnemyTask* FindEnemy(int32_t index) const;
     void UpdateDeploy();
     void UpdateHold();
     void UpdateAttack();

@@ -34,6 +34,8 @@ public:
     ~PlayerExShotTask() override;
 
     void Start() override;
+    // The tree's own update stays the base's empty one.
+    using GameBaseTask::Update;
     // The frame's step, called by the ship with its position after the
     // clamp.
     void Update(Vector2 ship);
@@ -81,6 +83,8 @@ private:
     PlayerTask* player_;
     std::shared_ptr<qor::sa::SAModelData> data_;
     std::unique_ptr<qor::sa::SAModel> model_;
+    // Updates the flash has left: its motion's length, once.
+    int32_t framesLeft_ = 0;
 };
 
 }  // namespace game

@@ -394,9 +394,10 @@ bool PlayerTask::UpdateExShot() {
         if (chargeModel_)
             if (auto* motion = chargeModel_->GetMotion(0)) motion->SetFrame(-1.0f);
     } else if (exSequence_) {
-        // A sword frame of 0 would launch in the frame the circle is armed,
-        // which can then never lock: at least 1.
-        const int32_t swordFrame = std::max(MotionLength(kMotionExBeforeSword), 1);
+        // The circle is armed on frame 0 and sent back to idle on frame 1
+        // if no shot flies; a shot launched before that leaves it armed,
+        // refusing every lock for the whole flight: at least 2.
+        const int32_t swordFrame = std::max(MotionLength(kMotionExBeforeSword), kMinSwordFrame);
         ++sequenceFrame_;
         if (sequenceFrame_ == 0 && circle) circle->RequestState(AirCircleTask::kArmed);
         if (sequenceFrame_ == swordFrame) {

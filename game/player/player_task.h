@@ -76,6 +76,8 @@ public:
     static constexpr int kSoundCharged = 10;
     static constexpr int kSoundBomb = 15;
     static constexpr int kSoundBeam = 16;
+    // The EX sequence's frame of launch when the ship's motion 9 is shorter.
+    static constexpr int32_t kMinSwordFrame = 2;
     static constexpr int kSoundHit = 17;
     static constexpr int kSoundLifeUp = 18;
     static constexpr int kSoundCrystal = 19;

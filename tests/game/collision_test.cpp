@@ -13,6 +13,7 @@
 #include "game/enemy/enemy_task.h"
 #include "game/game_context.h"
 #include "game/gem/gem_manager_task.h"
+#include "game/player/air_circle_task.h"
 #include "game/player/player_shot_manager_task.h"
 #include "game/player/player_task.h"
 #include "game/player_context.h"
@@ -294,6 +295,67 @@ TEST(CollideGems, TheShipCollectsWhatTouchesItAndAttractsWhatIsInReach) {
         std::vector<bool> attracted;
         gems.GetList(0).ForEach([&](game::Gem& g) { attracted.push_back(g.attracted); });
         EXPECT_EQ(attracted, (std::vector<bool>{!firing, false}));
+    }
+}
+
+// The ship, its circle and the collision manager through one frame, the
+// ship given `bits` (the stage's own update would read the devices).
+struct ExRig : Rig {
+    explicit ExRig(const std::string& type) : Rig(type) {
+        collision = Collision(stage);
+        circle = player->GetAirCircle();
+    }
+    void Frame(int32_t bits) {
+        game::StageInput in;
+        in.actionBits = bits;
+        player->SetInput(in);
+        player->Update(nullptr);
+        circle->Update(nullptr);
+        collision->CollideEnemies();
+    }
+    game::CollisionManagerTask* collision = nullptr;
+    game::AirCircleTask* circle = nullptr;
+};
+
+TEST(CollideEx, TheExShotLocksTheCircleOnItsEnemyAndTheSwordsStrikeOnce) {
+    using game::StageInput;
+    const struct {
+        const char* what;
+        int holdFrames;  // EX held after the press
+        int32_t swords;
+        int32_t damage;  // 0: no strike
+    } cases[] = {
+        {"released early: the circle fades without a sword", 20, 0, 0},
+        // Swords come 3, 5, 6 and 8 frames apart once the fade-in is over.
+        {"held for four swords", 50, 4, 780},
+        {"held past the eighth sword: timed out, no strike", 400, 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExRig rig("hp=3000 model=\"enemy.sab\" shape=1,1,20");
+        ASSERT_TRUE(rig.collision && rig.circle);
+        auto e = rig.stage.Spawn(0, {0.0f, 300.0f});
+        rig.stage.Frame();
+        rig.player->SetPosition(0.0f, 72.0f);
+        for (int f = 0; f < 20; ++f) rig.Frame(0);
+        ASSERT_EQ(rig.player->GetChargeCounter(), 20) << "charged";
+        rig.Frame(StageInput::kExPressed | StageInput::kExHeld);
+        ASSERT_TRUE(rig.player->IsExSequenceRunning());
+        int lockedAt = -1, strikes = 0, maxSwords = 0;
+        for (int f = 0; f < c.holdFrames + 80; ++f) {
+            rig.Frame(f < c.holdFrames ? StageInput::kExHeld : 0);
+            if (lockedAt < 0 && rig.circle->GetTarget() == e->GetTableIndex()) lockedAt = f;
+            if (rig.circle->GetStrikeDamage() > 0) ++strikes;
+            maxSwords = std::max(maxSwords, rig.circle->GetSwordCount());
+        }
+        EXPECT_GE(lockedAt, 0) << "the EX shot hit and the circle locked";
+        EXPECT_EQ(rig.context->score, 100u) << "the EX shot's hit scores, the strike does not";
+        EXPECT_EQ(maxSwords, c.swords);
+        EXPECT_EQ(strikes, c.damage > 0 ? 1 : 0);
+        EXPECT_EQ(e->GetHitPoints(), 3000 - c.damage);
+        EXPECT_EQ(e->GetSwordTier(), c.damage > 0 ? c.swords : 0);
+        EXPECT_EQ(rig.circle->GetState(), game::AirCircleTask::kIdle) << "back to idle at the end";
+        EXPECT_FALSE(rig.player->IsExSequenceRunning());
     }
 }
 
