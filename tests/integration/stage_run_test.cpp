@@ -20,6 +20,7 @@
 #include "game/enemy_script_table.h"
 #include "game/player/player_task.h"
 #include "game/stage_data.h"
+#include "platform/image/image.h"
 #include "tests/integration/tool_root.h"
 #include "tools/run/replay_session.h"
 #include "tools/run/run_driver.h"
@@ -149,6 +150,107 @@ TEST(ShipContent, TheGameArchiveHoldsTheShipItsPosesItsShotsAndItsSounds) {
     EXPECT_TRUE(archive.Has("player01.png"));
     for (const char* sound : {"se009.wav", "se017.wav", "se018.wav", "se019.wav", "se020.wav"})
         EXPECT_TRUE(archive.Has(sound)) << sound;
+}
+
+// What the EX shot, the sword circle and the bomb read from their models: a
+// missing motion leaves an effect that never plays or never ends, a node out
+// of place one that the game's per-node settings cannot reach.
+struct EffectModelCase {
+    const char* name;
+    uint32_t nodes;                 // at least
+    std::vector<int32_t> motions;   // each present with a length above 0
+    bool firstMotionOnce;           // motion 0 plays once (it ends, or it caps a level)
+    std::vector<int32_t> children;  // nodes the game sets that must hang from node 0
+};
+
+const EffectModelCase kEffectModels[] = {
+    {"eff000.sab", 1, {0}, true, {}},          // the launch flash: its task ends with motion 0
+    {"eff001.sab", 1, {0}, false, {}},         // the ready glow
+    {"eff002.sab", 1, {0}, false, {}},         // the charge
+    {"eff006.sab", 1, {0}, false, {}},         // the shot
+    {"air_circle.sab", 1, {0, 1}, false, {}},  // the circle: both motions run
+    {"eff007.sab", 2, {0}, true, {1}},         // a sword: node 1 slides along node 0's angle
+    {"eff022.sab", 2, {0}, true, {1}},         // a sword's spark: node 1 takes node 0's angle
+    {"excalibur.sab", 4, {0}, false, {}},      // the beam, its glow and its point
+};
+
+// Whether node `i` is node 0 or hangs from it with `flags` inherited at every link.
+bool InheritsFromRoot(const qor::sa::SAModelImage& image, int32_t i, uint16_t flags) {
+    for (uint32_t guard = 0; i > 0 && guard < image.GetNodeCount(); ++guard) {
+        const qor::sa::SabNode* node = image.GetNode(i);
+        if (!node || (node->inherit & flags) != flags) return false;
+        i = node->parent;
+    }
+    return i == 0;
+}
+
+TEST(ExContent, TheGameArchiveHoldsTheExShotTheSwordCircleAndTheBeamWithWhatTheGameReads) {
+    Archive archive(itest::PrivateBuiltFile("content/game.pac"));
+    ASSERT_TRUE(archive.loaded);
+    for (const EffectModelCase& c : kEffectModels) {
+        SCOPED_TRACE(c.name);
+        auto model = archive.Model(c.name);
+        ASSERT_TRUE(model);
+        const qor::sa::SAModelImage* image = model->GetImage();
+        ASSERT_TRUE(image);
+        EXPECT_GE(image->GetNodeCount(), c.nodes);
+        for (int32_t m : c.motions) {
+            SCOPED_TRACE(m);
+            ASSERT_TRUE(image->GetMotion(m));
+            EXPECT_GT(image->GetMotion(m)->GetLength(), 0u);
+            EXPECT_TRUE(image->GetMotion(m)->HasTracks());
+        }
+        EXPECT_EQ(image->GetMotion(0)->GetPlayMode() == qor::sa::kPlayOnce, c.firstMotionOnce);
+        for (int32_t child : c.children) {
+            ASSERT_LT(static_cast<uint32_t>(child), image->GetNodeCount());
+            EXPECT_EQ(image->GetNode(child)->parent, 0) << "node " << child;
+        }
+        for (uint32_t a = 1; a < image->GetAtlasCount(); ++a)
+            EXPECT_TRUE(archive.Has(image->GetTextureFileName(static_cast<int32_t>(a))))
+                << c.name << " draws from " << image->GetTextureFileName(static_cast<int32_t>(a));
+    }
+
+    // The game fades the circle through node 0's alpha alone: every other
+    // node has to take node 0's colour.
+    auto circle = archive.Model("air_circle.sab");
+    ASSERT_TRUE(circle);
+    for (uint32_t n = 1; n < circle->GetImage()->GetNodeCount(); ++n)
+        EXPECT_TRUE(InheritsFromRoot(*circle->GetImage(), static_cast<int32_t>(n), qor::sa::kInheritColour))
+            << "circle node " << n;
+    // A sword is pointed through node 0 and slid along that direction.
+    auto sword = archive.Model("eff007.sab");
+    ASSERT_TRUE(sword);
+    EXPECT_TRUE(InheritsFromRoot(*sword->GetImage(), 1, qor::sa::kInheritAngle | qor::sa::kInheritPosition));
+
+    // The beam's node 1 repeats its picture every 512 pixels of length from
+    // the whole texture: its cell must be the whole picture, 512 high.
+    auto beam = archive.Model("excalibur.sab");
+    ASSERT_TRUE(beam);
+    const qor::sa::SAModelImage* image = beam->GetImage();
+    const qor::sa::SabNode* node = image->GetNode(1);
+    ASSERT_TRUE(node);
+    const qor::sa::SabCell* cell = image->GetCell(node->atlas, node->cell);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->u0, 0.0f);
+    EXPECT_EQ(cell->v0, 0.0f);
+    EXPECT_EQ(cell->u1, 1.0f);
+    EXPECT_EQ(cell->v1, 1.0f);
+    auto png = archive.content.Get<qor::BinData>(image->GetTextureFileName(node->atlas));
+    ASSERT_TRUE(png);
+    platform::image::Image picture;
+    ASSERT_TRUE(platform::image::DecodePng(png->GetData(), png->GetSize(), &picture));
+    EXPECT_EQ(picture.height, 512u);
+
+    // The EX sequence launches the shot at the end of ship motion 9 and the
+    // beam comes out at the end of motion 11: a pose of 0 frames skips them.
+    auto ship = archive.Model("player_01.sab");
+    ASSERT_TRUE(ship);
+    for (int32_t m : {game::PlayerTask::kMotionExBeforeSword, game::PlayerTask::kMotionExAfterSword,
+                      game::PlayerTask::kMotionBombWindUp, game::PlayerTask::kMotionBombBeam}) {
+        SCOPED_TRACE(m);
+        ASSERT_TRUE(ship->GetImage()->GetMotion(m));
+        EXPECT_GE(ship->GetImage()->GetMotion(m)->GetLength(), 1u);
+    }
 }
 
 TEST(StageHashLine, NamesTheStageTheFrameTheHashTheEnemiesTheGemsTheScoreTheLivesAndTheBombs) {
