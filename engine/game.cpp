@@ -172,7 +172,9 @@ void Game::OnFrameMove(double totalSeconds, float elapsedSeconds) {
     Update(&gameTime_);
 }
 
-void Game::OnFrameRender(double, float) { Draw(&gameTime_); }
+void Game::OnFrameRender(double, float) {
+    if (drawing_) Draw(&gameTime_);
+}
 
 // The graphics device follows the context: its resources release their GL
 // objects on loss and make them again on reset; nothing of GL is touched

@@ -90,6 +90,9 @@ public:
     void SetSoundOutput(std::unique_ptr<platform::sound::Output> output) { soundOutput_ = std::move(output); }
     void SetFrameObserver(platform::app::FrameObserver* observer) { observer_ = observer; }
     void SetUnpaced(bool unpaced) { unpaced_ = unpaced; }
+    // Off: frames update but draw nothing, for headless runs that only want
+    // the game's state (drawing never changes it).
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
     void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
 
 private:
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<platform::gfx::Device> drawingDevice_;
     platform::app::FrameObserver* observer_ = nullptr;
     bool unpaced_ = false;
+    bool drawing_ = true;
     std::string programFolder_;
 };
 

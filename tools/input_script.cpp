@@ -1,5 +1,6 @@
 #include "tools/input_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -82,6 +83,7 @@ bool ParseHat(const std::string& v, uint32_t* hat) {
 
 struct Parser {
     pi::ScriptedInput* out;
+    ScriptClock clock = ScriptClock::kPolls;
     int padsDeclared = -1;
     int highestPad = -1;
 
@@ -155,6 +157,12 @@ struct Parser {
             padsDeclared = static_cast<int>(n);
             return {};
         }
+        if (Upper(tokens[0]) == "CLOCK") {
+            const std::string kind = tokens.size() == 2 ? Upper(tokens[1]) : std::string();
+            if (kind != "POLLS" && kind != "STAGE") return "'clock' wants 'polls' or 'stage'";
+            clock = kind == "STAGE" ? ScriptClock::kStageFrames : ScriptClock::kPolls;
+            return {};
+        }
         int first = 0, last = 0;
         if (!ParseFrames(tokens[0], &first, &last)) return "bad frame range '" + tokens[0] + "'";
         if (tokens.size() < 2) return "nothing held on frames '" + tokens[0] + "'";
@@ -166,7 +174,7 @@ struct Parser {
 
 }  // namespace
 
-bool ParseInputScript(std::string_view text, pi::ScriptedInput* out, std::string* error) {
+bool ParseInputScript(std::string_view text, pi::ScriptedInput* out, std::string* error, ScriptClock* clock) {
     Parser parser{out};
     int number = 0;
     while (!text.empty()) {
@@ -181,10 +189,11 @@ bool ParseInputScript(std::string_view text, pi::ScriptedInput* out, std::string
     }
     const int pads = parser.padsDeclared >= 0 ? parser.padsDeclared : parser.highestPad + 1;
     for (int p = 0; p < pads; ++p) out->AddPad();
+    if (clock) *clock = parser.clock;
     return true;
 }
 
-std::shared_ptr<pi::ScriptedInput> LoadInputScript(const std::string& path, std::string* error) {
+std::shared_ptr<pi::ScriptedInput> LoadInputScript(const std::string& path, std::string* error, ScriptClock* clock) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot open '" + path + "'";
@@ -201,16 +210,49 @@ std::shared_ptr<pi::ScriptedInput> LoadInputScript(const std::string& path, std:
     }
     auto script = std::make_shared<pi::ScriptedInput>();
     std::string why;
-    if (!ParseInputScript(text, script.get(), &why)) {
+    if (!ParseInputScript(text, script.get(), &why, clock)) {
         if (error) *error = path + ": " + why;
         return nullptr;
     }
     return script;
 }
 
-void InstallInputScript(std::shared_ptr<const pi::ScriptedInput> script) {
-    qor::input::DirectInputManager::SetBackendFactory(
-        [script] { return pi::CreateScriptedInputBackend(script); });
+std::string StageScriptFromGameBytes(const std::vector<uint8_t>& gameBytes) {
+    // The default keys of the game byte's bits, lowest bit first.
+    static const char* const kKeys[8] = {"UP", "DOWN", "LEFT", "RIGHT", "LCTRL", "X", "C", "Z"};
+    struct Run {
+        size_t first, last;
+        int bit;
+    };
+    std::vector<Run> runs;
+    for (int bit = 0; bit < 8; ++bit) {
+        const uint8_t mask = static_cast<uint8_t>(1u << bit);
+        for (size_t i = 0; i < gameBytes.size();) {
+            if (!(gameBytes[i] & mask)) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j + 1 < gameBytes.size() && (gameBytes[j + 1] & mask)) ++j;
+            runs.push_back({i, j, bit});
+            i = j + 1;
+        }
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+    std::string text = "clock stage\n";
+    for (const Run& r : runs) {
+        text += r.first == r.last ? std::to_string(r.first) : std::to_string(r.first) + "-" + std::to_string(r.last);
+        text += " ";
+        text += kKeys[r.bit];
+        text += "\n";
+    }
+    return text;
+}
+
+void InstallInputScript(std::shared_ptr<const pi::ScriptedInput> script, std::function<int()> frameClock) {
+    qor::input::DirectInputManager::SetBackendFactory([script, frameClock] {
+        return frameClock ? pi::CreateScriptedInputBackend(script, frameClock) : pi::CreateScriptedInputBackend(script);
+    });
 }
 
 }  // namespace tools

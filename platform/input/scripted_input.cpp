@@ -122,11 +122,15 @@ private:
 
 class ScriptedBackend final : public InputBackend {
 public:
-    explicit ScriptedBackend(std::shared_ptr<const ScriptedInput> script) : script_(std::move(script)) {}
+    ScriptedBackend(std::shared_ptr<const ScriptedInput> script, std::function<int()> clock)
+        : script_(std::move(script)), clock_(std::move(clock)) {}
 
     bool Initialize() override { return script_ != nullptr; }
     void BeginFrame() override {
-        if (frame_ < INT32_MAX) ++frame_;
+        if (clock_)
+            frame_ = std::max(clock_(), -1);
+        else if (frame_ < INT32_MAX)
+            ++frame_;
     }
     std::unique_ptr<KeyboardDevice> CreateKeyboard() override {
         if (!script_ || !script_->HasKeyboard()) return nullptr;
@@ -140,13 +144,19 @@ public:
 
 private:
     std::shared_ptr<const ScriptedInput> script_;
-    int frame_ = -1;  // no frame read yet
+    std::function<int()> clock_;  // empty: every poll is the next frame
+    int frame_ = -1;              // no frame read yet
 };
 
 }  // namespace
 
 std::unique_ptr<InputBackend> CreateScriptedInputBackend(std::shared_ptr<const ScriptedInput> script) {
-    return std::make_unique<ScriptedBackend>(std::move(script));
+    return std::make_unique<ScriptedBackend>(std::move(script), nullptr);
+}
+
+std::unique_ptr<InputBackend> CreateScriptedInputBackend(std::shared_ptr<const ScriptedInput> script,
+                                                         std::function<int()> clock) {
+    return std::make_unique<ScriptedBackend>(std::move(script), std::move(clock));
 }
 
 }  // namespace platform::input

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,5 +71,9 @@ private:
 // A backend that plays `script` back: every keyboard poll starts the next
 // frame (the first poll reads frame 0), and the pads read that frame too.
 std::unique_ptr<InputBackend> CreateScriptedInputBackend(std::shared_ptr<const ScriptedInput> script);
+// The same, but each poll reads the frame `clock` gives at that moment: a
+// driver that counts frames its own way (a negative frame holds nothing).
+std::unique_ptr<InputBackend> CreateScriptedInputBackend(std::shared_ptr<const ScriptedInput> script,
+                                                         std::function<int()> clock);
 
 }  // namespace platform::input

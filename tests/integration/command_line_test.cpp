@@ -97,6 +97,11 @@ TEST(CommandLine, HelpVersionsAndUsageErrorsFollowTheConventions) {
         {Tool() + " run --root /nonexistent --frames 1", kErr, "there is no folder /nonexistent", 2},
         {Tool() + " run --root '" + dir.File("empty") + "' --frames 1", kErr, "there is no folder content/ in", 2},
         {Tool() + " run --bogus", kErr, "unknown option '--bogus'", 2},
+        {Tool() + " run --no-draw --playfield 5:p.png", kErr, "--no-draw shows nothing", 2},
+        {Tool() + " run --no-draw --window", kErr, "--no-draw shows nothing", 2},
+        {Tool() + " run --stage-frames 0", kErr, "--stage-frames needs a positive number, not '0'", 2},
+        {Tool() + " replay script", kErr, "usage: replay script IN.rep OUT.txt", 2},
+        {Tool() + " replay script /nonexistent.rep out.txt", kErr, "/nonexistent.rep is not a whole replay", 1},
         // Without a sound card (or with one) no audio library talks.
         {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa " + Tool() + " run --window --frames 3 --root '" +
              dir.File("game") + "'",

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/input/direct_input_manager.h"
 #include "engine/input/input_manager.h"
 #include "engine/input/key_config.h"
+#include "game/stage_input.h"
 #include "platform/input/scripted_input.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tools/input_script.h"
@@ -100,6 +102,9 @@ TEST(InputScript, BadLinesAreRejectedWithTheirLineNumber) {
         {"0 PAD0:W=1\n", "line 1: bad pad item 'PAD0:W=1'"},
         {"pads 17\n", "line 1: 'pads' wants one count 0..16"},
         {"pads\n", "line 1: 'pads' wants one count 0..16"},
+        {"clock\n", "line 1: 'clock' wants 'polls' or 'stage'"},
+        {"clock frames\n", "line 1: 'clock' wants 'polls' or 'stage'"},
+        {"0 Z\nclock stage polls\n", "line 2: 'clock' wants 'polls' or 'stage'"},
     };
     for (const auto& c : cases) {
         pi::ScriptedInput s;
@@ -141,6 +146,75 @@ TEST(InputScript, InstalledScriptDrivesTheGamesInputWords) {
     }
     qor::input::InputManager::Destroy();
     qor::input::DirectInputManager::Destroy();
+}
+
+namespace {
+
+// Polls the installed backend once per entry of `clock` (what the frame
+// clock answers at that poll) and returns the game bytes read.
+std::vector<uint8_t> GameBytesOfPolls(std::shared_ptr<const pi::ScriptedInput> script, const std::vector<int>& clock) {
+    size_t poll = 0;
+    tools::InstallInputScript(std::move(script), [&] { return clock[poll]; });
+    EXPECT_TRUE(qor::input::DirectInputManager::Create(nullptr));
+    qor::input::DirectInputManager::SetBackendFactory(nullptr);
+    qor::input::InputManager::Create();
+    qor::input::KeyConfig configs[4];
+    for (int p = 0; p < 4; ++p) configs[p] = qor::input::DefaultKeyConfig(p);
+    std::vector<uint8_t> bytes;
+    for (poll = 0; poll < clock.size(); ++poll) {
+        auto* devices = qor::input::DirectInputManager::GetInstance();
+        devices->PollKeyboard();
+        devices->PollJoysticks();
+        qor::input::InputManager::GetInstance()->StepInput(configs);
+        bytes.push_back(game::StageInput::FromInputWord(qor::input::GetPlayerInput()->CurrentWord()));
+    }
+    qor::input::InputManager::Destroy();
+    qor::input::DirectInputManager::Destroy();
+    return bytes;
+}
+
+}  // namespace
+
+TEST(InputScript, AStageClockedScriptReadsTheFrameItsClockGives) {
+    auto script = std::make_shared<pi::ScriptedInput>();
+    tools::ScriptClock clock = tools::ScriptClock::kPolls;
+    std::string error;
+    ASSERT_TRUE(tools::ParseInputScript("clock stage\n0 Z\n1 X\n5 C\n", script.get(), &error, &clock)) << error;
+    EXPECT_EQ(clock, tools::ScriptClock::kStageFrames);
+    // No stage (-1) holds nothing; a frame the stage sits out reads its frame again.
+    const std::vector<uint8_t> got = GameBytesOfPolls(script, {-1, 0, 0, 1, 5, -1, 9});
+    const std::vector<uint8_t> want = {0, game::StageInput::kShot, game::StageInput::kShot, game::StageInput::kEx,
+                                       game::StageInput::kBomb, 0, 0};
+    EXPECT_EQ(got, want);
+
+    pi::ScriptedInput plain;
+    ASSERT_TRUE(tools::ParseInputScript("clock polls\n0 Z\n", &plain, &error, &clock));
+    EXPECT_EQ(clock, tools::ScriptClock::kPolls);
+}
+
+TEST(InputScript, AScriptFromGameBytesPlaysThoseBytesBack) {
+    // Every bit alone, runs that start and end on the same frame, all bits,
+    // and a pseudo-random stretch where directions and buttons overlap.
+    std::vector<uint8_t> bytes = {0, 0x80, 0x80, 0, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0xff, 0xff, 0};
+    uint32_t x = 12345;
+    for (int i = 0; i < 400; ++i) {
+        x = x * 1103515245u + 12345u;
+        // Up with down (or left with right) reads as neither: keep pairs apart.
+        uint8_t b = static_cast<uint8_t>(x >> 16);
+        if ((b & 0x03) == 0x03) b &= ~0x02;
+        if ((b & 0x0c) == 0x0c) b &= ~0x08;
+        bytes.push_back(b);
+    }
+    bytes[11] = bytes[12] = 0xf5;
+    const std::string text = tools::StageScriptFromGameBytes(bytes);
+    auto script = std::make_shared<pi::ScriptedInput>();
+    tools::ScriptClock clock = tools::ScriptClock::kPolls;
+    std::string error;
+    ASSERT_TRUE(tools::ParseInputScript(text, script.get(), &error, &clock)) << error;
+    EXPECT_EQ(clock, tools::ScriptClock::kStageFrames);
+    std::vector<int> frames(bytes.size());
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int>(i);
+    EXPECT_EQ(GameBytesOfPolls(script, frames), bytes);
 }
 
 TEST(InputScript, MissingFileIsReported) {

@@ -20,7 +20,8 @@ int Run(const std::vector<std::string>& args) {
 tools::cli::Registration reg({"run",
                               "[--frames N] [--screenshot FRAME:PATH]... [--playfield FRAME:PATH]... [--input SCRIPT]\n"
                               "      [--new-game MODE,SHOT,STAGE] [--window] [--unpaced] [--root DIR]\n"
-                              "      [--record FILE] [--replay FILE] [--verify FILE] [--hash]\n"
+                              "      [--record FILE] [--replay FILE] [--verify FILE] [--hash] [--no-draw] [--until-cleared]\n"
+                              "      [--stage-frames N]\n"
                               "      runs the game (headless unless --window) for N frames, writing the window\n"
                               "      as PNG at each FRAME (--playfield: the 480 x 640 playfield picture); --input plays an\n"
                               "      input script instead of the devices; --new-game starts a game (mode 0/1, shot 0/1, stage 1..5)\n"
@@ -32,7 +33,9 @@ tools::cli::Registration reg({"run",
                               "      per stage update (to FILE.hash\n"
                               "      with --record, else to stdout);\n"
                               "      --verify plays FILE headless and unpaced and compares it with FILE.hash: 0 all match,\n"
-                              "      1 a frame differs, 2 no FILE.hash",
+                              "      1 a frame differs, 2 no FILE.hash; --no-draw updates without drawing; --until-cleared\n"
+                              "      ends the run when its first stage is cleared (each clear says \"run: stage N cleared\");\n"
+                              "      --stage-frames ends it once N stage frames have run",
                               &Run});
 
 }  // namespace

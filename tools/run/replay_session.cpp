@@ -28,12 +28,6 @@ scene::game::GameSceneTask* GameScene(AppGame* game) {
     return manager ? manager->GetGameScene() : nullptr;
 }
 
-std::shared_ptr<game::StageTask> CurrentStage(AppGame* game) {
-    scene::game::GameSceneTask* scene = GameScene(game);
-    auto root = scene ? scene->GetGameRootTask() : nullptr;
-    return root ? root->GetStageTask() : nullptr;
-}
-
 // "stage S frame F" of a line, for the messages; the line itself when it is
 // not one of ours.
 std::string Where(const std::string& line) {
@@ -51,6 +45,12 @@ constexpr uint64_t kPlaybackOverheadFrames = 6000;
 constexpr size_t kMaxHashLine = 256;
 
 }  // namespace
+
+std::shared_ptr<game::StageTask> CurrentStage(AppGame* game) {
+    scene::game::GameSceneTask* scene = GameScene(game);
+    auto root = scene ? scene->GetGameRootTask() : nullptr;
+    return root ? root->GetStageTask() : nullptr;
+}
 
 std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies,
                            int32_t gems, uint64_t score, int32_t lives, int32_t bombs) {

@@ -16,6 +16,9 @@ class ReplayData;
 
 namespace tools::run {
 
+// The stage task of the game scene's game, if one is running.
+std::shared_ptr<game::StageTask> CurrentStage(AppGame* game);
+
 // The state line of one stage frame, "hash STAGE FRAME HEX16 input=XX
 // enemies=N gems=G score=S lives=L bombs=B": stage, frame counter, the hash
 // of the stage's state (StageTask::HashState, FNV-1a 64), the game byte, the

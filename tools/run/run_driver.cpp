@@ -9,6 +9,9 @@
 #include "app/game_screen_task.h"
 #include "app/root/korvane_installer.h"
 #include "engine/graphics/texture2d.h"
+#include "game/game_context.h"
+#include "game/stage_context.h"
+#include "game/stage_task.h"
 #include "replay/replay_file.h"
 #include "scene/advertise/advertise_scene_task.h"
 #include "scene/game/game_scene_task.h"
@@ -132,6 +135,16 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
             if (!value(&o.verifyPath)) return false;
         } else if (a == "--hash") {
             o.hash = true;
+        } else if (a == "--no-draw") {
+            o.draw = false;
+        } else if (a == "--until-cleared") {
+            o.untilCleared = true;
+        } else if (a == "--stage-frames") {
+            if (!value(&v)) return false;
+            if (!ParseCount(v, &o.stageFrames) || o.stageFrames == 0) {
+                *error = "--stage-frames needs a positive number, not '" + v + "'";
+                return false;
+            }
         } else if (a == "--unpaced") {
             o.unpaced = true;
         } else if (a == "--root") {
@@ -152,6 +165,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
         *error = "--replay plays a recorded game: no --new-game or --record with it";
         return false;
     }
+    if (!o.draw && (o.window || !o.screenshots.empty() || !o.playfieldShots.empty())) {
+        *error = "--no-draw shows nothing: no --window, --screenshot or --playfield with it";
+        return false;
+    }
     std::vector<Screenshot> all = o.screenshots;
     all.insert(all.end(), o.playfieldShots.begin(), o.playfieldShots.end());
     for (const Screenshot& s : all) {
@@ -170,6 +187,7 @@ void RunDriver::AfterLastFrame() {
 
 void RunDriver::BeforeFrame(uint64_t frame) {
     if (frame == 1) firstFrameStart_ = FrameworkNow(game_);
+    if (stageClock_) *stageClock_ = CurrentStage(game_) ? stageFramesRun_ : -1;
     if (replay_) replay_->BeforeFrame(game_, frame);
     if (!options_.newGame) return;
     if (!gameRequested_) {
@@ -194,6 +212,7 @@ void RunDriver::BeforeFrame(uint64_t frame) {
 void RunDriver::AfterRender(uint64_t frame) {
     framesRun_ = frame;
     lastFrameEnd_ = FrameworkNow(game_);
+    WatchStage(frame);
     if (replay_) {
         replay_->AfterRender(game_, frame);
         if (replay_->WantsToStop()) qor::Game::Exit();
@@ -219,6 +238,31 @@ void RunDriver::AfterRender(uint64_t frame) {
         }
     }
     if (options_.frames != 0 && frame >= options_.frames) qor::Game::Exit();
+}
+
+void RunDriver::WatchStage(uint64_t frame) {
+    // A stage frame ran when the stage's counter moved (or a new stage began).
+    std::shared_ptr<game::StageTask> stage = CurrentStage(game_);
+    if (stage && stage->GetStageContext() && stage->GetStageContext()->frameCounter >= 0) {
+        const int32_t counter = stage->GetStageContext()->frameCounter;
+        if (clockStage_.lock() != stage || counter != clockStageFrame_) ++stageFramesRun_;
+        clockStage_ = stage;
+        clockStageFrame_ = counter;
+        if (options_.stageFrames != 0 && static_cast<uint64_t>(stageFramesRun_) >= options_.stageFrames)
+            qor::Game::Exit();
+    }
+    auto manager = scene::GetSceneManager(game_);
+    scene::game::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr;
+    const bool cleared = scene && scene->GetState() == scene::game::GameSceneTask::kStageCleared;
+    if (cleared && !clearSeen_) {
+        ++stagesCleared_;
+        std::printf("run: stage %d cleared at frame %llu\n",
+                    scene->GetGameContext() ? scene->GetGameContext()->currentStage + 1 : 0,
+                    static_cast<unsigned long long>(frame));
+        std::fflush(stdout);
+        if (options_.untilCleared) qor::Game::Exit();
+    }
+    clearSeen_ = cleared;
 }
 
 bool RunDriver::ReadPlayfield(std::vector<uint8_t>* rgb) const {
@@ -253,14 +297,21 @@ int RunGame(const RunOptions& given) {
     std::error_code ec;
     for (Screenshot& s : options.screenshots) s.path = std::filesystem::absolute(s.path, ec).string();
     for (Screenshot& s : options.playfieldShots) s.path = std::filesystem::absolute(s.path, ec).string();
+    std::shared_ptr<int> stageClock;
     if (!options.inputScript.empty()) {
         std::string error;
-        auto script = tools::LoadInputScript(options.inputScript, &error);
+        tools::ScriptClock clock = tools::ScriptClock::kPolls;
+        auto script = tools::LoadInputScript(options.inputScript, &error, &clock);
         if (!script) {
             std::fprintf(stderr, "run: %s: %s\n", options.inputScript.c_str(), error.c_str());
             return 2;
         }
-        tools::InstallInputScript(script);
+        if (clock == tools::ScriptClock::kStageFrames) {
+            stageClock = std::make_shared<int>(-1);
+            tools::InstallInputScript(script, [stageClock] { return *stageClock; });
+        } else {
+            tools::InstallInputScript(script);
+        }
     }
     if (!options.root.empty()) {
         options.root = std::filesystem::absolute(options.root, ec).string();
@@ -288,8 +339,10 @@ int RunGame(const RunOptions& given) {
 
     AppGame* game = app_root::CreateKorvane().release();
     RunDriver driver(game, options, replay.get());
+    driver.SetStageClock(stageClock);
     game->SetFrameObserver(&driver);
     game->SetUnpaced(options.unpaced);
+    game->SetDrawing(options.draw);
     if (!options.root.empty()) game->SetProgramFolder(options.root);
     const int status = game->Run();
     delete game;

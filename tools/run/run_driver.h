@@ -45,6 +45,12 @@ struct RunOptions {
     std::string replayPath;
     std::string verifyPath;
     bool hash = false;
+    // False (--no-draw): frames update without drawing; nothing to show or shoot.
+    bool draw = true;
+    // The run ends once the first stage it plays is cleared (--until-cleared),
+    // or once this many stage frames have run (--stage-frames; 0: no bound).
+    bool untilCleared = false;
+    uint64_t stageFrames = 0;
     // Stands in for the program's folder (the working directory, where
     // save/ and content/ are); empty: the program's folder.
     std::string root;
@@ -61,6 +67,10 @@ public:
     RunDriver(AppGame* game, RunOptions options, ReplaySession* replay = nullptr)
         : game_(game), options_(std::move(options)), replay_(replay) {}
 
+    // Where a stage-clocked input script reads: the stage frames run so far
+    // while a stage is up, -1 otherwise. Set before each frame.
+    void SetStageClock(std::shared_ptr<int> clock) { stageClock_ = std::move(clock); }
+
     void BeforeFrame(uint64_t frame) override;
     void AfterRender(uint64_t frame) override;
     void AfterLastFrame() override;
@@ -72,11 +82,16 @@ public:
     // Frames at which the --new-game game entered and left the game scene (0: not yet).
     uint64_t GetGameStartFrame() const { return gameStartFrame_; }
     uint64_t GetGameLeftFrame() const { return gameLeftFrame_; }
+    // Stages the run has seen cleared.
+    int GetStagesCleared() const { return stagesCleared_; }
     // The playfield picture of the frame just drawn, as RGB rows.
     bool ReadPlayfield(std::vector<uint8_t>* rgb) const;
     bool Failed() const { return failed_; }
 
 private:
+    // Counts the stage frames for the stage clock and reports stage clears.
+    void WatchStage(uint64_t frame);
+
     AppGame* game_;
     RunOptions options_;
     ReplaySession* replay_;
@@ -87,6 +102,12 @@ private:
     uint64_t gameStartFrame_ = 0;
     uint64_t gameLeftFrame_ = 0;
     bool failed_ = false;
+    std::shared_ptr<int> stageClock_;
+    std::weak_ptr<game::StageTask> clockStage_;
+    int32_t clockStageFrame_ = -1;
+    int stageFramesRun_ = 0;
+    bool clearSeen_ = false;
+    int stagesCleared_ = 0;
 };
 
 // The line an unpaced run ends with: how fast the steps went against real time.
