@@ -251,6 +251,20 @@ std::shared_ptr<StagePlayerTask> StageTask::GetStagePlayerTask() const { return 
 std::shared_ptr<EnemySetManagerTask> StageTask::GetEnemySetManager() const { return setManager_.lock(); }
 std::shared_ptr<EnemyGroupManagerTask> StageTask::GetEnemyGroupManager() const { return groupManager_.lock(); }
 
+Vector2 StageTask::GetPlayerPosition() const {
+    const PlayerTask* player = GetPlayerTask();
+    return player ? player->GetPosition() : kNoPlayerPosition;
+}
+
+bool StageTask::IsPlayerAlive() const {
+    const PlayerTask* player = GetPlayerTask();
+    return player ? player->IsAlive() : true;
+}
+
+void StageTask::AddPlayerScore(int64_t amount) {
+    if (PlayerTask* player = GetPlayerTask()) player->AddScore(amount);
+}
+
 debug::HitShapeOverlay* StageTask::BeginHitShapes() {
     if (!hitShapeDisplay_ || !hitShapes_) return nullptr;
     hitShapes_->Clear();

@@ -5,8 +5,8 @@
 
 #include "app/app_game_task.h"
 #include "engine/audio/cue.h"
+#include "game/common/vector2.h"
 #include "game/stage_input.h"
-#include "game/stage_seams.h"
 
 namespace debug {
 class HitShapeOverlay;
@@ -113,9 +113,16 @@ public:
     std::shared_ptr<StagePlayerTask> GetStagePlayerTask() const;
     std::shared_ptr<EnemySetManagerTask> GetEnemySetManager() const;
     std::shared_ptr<EnemyGroupManagerTask> GetEnemyGroupManager() const;
-    // The calls into tasks that later work brings (stage_seams.h); tests put
-    // their own seams in to watch them.
-    StageSeams& GetSeams() { return seams_; }
+    // Where the ship starts: what the enemies and the gems are told while
+    // there is no ship (a stage that built none, or after it is gone).
+    static constexpr Vector2 kNoPlayerPosition{0.0f, 72.0f};
+    // What the enemies and the gems ask of the ship. Without one it stands
+    // at kNoPlayerPosition, alive, and kill scores go nowhere. Virtual so
+    // tests can stand in for the ship.
+    virtual Vector2 GetPlayerPosition() const;
+    // False while the ship is dying or out: gems stop homing on it.
+    virtual bool IsPlayerAlive() const;
+    virtual void AddPlayerScore(int64_t amount);
 
 protected:
     // The frame's byte from the game context's replay; false when none is
@@ -151,7 +158,6 @@ private:
     bool hitShapeDisplay_ = false;
     std::unique_ptr<debug::HitShapeOverlay> hitShapes_;
     bool stageFileMissing_ = false;
-    StageSeams seams_;
 };
 
 }  // namespace game

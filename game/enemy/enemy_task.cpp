@@ -25,7 +25,6 @@
 #include "game/gem/gem_manager_task.h"
 #include "game/item/item_task.h"
 #include "game/stage_context.h"
-#include "game/stage_seams.h"
 #include "game/stage_task.h"
 #include "game/timeline/enemy_group_task.h"
 
@@ -51,11 +50,6 @@ int32_t BulletSlotOfName(const char* name) {
         if (n > 0x7FFFFFFF) return -1;
     }
     return static_cast<int32_t>(n);
-}
-
-StageSeams& DefaultSeams() {
-    static StageSeams seams;
-    return seams;
 }
 
 }  // namespace
@@ -125,11 +119,6 @@ EnemyTableEntry* EnemyTask::Entry() const { return manager_ ? manager_->GetEntry
 const EnemyParams& EnemyTask::Params() const {
     static const EnemyParams none;
     return manager_ ? manager_->GetParams() : none;
-}
-
-StageSeams* EnemyTask::Seams() const {
-    StageTask* stage = GetStageTask();
-    return stage ? &stage->GetSeams() : &DefaultSeams();
 }
 
 Vector2 EnemyTask::BackgroundScroll() const {
@@ -344,7 +333,7 @@ void EnemyTask::Damage(int32_t damage) {
         static_cast<int64_t>(hitPoints_) < static_cast<int64_t>(floor) + Params().moribundHitPoints)
         flags_ |= kFlagLowHitPoints;
     if (hitPoints_ < 1) {
-        Seams()->player->AddScore(type_.score);
+        if (StageTask* stage = GetStageTask()) stage->AddPlayerScore(type_.score);
         OnDefeated();
         CountKill();
     } else if (hitPoints_ == floor) {
@@ -458,7 +447,10 @@ void EnemyTask::CreateSubTask(int32_t slot, int32_t entry, EnemyScriptWork* runn
     place = std::make_unique<EnemyScriptWork>(this, slot, stageData_.get(), entry);
 }
 
-Vector2 EnemyTask::GetPlayerPosition() const { return Seams()->player->GetPosition(); }
+Vector2 EnemyTask::GetPlayerPosition() const {
+    const StageTask* stage = GetStageTask();
+    return stage ? stage->GetPlayerPosition() : StageTask::kNoPlayerPosition;
+}
 
 uint32_t EnemyTask::NextRandom() {
     StageTask* stage = GetStageTask();

@@ -23,7 +23,6 @@ namespace game {
 
 class EnemyManagerTask;
 class EnemyScriptWork;
-struct StageSeams;
 struct EnemyParams;
 struct EnemyTableEntry;
 
@@ -164,7 +163,6 @@ private:
 
     EnemyTableEntry* Entry() const;
     const EnemyParams& Params() const;
-    StageSeams* Seams() const;
     Vector2 BackgroundScroll() const;
     void CountKill();
     void DeleteBulletGenerators();

@@ -12,7 +12,6 @@
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/texture2d.h"
 #include "game/enemy/enemy_task.h"
-#include "game/stage_seams.h"
 
 namespace game {
 
@@ -99,7 +98,7 @@ void GemManagerTask::DropForEnemy(EnemyTask& enemy) {
     const HitCircle* first = enemy.GetHitCircle(0);
     const float r = first ? first->radius : 1.0f;
     const Vector2 at = enemy.GetPosition();
-    const Vector2 player = stage->GetSeams().player->GetPosition();
+    const Vector2 player = stage->GetPlayerPosition();
     const float dx = at.x - player.x;
     const float dy = at.y - player.y;
     const int32_t type = CrystalTypeFor(std::sqrt(dx * dx + dy * dy) - r, near, far);
@@ -116,9 +115,8 @@ void GemManagerTask::DropForEnemy(EnemyTask& enemy) {
 void GemManagerTask::Update(qor::GameTime*) {
     debug::ProfileScope scope(GetAppGame(), "GemManagerTask::Update", qor::graphics::Colors::Black);
     StageTask* stage = GetStageTask();
-    const PlayerSeam* player = stage ? stage->GetSeams().player : nullptr;
-    // Without a ship nothing homes and nothing lets go.
-    Step(player ? player->GetPosition() : Vector2{}, player ? player->IsAlive() : true);
+    // Without a stage nothing homes and nothing lets go.
+    Step(stage ? stage->GetPlayerPosition() : Vector2{}, stage ? stage->IsPlayerAlive() : true);
 }
 
 void GemManagerTask::Step(Vector2 player, bool playerAlive) {

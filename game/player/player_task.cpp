@@ -72,12 +72,7 @@ PlayerTask::PlayerTask(AppGame* game, StageTask* stage) : GameBaseTask("PlayerTa
     input_.direction = 5;
 }
 
-PlayerTask::~PlayerTask() {
-    // The enemies must not reach a ship that is gone; a stage that went
-    // first (someone held on to the ship) has no seam left to clear.
-    if (auto stage = std::static_pointer_cast<StageTask>(seamStage_.lock()))
-        if (stage->GetSeams().player == this) stage->GetSeams().player = StageSeams().player;
-}
+PlayerTask::~PlayerTask() = default;
 
 PlayerContext* PlayerTask::GetPlayerContext() const {
     StageTask* stage = GetStageTask();
@@ -89,10 +84,6 @@ void PlayerTask::Start() {
     RegisterDraw(kDrawKey);
     RegisterDraw(kHitShapeKey);
     RegisterDraw(kSpareKey);
-    if (StageTask* stage = GetStageTask()) {
-        stage->GetSeams().player = this;
-        seamStage_ = stage->weak_from_this();
-    }
     AppGame* app = GetAppGame();
     qor::content::ContentManager* content = app::GetContentManager(app);
     std::shared_ptr<qor::sa::SAModelData> data;

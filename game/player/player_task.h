@@ -10,7 +10,6 @@
 #include "game/common/vector2.h"
 #include "game/game_base_task.h"
 #include "game/stage_input.h"
-#include "game/stage_seams.h"
 
 namespace qor::sa {
 class SAModel;
@@ -44,11 +43,9 @@ private:
 // moves and banks inside the movable area, lives, dies and respawns, fires
 // through its shot manager and keeps the circles the collision manager
 // tests. Score, lives and bombs live in the game's PlayerContext; this is
-// the only way play changes them.
-//
-// It is also the stage's PlayerSeam: the enemies ask it where the ship is
-// and give it their kill scores.
-class PlayerTask : public GameBaseTask, public PlayerSeam {
+// the only way play changes them. The enemies and the gems reach it
+// through the stage (StageTask::GetPlayerPosition and the rest).
+class PlayerTask : public GameBaseTask {
 public:
     enum State : int32_t { kInPlay = 0, kDying = 1, kOut = 2 };
     enum Motion : int32_t {
@@ -117,7 +114,7 @@ public:
     PlayerExShotTask* GetExShot() const;
 
     // Score and stocks.
-    void AddScore(int64_t amount) override;
+    void AddScore(int64_t amount);
     void ApplyItem(int32_t kind);
     void RestockAfterMiss();
     void RestockAfterGameOver();
@@ -126,9 +123,8 @@ public:
     // A + 10000 * B of two integer rows.
     uint64_t GetBonusScore(int32_t rowA, int32_t rowB) const;
 
-    // The seam the enemies use.
-    Vector2 GetPosition() const override { return {x_, y_}; }
-    bool IsAlive() const override { return state_ == kInPlay; }
+    Vector2 GetPosition() const { return {x_, y_}; }
+    bool IsAlive() const { return state_ == kInPlay; }
 
     // --- Bomb beam, EX shot and sword circle --------------------------
     // The bomb and the EX sequence take over the ship's pose while they
@@ -189,8 +185,6 @@ private:
     std::unique_ptr<qor::sa::SAModel> LoadModel(const char* name);
 
     int32_t playerType_ = 0;
-    // The stage whose player seam points here, to clear it on the way out.
-    std::weak_ptr<qor::GameTask> seamStage_;
     FloatRect area_;
     int32_t frameCounter_ = -1;
     StageInput input_;

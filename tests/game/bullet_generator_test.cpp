@@ -22,7 +22,6 @@
 namespace {
 
 using fixtures::EnemyStage;
-using fixtures::RecordingSeams;
 using Strings = std::vector<std::string>;
 namespace pattern = game::bullet_pattern;
 
@@ -230,9 +229,7 @@ TEST(BulletPatternAim, TheFirstAimAndTheTurnAfterEachVolley) {
         SCOPED_TRACE(c.name);
         EnemyStage stage(Source("b type=0 stack=1",
                                 std::string("p bullet=b rows=1 columns=1 volleys=3 interval=2 ") + c.aims, kFireOnce));
-        RecordingSeams seams;
-        seams.player = {c.shipX, c.shipY};
-        seams.Install(stage.Stage());
+        stage.StandInShip().position = {c.shipX, c.shipY};
         stage.Spawn(0, {0.0f, 300.0f});
         Strings angles;
         for (int frame = 0; frame < 8; ++frame) {

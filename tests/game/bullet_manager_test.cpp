@@ -20,7 +20,6 @@
 namespace {
 
 using fixtures::EnemyStage;
-using fixtures::RecordingSeams;
 using game::BulletManagerTask;
 using game::BulletNode;
 using game::BulletSpawnDesc;
@@ -37,11 +36,10 @@ const char* const kIdleStage =
 class Field {
 public:
     explicit Field(int32_t poolSize = 16) : stage_(kIdleStage), bullets_(&stage_.App(), &stage_.Stage(), poolSize) {
-        seams_.Install(stage_.Stage());
+        stage_.StandInShip();
     }
 
     BulletManagerTask& Bullets() { return bullets_; }
-    RecordingSeams& Seams() { return seams_; }
     game::GemManagerTask& Gems() { return stage_.Gems(); }
     // The stage's gems in list order, as "gem TYPE at X, Y".
     Strings GemTrace() {
@@ -80,7 +78,6 @@ public:
 
 private:
     EnemyStage stage_;
-    RecordingSeams seams_;
     BulletManagerTask bullets_;
 };
 

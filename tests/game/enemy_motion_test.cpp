@@ -52,9 +52,7 @@ TEST(EnemyMotion, AOneFrameTurnTowardThePlayerTurnsAtMostItsRateAndClearsIt) {
     };
     for (const Case& c : cases) {
         EnemyStage stage(Source("SetAngleFollow 10 0 false\n Wait 10000\n End"));
-        fixtures::RecordingSeams seams;
-        seams.player = c.player;
-        seams.Install(stage.Stage());
+        stage.StandInShip().position = c.player;
         auto e = stage.Spawn(0, {0.0f, 300.0f});
         stage.Frame();
         EXPECT_EQ(Motion(*e).GetAngle(), c.heading) << c.name;
@@ -66,9 +64,7 @@ TEST(EnemyMotion, AOneFrameTurnTowardThePlayerTurnsAtMostItsRateAndClearsIt) {
 
 TEST(EnemyMotion, ALastingFollowBendsALaterMove) {
     EnemyStage stage(Source("MoveFollow 1 0 0 false\n MoveAbsPos 0 -300 30 false\n Wait 10000\n End"));
-    fixtures::RecordingSeams seams;
-    seams.player = {200.0f, 300.0f};
-    seams.Install(stage.Stage());
+    stage.StandInShip().position = {200.0f, 300.0f};
     auto e = stage.Spawn(0, {0.0f, 300.0f});
     stage.Frame(5);
     EXPECT_EQ(Motion(*e).GetAngle(), 0x8000 - 5 * 182) << "182 units (1 degree) a frame toward the player";

@@ -9,14 +9,16 @@
 
 #include "app/param_table.h"
 #include "engine/models/sa_model.h"
+#include "game/background/bg_task.h"
 #include "game/bullet/bullet_manager_task.h"
-#include "game/gem/gem_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
 #include "game/enemy/enemy_task.h"
+#include "game/gem/gem_manager_task.h"
 #include "game/item/item_task.h"
-#include "game/background/bg_task.h"
+#include "game/player/player_task.h"
+#include "game/player_context.h"
 #include "game/stage_context.h"
 #include "game/timeline/enemy_group_task.h"
 #include "tests/fixtures/sab_fixture.h"
@@ -26,7 +28,7 @@
 namespace {
 
 using fixtures::EnemyStage;
-using fixtures::RecordingSeams;
+using fixtures::ShipStandIn;
 using Strings = std::vector<std::string>;
 
 // A stage with one enemy type (`type`: the keys after the name) whose spawn
@@ -45,13 +47,12 @@ const char* const kIdle = "main: Wait 10000\n End\nother: Wait 10000\n End\ndeat
 
 bool Removed(const game::EnemyTask& e) { return e.qor::GameTask::IsDead(); }
 
-// The trace of what one frame asked of the seams.
-// What the seams were asked in one frame, then the items dropped in it
+// The scores one frame gave the ship, then the items dropped in it
 // (their first update has made them age 0), where they were dropped.
-Strings FrameTrace(EnemyStage& stage, RecordingSeams& seams) {
-    seams.trace.clear();
+Strings FrameTrace(EnemyStage& stage, ShipStandIn& ship) {
+    ship.trace.clear();
     stage.Frame();
-    Strings out = seams.trace;
+    Strings out = ship.trace;
     if (game::ItemManagerTask* items = stage.Stage().GetItemManager())
         for (const auto& child : items->GetChildren()) {
             const auto* item = static_cast<const game::ItemTask*>(child.get());
@@ -82,15 +83,14 @@ TEST(EnemyUpdate, OneUpdateInTheOrderOfItsSteps) {
     EnemyStage stage(Source("kind=3 hp=100 model=\"enemy.sab\" shape=2,1,12",
                             "main: MoveRelPos 0 -10 0 false\n CreateItem 1\n Bullet p 0\n Wait 1\n CreateItem 2\n End\n"
                             "other: End\ndeath: End"));
-    RecordingSeams seams;
-    seams.Install(stage.Stage());
+    ShipStandIn& ship = stage.StandInShip();
     auto e = stage.Spawn(0, {0.0f, 300.0f});
     game::EnemyTableEntry* entry = stage.Enemies().GetEntry(e->GetTableIndex());
     entry->flags = game::EnemyTableEntry::kCancel | game::EnemyTableEntry::kHalfSpeed | 5;
 
     // The threads run before the position moves (the item drops where the
     // enemy was), and the first update never fires.
-    EXPECT_EQ(FrameTrace(stage, seams), (Strings{"item 1 at y 300"}));
+    EXPECT_EQ(FrameTrace(stage, ship), (Strings{"item 1 at y 300"}));
     EXPECT_EQ(e->GetBulletGeneratorCount(), 1u);
     EXPECT_EQ(NewBullets(stage), Strings{});
     EXPECT_EQ(entry->flags, 0u) << "the enemy's bits and the gold tier are renewed by each update";
@@ -107,7 +107,7 @@ TEST(EnemyUpdate, OneUpdateInTheOrderOfItsSteps) {
     // longer counts), the generator still fires, from its node (16 below)
     // where the model stands after the move, along the thread's heading;
     // then the enemy goes and, being the stage's last (kind 3), ends the stage.
-    EXPECT_EQ(FrameTrace(stage, seams), (Strings{"item 2 at y 290"}));
+    EXPECT_EQ(FrameTrace(stage, ship), (Strings{"item 2 at y 290"}));
     EXPECT_EQ(NewBullets(stage), Strings{"bullet of 0 at 0, 284 heading 32768"});
     EXPECT_TRUE(Removed(*e));
     EXPECT_TRUE(stage.Stage().GetStageContext()->stageEnd);
@@ -175,18 +175,17 @@ TEST(EnemyDamage, OnlyOnScreenAndOnlyWhileAlive) {
 
 TEST(EnemyDamage, AKillScoresDropsCancelsBulletsAndRunsTheDeathThread) {
     EnemyStage stage(Source(kShapes, "main: Wait 10000\n End\nother: End\ndeath: Bullet p 0\n Wait 1\n End"));
-    RecordingSeams seams;
-    seams.Install(stage.Stage());
+    ShipStandIn& ship = stage.StandInShip();
     auto e = stage.Spawn(0, {0.0f, 300.0f});
     stage.Frame();
-    seams.trace.clear();
+    ship.trace.clear();
     e->Damage(99);
-    EXPECT_EQ(seams.trace, Strings{}) << "1 hit point left: no floor, nothing more";
+    EXPECT_EQ(ship.trace, Strings{}) << "1 hit point left: no floor, nothing more";
     EXPECT_TRUE(e->GetFlags() & game::EnemyTask::kFlagLowHitPoints);
     e->Damage(5);
     EXPECT_EQ(e->GetHitPoints(), 0) << "the last floor is 0";
     EXPECT_TRUE(e->IsDead());
-    EXPECT_EQ(seams.trace, Strings{"score 300"});
+    EXPECT_EQ(ship.trace, Strings{"score 300"});
     EXPECT_EQ(stage.Gems().GetActiveCount(), 3) << "the type's crystals";
     // Small ones (the ship is far), in the square of the first shape's radius.
     for (const game::Gem& g : stage.Gems().GetList(0)) {
@@ -195,10 +194,10 @@ TEST(EnemyDamage, AKillScoresDropsCancelsBulletsAndRunsTheDeathThread) {
     }
     EXPECT_EQ(stage.Bullets().GetCancelCountdown(), 20) << "the type's cancel frames";
     e->Damage(5);
-    EXPECT_EQ(seams.score, 300) << "a dead enemy takes no more damage";
+    EXPECT_EQ(ship.score, 300) << "a dead enemy takes no more damage";
 
     // The death thread's Bullet starts a generator that is deleted at once.
-    EXPECT_EQ(FrameTrace(stage, seams), Strings{});
+    EXPECT_EQ(FrameTrace(stage, ship), Strings{});
     EXPECT_EQ(e->GetBulletGeneratorCount(), 0u);
     EXPECT_EQ(stage.Bullets().GetPeakCount(), 0) << "it never fires";
     EXPECT_FALSE(Removed(*e));
@@ -208,8 +207,7 @@ TEST(EnemyDamage, AKillScoresDropsCancelsBulletsAndRunsTheDeathThread) {
 
 TEST(EnemyDamage, TheSwordsTurnAKillIntoGoldInsteadOfCrystals) {
     EnemyStage stage(Source(kShapes, kIdle));
-    RecordingSeams seams;
-    seams.Install(stage.Stage());
+    stage.StandInShip();
     auto e = stage.Spawn(0, {0.0f, 300.0f});
     stage.Frame();
     e->SetSwordTier(3);
@@ -220,20 +218,54 @@ TEST(EnemyDamage, TheSwordsTurnAKillIntoGoldInsteadOfCrystals) {
     EXPECT_EQ(stage.Enemies().GetEntry(e->GetTableIndex())->flags & 0xFFu, 3u) << "the bullets turn to gold of tier 3";
 }
 
+// With no stand-in the enemies reach the stage's own ship; once it is gone
+// they are told where it starts, alive, and a kill scores nothing.
+TEST(EnemyShip, TheStagesShipAnswersUntilItIsGone) {
+    EnemyStage stage(Source(kShapes, kIdle));
+    game::StageTask& s = stage.Stage();
+    game::PlayerTask* ship = s.GetPlayerTask();
+    ASSERT_TRUE(ship);
+    game::PlayerContext* context = s.GetGameContext()->GetPlayerContext();
+    context->score = 0;
+    context->scoreDoubling = false;
+    context->autoBomb = false;
+    auto first = stage.Spawn(0, {0.0f, 300.0f});
+    auto second = stage.Spawn(0, {0.0f, 300.0f});
+    stage.Frame();
+    ship->SetPosition(50.0f, 120.0f);
+    EXPECT_EQ(first->GetPlayerPosition().x, 50.0f);
+    EXPECT_EQ(first->GetPlayerPosition().y, 120.0f);
+    EXPECT_TRUE(s.IsPlayerAlive());
+    first->Damage(1000);
+    EXPECT_EQ(context->score, 300u) << "the kill scores on the ship";
+    ship->SetInvincibleFrames(0);
+    ship->Hit();
+    EXPECT_FALSE(s.IsPlayerAlive()) << "a dying ship";
+
+    ASSERT_TRUE(s.RemoveChild(ship->weak_from_this()));
+    ASSERT_EQ(s.GetPlayerTask(), nullptr);
+    EXPECT_EQ(second->GetPlayerPosition().x, 0.0f);
+    EXPECT_EQ(second->GetPlayerPosition().y, 72.0f);
+    EXPECT_TRUE(s.IsPlayerAlive());
+    second->Damage(1000);
+    EXPECT_TRUE(second->IsDead());
+    EXPECT_EQ(context->score, 300u);
+    EXPECT_EQ(stage.Gems().GetActiveCount(), 6) << "both kills dropped their crystals";
+}
+
 TEST(EnemyPhases, AFloorStopsTheDamageAndTheNextUpdateJumpsTheMainThread) {
     EnemyStage stage(Source(kShapes, "main: SetHitPointJump phase 60\n Bullet p 0\n MoveRelPos 0 -50 20 true\n Wait 10000\n"
                                      "phase: AddVar 0 1\n Wait 10000\n End\nother: End\ndeath: End"));
-    RecordingSeams seams;
-    seams.Install(stage.Stage());
+    ShipStandIn& ship = stage.StandInShip();
     auto e = stage.Spawn(0, {0.0f, 400.0f});
     stage.Frame(2);
     ASSERT_EQ(e->GetBulletGeneratorCount(), 1u);
-    seams.trace.clear();
+    ship.trace.clear();
     e->Damage(70);
     EXPECT_EQ(e->GetHitPoints(), 60);
     EXPECT_TRUE(e->IsPhaseEnded());
     EXPECT_FALSE(e->GetFlags() & game::EnemyTask::kFlagLowHitPoints) << "a phase end clears the blink";
-    EXPECT_EQ(seams.trace, Strings{}) << "a floor drops as a kill does, without score";
+    EXPECT_EQ(ship.trace, Strings{}) << "a floor drops as a kill does, without score";
     EXPECT_EQ(stage.Gems().GetActiveCount(), 3);
     EXPECT_EQ(stage.Bullets().GetCancelCountdown(), 20) << "and cancels the bullets";
     e->Damage(10);
@@ -255,14 +287,13 @@ TEST(EnemyPhases, AFloorStopsTheDamageAndTheNextUpdateJumpsTheMainThread) {
 
 TEST(EnemyPhases, ForcingAPhaseEndWithNoPhaseLeftKillsWithoutScoreOrDrop) {
     EnemyStage stage(Source(kShapes, "main: ForceHitPointJump\n Wait 10000\n End\nother: End\ndeath: Wait 1\n End"));
-    RecordingSeams seams;
-    seams.Install(stage.Stage());
+    ShipStandIn& ship = stage.StandInShip();
     auto e = stage.Spawn(0, {0.0f, 300.0f});
     stage.Frame();
     EXPECT_EQ(e->GetHitPoints(), 100) << "the phase end is seen by the next update";
     stage.Frame();
     EXPECT_EQ(e->GetHitPoints(), 0);
-    EXPECT_EQ(seams.trace, Strings{});
+    EXPECT_EQ(ship.trace, Strings{});
     EXPECT_FALSE(Removed(*e)) << "the death thread runs first";
     stage.Frame();
     EXPECT_TRUE(Removed(*e));

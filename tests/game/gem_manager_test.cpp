@@ -22,7 +22,6 @@
 namespace {
 
 using fixtures::EnemyStage;
-using fixtures::RecordingSeams;
 using game::Gem;
 using game::GemManagerTask;
 using game::Vector2;
@@ -40,11 +39,11 @@ public:
     explicit Field(int32_t poolSize = 8) : Field(fixtures::AssembleStageOrFail(kStage), poolSize) {}
     Field(const std::vector<uint8_t>& stageFile, int32_t poolSize)
         : stage_(stageFile), gems_(&stage_.App(), &stage_.Stage(), poolSize) {
-        seams_.Install(stage_.Stage());
+        stage_.StandInShip();
     }
     GemManagerTask& Gems() { return gems_; }
     EnemyStage& Stage() { return stage_; }
-    RecordingSeams& Seams() { return seams_; }
+    fixtures::ShipStandIn& Ship() { return stage_.StandInShip(); }
     Gem* Spawn(int32_t type, float x, float y) {
         if (!gems_.Spawn(type, {x, y})) return nullptr;
         return &gems_.GetList(type).Back();
@@ -59,7 +58,6 @@ public:
 
 private:
     EnemyStage stage_;
-    RecordingSeams seams_;
     GemManagerTask gems_;
 };
 
@@ -262,7 +260,7 @@ struct Drop {
 };
 
 Drop DropFrom(Field& field, int32_t spawn, Vector2 enemyAt, Vector2 player) {
-    field.Seams().player = player;
+    field.Ship().position = player;
     auto e = field.Stage().Spawn(spawn, enemyAt);
     EXPECT_TRUE(e);
     if (!e) return {};
