@@ -68,6 +68,47 @@ TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
     EXPECT_EQ(Tool("--verify r.rep", &out), 2) << out;
 }
 
+// The hash lines of a run's output, in order.
+std::vector<std::string> HashLines(const std::string& out) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        if (out.compare(at, 5, "hash ") == 0) lines.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(ReplayRun, AReplayTurnedIntoAStageClockedScriptPlaysTheSameGameDrawnOrNot) {
+    // Recorded from a script that counts polls, so its stage frames sit
+    // wherever the loading put them.
+    std::ofstream(root_ / "in.txt") << "0-700 Z\n260-320 UP RIGHT\n330-420 X\n430-470 DOWN LEFT\n480 C\n";
+    std::string out;
+    ASSERT_EQ(Tool("--unpaced --new-game 1,1,1 --input in.txt --frames 700 --record r.rep --hash", &out), 0) << out;
+    const std::vector<std::string> recorded = Lines(root_ / "r.rep.hash");
+    ASSERT_GT(recorded.size(), 100u) << out;
+
+    ASSERT_EQ(root_.Tool("replay script r.rep script.txt", &out), 0) << out;
+    const std::vector<std::string> script = Lines(root_ / "script.txt");
+    ASSERT_GE(script.size(), 3u);
+    EXPECT_EQ(script[1], "# korvane-tool run --unpaced --new-game 1,1,1 --input THIS --hash");
+    EXPECT_EQ(script[2], "clock stage");
+
+    // Drawn or not, however the loading goes, the stage frames get the
+    // recorded input and the same states.
+    for (const char* draw : {"", "--no-draw "}) {
+        SCOPED_TRACE(draw);
+        ASSERT_EQ(Tool(std::string(draw) + "--unpaced --new-game 1,1,1 --input script.txt --hash --stage-frames " +
+                           std::to_string(recorded.size()),
+                       &out),
+                  0)
+            << out;
+        EXPECT_EQ(HashLines(out), recorded);
+    }
+}
+
 TEST_F(ReplayRun, ReplayOptionsThatCannotWorkAreRefusedBeforeTheGameRuns) {
     std::ofstream(root_ / "junk.rep") << "not a replay";
     std::ofstream(root_ / "junk.rep.hash") << "hash 1 0 0000000000000000 input=00 enemies=0\n";

@@ -25,8 +25,15 @@ int Script(const std::string& in, const std::string& out) {
         bytes.insert(bytes.end(), slot->input, slot->input + slot->frameCount);
         ++stages;
     }
-    const std::string text = "# From " + in + ": " + std::to_string(stages) + " stage(s), " +
-                             std::to_string(bytes.size()) + " stage frames.\n" + tools::StageScriptFromGameBytes(bytes);
+    // The line that plays it again: the same mode, shot type and first stage
+    // (a new game bombs by hand, so a replay with automatic bombs may part).
+    const replay::ReplayHeader& header = *data->GetHeader();
+    const std::string game = std::to_string(header.mode) + "," + std::to_string(header.playerType) + "," +
+                             std::to_string(data->GetFirstStage());
+    std::string text = "# From " + in + ": " + std::to_string(stages) + " stage(s), " + std::to_string(bytes.size()) +
+                       " stage frames" + (header.autoBomb ? ", recorded with automatic bombs" : "") + ".\n";
+    text += "# korvane-tool run --unpaced --new-game " + game + " --input THIS --hash\n";
+    text += tools::StageScriptFromGameBytes(bytes);
     if (!tools::WriteFileBytes(out, text.data(), text.size())) {
         std::fprintf(stderr, "replay: cannot write %s\n", out.c_str());
         return 1;

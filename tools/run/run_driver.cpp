@@ -187,7 +187,9 @@ void RunDriver::AfterLastFrame() {
 
 void RunDriver::BeforeFrame(uint64_t frame) {
     if (frame == 1) firstFrameStart_ = FrameworkNow(game_);
-    if (stageClock_) *stageClock_ = CurrentStage(game_) ? stageFramesRun_ : -1;
+    // The poll comes before the frame's update, which may make the stage:
+    // the game scene's frames before a stage read the stage frame to come.
+    if (stageClock_) *stageClock_ = scene::game::IsGameSceneStacked(game_) ? stageFramesRun_ : -1;
     if (replay_) replay_->BeforeFrame(game_, frame);
     if (!options_.newGame) return;
     if (!gameRequested_) {
@@ -257,7 +259,7 @@ void RunDriver::WatchStage(uint64_t frame) {
     if (cleared && !clearSeen_) {
         ++stagesCleared_;
         std::printf("run: stage %d cleared at frame %llu\n",
-                    scene->GetGameContext() ? scene->GetGameContext()->currentStage + 1 : 0,
+                    scene->GetGameContext() ? scene->GetGameContext()->currentStage : 0,
                     static_cast<unsigned long long>(frame));
         std::fflush(stdout);
         if (options_.untilCleared) qor::Game::Exit();

@@ -68,7 +68,7 @@ public:
         : game_(game), options_(std::move(options)), replay_(replay) {}
 
     // Where a stage-clocked input script reads: the stage frames run so far
-    // while a stage is up, -1 otherwise. Set before each frame.
+    // while the game scene is up, -1 otherwise. Set before each frame.
     void SetStageClock(std::shared_ptr<int> clock) { stageClock_ = std::move(clock); }
 
     void BeforeFrame(uint64_t frame) override;
