@@ -18,6 +18,7 @@
 #include "game/player/player_task.h"
 #include "game/player_context.h"
 #include "game/stage_context.h"
+#include "tests/frontend/sound_log.h"
 #include "tests/game/stage_rig.h"
 
 namespace {
@@ -36,7 +37,9 @@ uint32_t Bits(float f) {
 // the stage's own update, so each test gives the ship its input itself.
 class Ship {
 public:
-    explicit Ship(int32_t playerType = 0) {
+    // With `withSound` the app has its sound services, for tests that count
+    // the effects played.
+    explicit Ship(int32_t playerType = 0, bool withSound = false) : rig_(withSound) {
         rig_.AddStageSource("[timeline]\nset 0\n Nop\n");
         rig_.App();
         stage_ = rig_.Start();
@@ -63,6 +66,10 @@ public:
     }
     game::PlayerContext& Context() { return *context_; }
     game::StageTask& Stage() { return *stage_; }
+    // A counter on effect `id`; null without sound services.
+    std::shared_ptr<frontend_fixtures::CountingEffect> CountSound(int id) {
+        return frontend_fixtures::CountingEffect::Register(rig_.App().GetSoundManager(), id);
+    }
     // One update with this input.
     void Step(int32_t direction = 5, int32_t bits = 0) {
         StageInput in;
@@ -399,6 +406,29 @@ TEST(PlayerScore, ApplyItemFillsStocksOrScoresTheBonus) {
         EXPECT_EQ(ship.Context().bombs, c.wantBombs);
         EXPECT_EQ(ship.Context().score, c.wantScore);
     }
+}
+
+TEST(PlayerSounds, ABombItemOnAFullStockSoundsTwiceAndTheChargeSoundsOnceWhenReady) {
+    Ship ship(0, true);
+    auto item = ship.CountSound(PlayerTask::kSoundBombItem);
+    auto charged = ship.CountSound(PlayerTask::kSoundCharged);
+    ASSERT_TRUE(item && charged);
+
+    ship.Context().bombs = 3;
+    ship.P().ApplyItem(PlayerTask::kItemBomb);
+    EXPECT_EQ(item->plays, 1) << "a bomb that fits: once";
+    ship.Context().bombs = 6;
+    ship.P().ApplyItem(PlayerTask::kItemBomb);
+    EXPECT_EQ(item->plays, 3) << "a full stock: once for the item, once for the bonus";
+
+    // The charge fills while the ship flies without EX; the sound comes on
+    // the frame it is ready and not again while it waits to be used.
+    ship.SetParam(game::GPARAM_EX_SHOT_PREPARED_FRAMES, 20);
+    for (int frame = 1; frame <= 60; ++frame) {
+        ship.Step();
+        if (frame == 19) EXPECT_EQ(charged->plays, 0);
+    }
+    EXPECT_EQ(charged->plays, 1);
 }
 
 TEST(Collision, CirclesTouchAtTheRimAndTheEarlyOutIsSigned) {
