@@ -34,7 +34,8 @@ tools::cli::Registration reg({"run",
                               "      with --record, else to stdout);\n"
                               "      --verify plays FILE headless and unpaced and compares it with FILE.hash: 0 all match,\n"
                               "      1 a frame differs, 2 no FILE.hash; --no-draw updates without drawing; --until-cleared\n"
-                              "      ends the run when its first stage is cleared (each clear says \"run: stage N cleared\");\n"
+                              "      ends the run once its first stage is cleared (\"run: stage N cleared\") and the next stage or\n"
+                              "      the game's end has begun;\n"
                               "      --stage-frames ends it once N stage frames have run",
                               &Run});
 

@@ -255,16 +255,27 @@ void RunDriver::WatchStage(uint64_t frame) {
     }
     auto manager = scene::GetSceneManager(game_);
     scene::game::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr;
-    const bool cleared = scene && scene->GetState() == scene::game::GameSceneTask::kStageCleared;
+    using GameScene = scene::game::GameSceneTask;
+    const bool cleared = scene && scene->GetState() == GameScene::kStageCleared;
     if (cleared && !clearSeen_) {
-        ++stagesCleared_;
-        std::printf("run: stage %d cleared at frame %llu\n",
-                    scene->GetGameContext() ? scene->GetGameContext()->currentStage : 0,
-                    static_cast<unsigned long long>(frame));
+        const int stageNumber = scene->GetGameContext() ? scene->GetGameContext()->currentStage : 0;
+        if (clearedStage_ == 0) clearedStage_ = stageNumber;
+        std::printf("run: stage %d cleared at frame %llu\n", stageNumber, static_cast<unsigned long long>(frame));
         std::fflush(stdout);
-        if (options_.untilCleared) qor::Game::Exit();
     }
     clearSeen_ = cleared;
+    // --until-cleared: on to where the clear leads, the next stage's first
+    // frame or the game's end, so the run shows the game going on.
+    if (!options_.untilCleared || clearedStage_ == 0 || cleared) return;
+    const game::StageContext* sc = stage ? stage->GetStageContext().get() : nullptr;
+    if (sc && sc->stage != clearedStage_ && sc->frameCounter >= 0) {
+        std::printf("run: stage %d began at frame %llu\n", sc->stage, static_cast<unsigned long long>(frame));
+        qor::Game::Exit();
+    } else if (!scene || scene->GetState() >= GameScene::kPushEnding || !scene::game::IsGameSceneStacked(game_)) {
+        std::printf("run: the game's end began at frame %llu\n", static_cast<unsigned long long>(frame));
+        qor::Game::Exit();
+    }
+    std::fflush(stdout);
 }
 
 bool RunDriver::ReadPlayfield(std::vector<uint8_t>* rgb) const {

@@ -47,7 +47,8 @@ struct RunOptions {
     bool hash = false;
     // False (--no-draw): frames update without drawing; nothing to show or shoot.
     bool draw = true;
-    // The run ends once the first stage it plays is cleared (--until-cleared),
+    // The run ends once the first stage it plays is cleared and the game has
+    // gone on to the next stage's first frame or to its end (--until-cleared),
     // or once this many stage frames have run (--stage-frames; 0: no bound).
     bool untilCleared = false;
     uint64_t stageFrames = 0;
@@ -82,8 +83,6 @@ public:
     // Frames at which the --new-game game entered and left the game scene (0: not yet).
     uint64_t GetGameStartFrame() const { return gameStartFrame_; }
     uint64_t GetGameLeftFrame() const { return gameLeftFrame_; }
-    // Stages the run has seen cleared.
-    int GetStagesCleared() const { return stagesCleared_; }
     // The playfield picture of the frame just drawn, as RGB rows.
     bool ReadPlayfield(std::vector<uint8_t>* rgb) const;
     bool Failed() const { return failed_; }
@@ -107,7 +106,7 @@ private:
     int32_t clockStageFrame_ = -1;
     int stageFramesRun_ = 0;
     bool clearSeen_ = false;
-    int stagesCleared_ = 0;
+    int32_t clearedStage_ = 0;  // the first stage cleared; 0 before
 };
 
 // The line an unpaced run ends with: how fast the steps went against real time.
