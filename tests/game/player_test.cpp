@@ -426,7 +426,9 @@ TEST(PlayerSounds, ABombItemOnAFullStockSoundsTwiceAndTheChargeSoundsOnceWhenRea
     ship.SetParam(game::GPARAM_EX_SHOT_PREPARED_FRAMES, 20);
     for (int frame = 1; frame <= 60; ++frame) {
         ship.Step();
-        if (frame == 19) EXPECT_EQ(charged->plays, 0);
+        if (frame == 19) {
+            EXPECT_EQ(charged->plays, 0);
+        }
     }
     EXPECT_EQ(charged->plays, 1);
 }
