@@ -17,6 +17,7 @@
 #include "engine/models/sa_model_data.h"
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
+#include "game/common/game_model.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_task.h"
 #include "game/stage_context.h"
@@ -34,13 +35,6 @@ constexpr int32_t kStrikeSteps = 4;
 
 // An angle in degrees as the engine's fixed units (32768 a half turn).
 uint32_t AngleUnits(int32_t degrees) { return static_cast<uint32_t>(static_cast<int32_t>(degrees * 32768 / 180)); }
-
-std::unique_ptr<qor::sa::SAModel> BuildModel(AppGame* app, const std::shared_ptr<qor::sa::SAModelData>& data) {
-    if (!app || !data || !app->GetTexAccessor()) return nullptr;
-    auto model = std::make_unique<qor::sa::SAModel>();
-    if (!model->SetData(app->GetTexAccessor(), data) || model->GetInstance()->GetNodeCount() <= 0) return nullptr;
-    return model;
-}
 
 // The length of motion 0, at least 1 so the clamps below always leave a
 // frame to reach; kDefaultCap without the model or the motion.
@@ -137,12 +131,12 @@ void AirCircleTask::Start() {
     }
     swordLevelCap_ = MotionCap(sword);
     hitCap_ = MotionCap(hit);
-    circleModel_ = BuildModel(app, circle);
+    circleModel_ = MakeModel(app, circle);
     Arm(circleModel_.get(), 2);
     for (int32_t i = 0; i < kMaxSwords; ++i) {
-        swordModels_[static_cast<size_t>(i)] = BuildModel(app, sword);
+        swordModels_[static_cast<size_t>(i)] = MakeModel(app, sword);
         Arm(swordModels_[static_cast<size_t>(i)].get(), 1);
-        hitModels_[static_cast<size_t>(i)] = BuildModel(app, hit);
+        hitModels_[static_cast<size_t>(i)] = MakeModel(app, hit);
         Arm(hitModels_[static_cast<size_t>(i)].get(), 1);
     }
 }

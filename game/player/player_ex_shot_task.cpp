@@ -6,12 +6,10 @@
 #include "app/sound_manager.h"
 #include "debug/hit_shape_overlay.h"
 #include "engine/content/content_manager.h"
-#include "engine/graphics/sprite_batch.h"
 #include "engine/models/content_reader_sa_model_data.h"
 #include "engine/models/sa_model.h"
 #include "engine/models/sa_model_data.h"
-#include "engine/models/sa_sprite_batch_sink.h"
-#include "engine/models/sa_tex_accessor.h"
+#include "game/common/game_model.h"
 #include "game/player/player_task.h"
 #include "game/state_hash.h"
 
@@ -24,15 +22,6 @@ constexpr float kLaunchAbove = 32.0f;
 // The shot's first step; each later one is a pixel longer.
 constexpr float kFirstStep = 5.0f;
 
-// A model of `data`, or null when it has no nodes to show.
-std::unique_ptr<qor::sa::SAModel> BuildModel(AppGame* app, std::shared_ptr<qor::sa::SAModelData> data) {
-    if (!app || !data || !app->GetTexAccessor()) return nullptr;
-    auto model = std::make_unique<qor::sa::SAModel>();
-    if (!model->SetData(app->GetTexAccessor(), std::move(data)) || model->GetInstance()->GetNodeCount() <= 0)
-        return nullptr;
-    return model;
-}
-
 }  // namespace
 
 PlayerExShotTask::PlayerExShotTask(AppGame* game, StageTask* stage, int32_t playerType)
@@ -43,7 +32,7 @@ PlayerExShotTask::~PlayerExShotTask() = default;
 void PlayerExShotTask::Start() {
     AppGame* app = GetAppGame();
     qor::content::ContentManager* content = app::GetContentManager(app);
-    if (content) model_ = BuildModel(app, content->Get<qor::sa::SAModelData>("eff006.sab"));
+    if (content) model_ = MakeModel(app, content->Get<qor::sa::SAModelData>("eff006.sab"));
     fireRequest_ = 0;
 }
 
@@ -85,13 +74,7 @@ void PlayerExShotTask::PushHitShape(debug::HitShapeOverlay& overlay) const {
 }
 
 void PlayerExShotTask::DrawModel() {
-    if (!active_ || !model_ || !model_->IsVisible()) return;
-    AppGame* app = GetAppGame();
-    qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(app);
-    if (!batch) return;
-    batch->Begin();
-    model_->Draw(app->GetModelSink(), nullptr);
-    batch->End();
+    if (active_) DrawModelPass(GetAppGame(), model_.get());
 }
 
 void PlayerExShotTask::HashState(StateHasher& h) const {
@@ -108,7 +91,7 @@ PlayerEffectTask::~PlayerEffectTask() = default;
 
 void PlayerEffectTask::Start() {
     RegisterDraw(kDrawKey);
-    model_ = BuildModel(GetAppGame(), data_);
+    model_ = MakeModel(GetAppGame(), data_);
     qor::sa::SAMotionHandle* motion = model_ ? model_->GetMotion(0) : nullptr;
     if (motion) {
         motion->SetActive(true);
@@ -137,13 +120,7 @@ void PlayerEffectTask::Update(qor::GameTime*) {
 }
 
 void PlayerEffectTask::Draw(qor::GameTime*, int relativeKey) {
-    if (relativeKey != kDrawKey || !model_ || !model_->IsVisible()) return;
-    AppGame* app = GetAppGame();
-    qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(app);
-    if (!batch) return;
-    batch->Begin();
-    model_->Draw(app->GetModelSink(), nullptr);
-    batch->End();
+    if (relativeKey == kDrawKey) DrawModelPass(GetAppGame(), model_.get());
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "game/bomb/excalibur_callback.h"
+#include "game/common/game_model.h"
 #include "game/game_context.h"
 #include "game/gem/gem_pickup.h"
 #include "game/player/air_circle_task.h"
@@ -86,13 +87,7 @@ void PlayerTask::Start() {
     RegisterDraw(kSpareKey);
     AppGame* app = GetAppGame();
     qor::content::ContentManager* content = app::GetContentManager(app);
-    std::shared_ptr<qor::sa::SAModelData> data;
-    if (content && app->GetTexAccessor()) data = content->Get<qor::sa::SAModelData>("player_01.sab");
-    if (data) {
-        auto model = std::make_unique<qor::sa::SAModel>();
-        if (model->SetData(app->GetTexAccessor(), data) && model->GetInstance()->GetNodeCount() > 0)
-            model_ = std::move(model);
-    }
+    if (content) model_ = MakeModel(app, content->Get<qor::sa::SAModelData>("player_01.sab"));
     if (model_) {
         for (int32_t m = 1; m <= 3; ++m)
             if (auto* motion = model_->GetMotion(m)) motion->SetActive(true);
@@ -121,11 +116,8 @@ void PlayerTask::Start() {
 std::unique_ptr<qor::sa::SAModel> PlayerTask::LoadModel(const char* name) {
     AppGame* app = GetAppGame();
     qor::content::ContentManager* content = app::GetContentManager(app);
-    if (!content || !app->GetTexAccessor()) return nullptr;
-    std::shared_ptr<qor::sa::SAModelData> data = content->Get<qor::sa::SAModelData>(name);
-    if (!data) return nullptr;
-    auto model = std::make_unique<qor::sa::SAModel>();
-    if (!model->SetData(app->GetTexAccessor(), data) || model->GetInstance()->GetNodeCount() == 0) return nullptr;
+    std::unique_ptr<qor::sa::SAModel> model = content ? MakeModel(app, content->Get<qor::sa::SAModelData>(name)) : nullptr;
+    if (!model) return nullptr;
     if (auto* motion = model->GetMotion(0)) motion->SetActive(true);
     model->SetVisible(false);
     return model;

@@ -61,14 +61,21 @@ std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t 
     return line;
 }
 
-bool StageHashLog::TakeLine(AppGame* game, std::string* line) {
+std::shared_ptr<game::StageTask> StageFrameWatch::Ran(AppGame* game) {
     auto stage = CurrentStage(game);
-    if (!stage || !stage->GetStageContext()) return false;
-    const game::StageContext& sc = *stage->GetStageContext();
-    if (sc.frameCounter < 0) return false;
-    if (stage_.lock() == stage && sc.frameCounter == frame_) return false;  // suspended this frame
+    if (!stage || !stage->GetStageContext()) return nullptr;
+    const int32_t counter = stage->GetStageContext()->frameCounter;
+    if (counter < 0) return nullptr;
+    if (stage_.lock() == stage && counter == frame_) return nullptr;  // suspended this frame
     stage_ = stage;
-    frame_ = sc.frameCounter;
+    frame_ = counter;
+    return stage;
+}
+
+bool StageHashLog::TakeLine(AppGame* game, std::string* line) {
+    auto stage = watch_.Ran(game);
+    if (!stage) return false;
+    const game::StageContext& sc = *stage->GetStageContext();
     game::StateHasher hasher;
     stage->HashState(hasher);
     const game::EnemyManagerTask* enemies = stage->GetEnemyManagerTask();

@@ -19,6 +19,19 @@ namespace tools::run {
 // The stage task of the game scene's game, if one is running.
 std::shared_ptr<game::StageTask> CurrentStage(AppGame* game);
 
+// Tells, after a frame, whether the game's stage ran a frame in it: its
+// frame counter moved, or another stage began. Frames the stage sat out
+// (the forced slowdown, a menu over the game) did not run one.
+class StageFrameWatch {
+public:
+    // The stage that ran a frame since the last call, or null.
+    std::shared_ptr<game::StageTask> Ran(AppGame* game);
+
+private:
+    std::weak_ptr<game::StageTask> stage_;
+    int32_t frame_ = -1;
+};
+
 // The state line of one stage frame, "hash STAGE FRAME HEX16 input=XX
 // enemies=N gems=G score=S lives=L bombs=B": stage, frame counter, the hash
 // of the stage's state (StageTask::HashState, FNV-1a 64), the game byte, the
@@ -35,8 +48,7 @@ public:
     bool TakeLine(AppGame* game, std::string* line);
 
 private:
-    std::weak_ptr<game::StageTask> stage_;
-    int32_t frame_ = -1;
+    StageFrameWatch watch_;
 };
 
 // Compares a playback's hash lines with the recorded ones, in order.

@@ -243,16 +243,12 @@ void RunDriver::AfterRender(uint64_t frame) {
 }
 
 void RunDriver::WatchStage(uint64_t frame) {
-    // A stage frame ran when the stage's counter moved (or a new stage began).
-    std::shared_ptr<game::StageTask> stage = CurrentStage(game_);
-    if (stage && stage->GetStageContext() && stage->GetStageContext()->frameCounter >= 0) {
-        const int32_t counter = stage->GetStageContext()->frameCounter;
-        if (clockStage_.lock() != stage || counter != clockStageFrame_) ++stageFramesRun_;
-        clockStage_ = stage;
-        clockStageFrame_ = counter;
+    if (stageFrames_.Ran(game_)) {
+        ++stageFramesRun_;
         if (options_.stageFrames != 0 && static_cast<uint64_t>(stageFramesRun_) >= options_.stageFrames)
             qor::Game::Exit();
     }
+    std::shared_ptr<game::StageTask> stage = CurrentStage(game_);
     auto manager = scene::GetSceneManager(game_);
     scene::game::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr;
     using GameScene = scene::game::GameSceneTask;

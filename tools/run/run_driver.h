@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app/framework.h"
+#include "tools/run/replay_session.h"
 
 class AppGame;
 namespace game {
@@ -12,8 +13,6 @@ class StageTask;
 }
 
 namespace tools::run {
-
-class ReplaySession;
 
 struct Screenshot {
     uint64_t frame = 0;  // counted from 1
@@ -102,8 +101,7 @@ private:
     uint64_t gameLeftFrame_ = 0;
     bool failed_ = false;
     std::shared_ptr<int> stageClock_;
-    std::weak_ptr<game::StageTask> clockStage_;
-    int32_t clockStageFrame_ = -1;
+    StageFrameWatch stageFrames_;
     int stageFramesRun_ = 0;
     bool clearSeen_ = false;
     int32_t clearedStage_ = 0;  // the first stage cleared; 0 before
