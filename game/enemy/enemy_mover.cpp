@@ -152,10 +152,11 @@ void EnemyMover::RampAngle(int32_t target, int32_t n, bool h) {
         return;
     }
     // The turn is spread over n frames in the unit the integration takes
-    // (degrees a frame); the heading lands on the target when the ramp ends.
+    // (degrees a frame). Nothing snaps the heading onto the target when the
+    // ramp ends: a turn toward the player during the ramp must stand, and
+    // the truncated steps leave it at most n units short.
     const int32_t diff = qor::math::HeadingDelta(angle_, target);
     BeginTimed(kAngleRamp, h, n);
-    rampTarget_ = target;
     angularSpeed_ = UnitsToDegrees(static_cast<float>(diff) / static_cast<float>(n));
     angularAcceleration_ = 0.0f;
     angularJerk_ = 0.0f;
@@ -276,10 +277,7 @@ void EnemyMover::AdvanceMovement() {
     if (mode_ == kPath) {
         if (pathModel_ && qor::sa::IsMotionFinished(pathModel_->GetMotion(0))) StopMovement();
     } else if (mode_ >= kFollow && mode_ <= kAngularAccelerationRamp) {
-        if (elapsed_ >= duration_) {
-            if (mode_ == kAngleRamp) angle_ = rampTarget_;
-            StopMovement();
-        }
+        if (elapsed_ >= duration_) StopMovement();
     }
 }
 

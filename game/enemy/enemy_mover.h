@@ -125,9 +125,6 @@ private:
     int32_t duration_ = 0;
     int32_t turnRate_ = 0;
     int32_t pathNode_ = 0;
-    // Where an angle ramp ends: the heading is set to it when the ramp's
-    // time is up, so truncated steps cannot leave it short.
-    int32_t rampTarget_ = 0;
     std::unique_ptr<qor::sa::SAModel> pathModel_;
     // The sine and cosine of the last heading integrated (none yet: past 0xFFFF).
     uint32_t sinCosHeading_ = 0x10000u;

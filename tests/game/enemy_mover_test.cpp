@@ -15,7 +15,6 @@ namespace {
 using game::EnemyMover;
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
-int32_t Low16(int32_t angle) { return static_cast<int32_t>(static_cast<uint32_t>(angle) & 0xFFFFu); }
 
 TEST(EnemyMover, ANewMoverStaysPutHeadingDown) {
     EnemyMover m(nullptr);
@@ -134,27 +133,27 @@ TEST(EnemyMover, RampsReachTheirTargetAndTheirRateOutlastsThem) {
     EXPECT_EQ(m.GetY(), -27.5f);
 }
 
-TEST(EnemyMover, AnAngleRampMeetsItsTargetAfterNFramesAndTurnsOn) {
+TEST(EnemyMover, AnAngleRampTurnsByItsTruncatedStepsAndTurnsOn) {
     // Golden: 0 -> 16384 (a quarter turn) over 30 frames at 2 pixels a frame.
     EnemyMover m(nullptr);
     m.RampAngle(0, 0, false);
     m.RampSpeed(false, 2.0f, 0);
     m.RampAngle(16384, 30, false);
     EXPECT_FLOAT_EQ(m.GetAngularSpeed(), 3.0f) << "degrees a frame, not 16-bit units";
-    for (int frame = 1; frame < 30; ++frame) {
+    for (int frame = 1; frame <= 30; ++frame) {
         m.Step();
         EXPECT_EQ(m.GetAngle(), 546 * frame) << "frame " << frame;
     }
-    m.Step();
-    EXPECT_EQ(m.GetAngle(), 16384) << "on the target when the ramp ends";
+    EXPECT_EQ(m.GetMode(), EnemyMover::kNone);
+    EXPECT_EQ(m.GetAngle(), 16380) << "nothing snaps the heading onto the target when the ramp ends";
     EXPECT_EQ(Bits(m.GetX()), 0x421cbb8au) << m.GetX();
     EXPECT_EQ(Bits(m.GetY()), 0x4214caedu) << m.GetY();
     m.Step();
-    EXPECT_EQ(m.GetAngle(), 16384 + 546) << "the angular speed stays after the ramp";
+    EXPECT_EQ(m.GetAngle(), 16380 + 546) << "the angular speed stays after the ramp";
 
     // Every ramp turns the shorter way (half a turn counts positive), by
-    // about |diff| / n units a frame (the last frame makes up what the
-    // truncated steps left, less than a unit a frame), and lands on its target.
+    // the truncation of |diff| / n units a frame, and ends short of its
+    // target by less than a unit a frame.
     struct Case {
         int32_t from, target, frames;
     } cases[] = {
@@ -166,7 +165,7 @@ TEST(EnemyMover, AnAngleRampMeetsItsTargetAfterNFramesAndTurnsOn) {
         r.RampAngle(c.from, 0, false);
         r.RampAngle(c.target, c.frames, false);
         const int32_t diff = qor::math::HeadingDelta(c.from, c.target);
-        const int32_t limit = std::abs(diff) / c.frames + c.frames;
+        const int32_t limit = std::abs(diff) / c.frames + 1;
         for (int frame = 1; frame <= c.frames; ++frame) {
             const int32_t before = r.GetAngle();
             r.Step();
@@ -174,7 +173,9 @@ TEST(EnemyMover, AnAngleRampMeetsItsTargetAfterNFramesAndTurnsOn) {
             EXPECT_LE(std::abs(turned), limit) << c.from << " -> " << c.target << ", frame " << frame;
             EXPECT_TRUE(turned == 0 || (turned > 0) == (diff > 0)) << c.from << " -> " << c.target;
         }
-        EXPECT_EQ(Low16(r.GetAngle()), Low16(c.target)) << c.from << " -> " << c.target;
+        const int32_t left = qor::math::HeadingDelta(r.GetAngle(), c.target);
+        EXPECT_TRUE(left == 0 || (left > 0) == (diff > 0)) << c.from << " -> " << c.target << ": overshot by " << left;
+        EXPECT_LT(std::abs(left), c.frames) << c.from << " -> " << c.target;
     }
 }
 
