@@ -29,12 +29,4 @@ BeamContact CutBeamWith(BeamRect* beam, const HitCircle& c) {
     return BeamContact::kCut;
 }
 
-bool CutBeam(BeamRect* beam, const HitCircle* shapes, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const BeamContact contact = CutBeamWith(beam, shapes[i]);
-        if (contact != BeamContact::kMiss) return contact == BeamContact::kCut;
-    }
-    return false;
-}
-
 }  // namespace game

@@ -30,6 +30,31 @@ BeamContact CutBeamWith(BeamRect* beam, const HitCircle& shape);
 // height becomes the distance from the base to the circle's lower edge
 // above the beam's nearest x, which is negative for a circle across the
 // base. Later shapes are not looked at. True when the beam was cut.
-bool CutBeam(BeamRect* beam, const HitCircle* shapes, int32_t count);
+// `shapes` hands its circles out in order as an enemy does:
+// GetHitShapeCount() and GetHitCircle(i).
+template <typename Shapes>
+bool CutBeam(BeamRect* beam, const Shapes& shapes) {
+    const int32_t count = shapes.GetHitShapeCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const HitCircle* shape = shapes.GetHitCircle(i);
+        if (!shape) continue;
+        const BeamContact contact = CutBeamWith(beam, *shape);
+        if (contact != BeamContact::kMiss) return contact == BeamContact::kCut;
+    }
+    return false;
+}
+
+// Circles in an array, handed out as an enemy hands out its shapes.
+struct HitCircleSpan {
+    const HitCircle* circles = nullptr;
+    int32_t count = 0;
+
+    int32_t GetHitShapeCount() const { return count; }
+    const HitCircle* GetHitCircle(int32_t i) const { return i >= 0 && i < count ? &circles[i] : nullptr; }
+};
+
+inline bool CutBeam(BeamRect* beam, const HitCircle* shapes, int32_t count) {
+    return CutBeam(beam, HitCircleSpan{shapes, count});
+}
 
 }  // namespace game

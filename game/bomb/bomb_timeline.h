@@ -55,18 +55,13 @@ public:
     int32_t GetDamage() const { return damage_; }
     const BeamRect& GetRect() const { return rect_; }
     int32_t GetPose() const { return pose_; }
-    // The collision manager's cut of one enemy's shapes: the beam's length
-    // follows the rectangle's new height. True when it was cut.
-    bool CutBy(const HitCircle* shapes, int32_t count) {
-        if (!CutBeam(&rect_, shapes, count)) return false;
+    // The collision manager's cut of one enemy's shapes (see CutBeam): the
+    // beam's length follows the rectangle's new height. True when it was cut.
+    template <typename Shapes>
+    bool CutBy(const Shapes& shapes) {
+        if (!CutBeam(&rect_, shapes)) return false;
         length_ = rect_.height;
         return true;
-    }
-    // The same, one shape at a time, for shapes not held in an array.
-    BeamContact CutWith(const HitCircle& shape) {
-        const BeamContact contact = CutBeamWith(&rect_, shape);
-        if (contact == BeamContact::kCut) length_ = rect_.height;
-        return contact;
     }
 
 private:

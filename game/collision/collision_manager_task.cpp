@@ -94,17 +94,7 @@ void CollisionManagerTask::CollideEnemies() {
                         if (!e.IsDead() && !e.IsPhaseEnded() && circle) circle->LockOnEnemy(e.GetTableIndex());
                     }
                 }
-                if (e.GetHitPoints() > 0 && bomb.IsBombing()) {
-                    // The first shape that meets the beam decides.
-                    const int32_t n = e.GetHitShapeCount();
-                    for (int32_t i = 0; i < n; ++i) {
-                        const HitCircle* shape = e.GetHitCircle(i);
-                        if (!shape) continue;
-                        const BeamContact contact = bomb.CutWith(*shape);
-                        if (contact == BeamContact::kCut) lastCut = &e;
-                        if (contact != BeamContact::kMiss) break;
-                    }
-                }
+                if (e.GetHitPoints() > 0 && bomb.IsBombing() && bomb.CutBy(e)) lastCut = &e;
                 if (circle && circle->GetStrikeDamage() > 0 && circle->GetTarget() == e.GetTableIndex() &&
                     !e.IsDead() && !e.IsPhaseEnded()) {
                     const HitCircle* first = e.GetHitShapeCount() > 0 ? e.GetHitCircle(0) : nullptr;

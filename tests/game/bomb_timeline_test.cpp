@@ -98,7 +98,7 @@ TEST(BombTimeline, TheBeamRisesFromTheShipAndTheWindUpLeavesTheEmptyRectangle) {
     // A shape whose lowest point is 90 up holds the beam there; the next
     // frame grows from it.
     const game::HitCircle enemy{1, -300.0f, 190.0f, 20.0f};
-    ASSERT_TRUE(bomb.CutBy(&enemy, 1));
+    ASSERT_TRUE(bomb.CutBy(game::HitCircleSpan{&enemy, 1}));
     EXPECT_EQ(bomb.GetLength(), 90.0f);
     EXPECT_EQ(bomb.GetRect().height, 90.0f);
     bomb.Update(false, p.context, params, 2, {-300.0f, 80.0f});

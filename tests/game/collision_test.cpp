@@ -205,28 +205,41 @@ void Bomb(Rig& rig, int frames) {
 }
 
 TEST(CollideBeam, TheLowestEnemyInTheBeamCutsItAndOnlyItBurns) {
+    // One body of radius 12 at the root; or a body of 7 at the root over a
+    // second one of 20 at the node 16 below it.
+    const char* const kOne = "hp=1000 model=\"enemy.sab\" shape=1,1,12";
+    const char* const kTwo = "hp=1000 model=\"enemy.sab\" shape=1,1,7 shape=2,1,20";
     const struct {
         const char* what;
-        float lowX, lowY, highY;  // enemies' centres, radius 12
-        float length;       // the beam after the cut
+        const char* type;
+        float lowX, lowY, highY;  // the enemies' roots
+        float length;             // the beam after the cut
         int32_t lowHp, highHp;
     } cases[] = {
         // The beam grew to 64 + 30 * 10 = 364 and reaches both.
-        {"two in the beam: the lower burns", 0.0f, 300.0f, 400.0f, 300.0f - 12.0f - 72.0f, 1000 - 38, 1000},
-        {"in list order the later, lower one cuts last", 0.0f, 400.0f, 250.0f, 250.0f - 12.0f - 72.0f, 1000, 1000 - 38},
-        {"out of reach: no cut, no burn", 0.0f, 600.0f, 700.0f, 364.0f, 1000, 1000},
+        {"two in the beam: the lower burns", kOne, 0.0f, 300.0f, 400.0f, 300.0f - 12.0f - 72.0f, 1000 - 38, 1000},
+        {"in list order the later, lower one cuts last", kOne, 0.0f, 400.0f, 250.0f, 250.0f - 12.0f - 72.0f, 1000,
+         1000 - 38},
+        {"out of reach: no cut, no burn", kOne, 0.0f, 600.0f, 700.0f, 364.0f, 1000, 1000},
         // A shape across the beam's base (beside the ship, not on it) cuts
         // it below 0 and still burns.
-        {"across the base: a negative cut", 30.0f, 70.0f, 700.0f, 70.0f - 12.0f - 72.0f, 1000 - 38, 1000},
+        {"across the base: a negative cut", kOne, 30.0f, 70.0f, 700.0f, 70.0f - 12.0f - 72.0f, 1000 - 38, 1000},
+        // The body, off the tip's corner (x -40..40, up to 436), meets the
+        // beam's box but not its chord; the shape below it would cut the
+        // beam, but the first shape in the way has decided.
+        {"a first shape in the box but off the chord hides the next", kTwo, 47.0f, 443.0f, 700.0f, 364.0f, 1000, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig rig("hp=1000 model=\"enemy.sab\" shape=1,1,12");
+        Rig rig(c.type);
         game::CollisionManagerTask* collision = Collision(rig.stage);
         ASSERT_TRUE(collision && rig.player);
         auto first = rig.stage.Spawn(0, {c.lowX, c.lowY});
         auto second = rig.stage.Spawn(0, {0.0f, c.highY});
         rig.stage.Frame();
+        if (first->GetHitShapeCount() == 2) {
+            ASSERT_EQ(first->GetHitCircle(1)->y, c.lowY - 16.0f);
+        }
         Bomb(rig, 10);
         ASSERT_TRUE(rig.player->IsBombing());
         ASSERT_EQ(rig.player->GetBomb().GetLength(), 364.0f);
