@@ -143,9 +143,13 @@ TEST(Stopwatch, FreshStopwatchReadsZeroAndMeasurementsContinue) {
     EXPECT_EQ(w.GetElapsed().ticks, first);  // stopped: frozen
     w.Start();
     EXPECT_GE(w.GetElapsed().ticks, first);  // continues where it stopped
+    // Restart measures from now: right after it the reading is below the
+    // 2 ms and more that had run up before.
     w.Restart();
+    const int64_t restarted = w.GetElapsed().ticks;
     EXPECT_TRUE(w.IsRunning());
-    EXPECT_LT(w.GetElapsed().ticks, first + 10'000'000);
+    EXPECT_GE(restarted, 0);
+    EXPECT_LT(restarted, first);
 }
 
 TEST(SystemUtil, GetFileNameTakesTextAfterLastSeparator) {

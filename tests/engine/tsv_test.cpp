@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <locale>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,11 +116,45 @@ TEST(TsvValueTest, NanConvertsAsFloatOnly) {
     EXPECT_EQ(map.Find(u"K")->flags, 1u);
 }
 
+// Switches the process to the first installed locale whose decimal point
+// is a comma, and back again.
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            try {
+                std::locale::global(std::locale(name));  // the C library's locale too
+            } catch (const std::runtime_error&) {
+                continue;
+            }
+            if (std::string(std::localeconv()->decimal_point) == ",") {
+                name_ = name;
+                return;
+            }
+            std::locale::global(saved_);
+        }
+    }
+    ~CommaDecimalLocale() { std::locale::global(saved_); }
+    const std::string& Name() const { return name_; }
+
+private:
+    std::locale saved_ = std::locale::global(std::locale::classic());
+    std::string name_;
+};
+
 TEST(TsvValueTest, ParsersDoNotDependOnTheCLocale) {
-    // Whatever the process locale says, '.' is the decimal point.
+    const CommaDecimalLocale comma;
+    if (comma.Name().empty())
+        GTEST_SKIP() << "no locale with a comma decimal point is installed (scripts/setup makes de_DE.UTF-8)";
+    ASSERT_EQ(std::strtod("3.25", nullptr), 3.0) << comma.Name() << " reads a point as the end of the number";
+    // The game's files have '.' as the decimal point whatever the locale.
     float f = 0;
     ASSERT_TRUE(qor::ParseFloat(u"3.25", 4, &f));
     EXPECT_EQ(f, 3.25f);
+    EXPECT_FALSE(qor::ParseFloat(u"3,25", 4, &f));
+    bool valid = false;
+    EXPECT_EQ(MapOf("K\t3.25").GetFloat(u"K", &valid), 3.25f);
+    EXPECT_TRUE(valid);
 }
 
 TEST(TsvMapTest, CrlfLineGivesKeyWithAllThreeValues) {
