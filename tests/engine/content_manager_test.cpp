@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/content/content_manager.h"
@@ -10,6 +14,7 @@
 #include "engine/content/param_map.h"
 #include "platform/system/native_thread.h"
 #include "tests/fixtures/content_fixtures.h"
+#include "tests/fixtures/sound_fixtures.h"
 #include "tools/content/archive_writer.h"
 #include "tools/file_bytes.h"
 
@@ -218,18 +223,48 @@ TEST(ContentManagerLifecycleTest, StartAndShutdownTwice) {
     EXPECT_FALSE(content.IsLoading());
 }
 
+// Plain heap blocks; each one the size of an entry or more is counted and
+// takes a while, as reading a large archive from a slow disk would.
+class SlowEntryAllocator : public nolt::IAllocator {
+public:
+    explicit SlowEntryAllocator(size_t entryBytes) : entryBytes_(entryBytes) {}
+    void* AllocateTagged(size_t size, uint32_t, uint32_t) override { return Allocate(size); }
+    void* Allocate(size_t size) override {
+        if (size >= entryBytes_) {
+            ++entries_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return std::malloc(size);
+    }
+    void Free(void* pointer) override { std::free(pointer); }
+    int Entries() const { return entries_; }
+
+private:
+    const size_t entryBytes_;
+    std::atomic<int> entries_{0};
+};
+
 TEST(ContentManagerLifecycleTest, ShutdownWhileLoadingJoinsTheLoader) {
+    constexpr int kEntries = 100;
+    constexpr size_t kEntryBytes = 32 * 1024;
     fixtures::TempDir dir;
     tools::ArchiveWriter writer;
-    for (int i = 0; i < 100; ++i) writer.Add("e" + std::to_string(i) + ".bin", std::string(32 * 1024, 'x'));
+    for (int i = 0; i < kEntries; ++i) writer.Add("e" + std::to_string(i) + ".bin", std::string(kEntryBytes, 'x'));
     ASSERT_TRUE(writer.WriteFile(dir.File("a.pac")));
-    ContentManager content(nullptr);
+    SlowEntryAllocator allocator(kEntryBytes);
+    ContentManager content(&allocator);
     ASSERT_TRUE(content.Start());
     ASSERT_TRUE(content.RegisterReader<qor::content::ContentReaderBinData>());
     ContentGroup group;
     group.Open();
     ASSERT_TRUE(content.LoadArchive(dir.File("a.pac"), &group));
+    // Once the loader is inside the archive.
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return allocator.Entries() > 0; }));
     EXPECT_TRUE(content.Shutdown());
+    EXPECT_LT(allocator.Entries(), kEntries) << "the loader stops at the entry it was reading";
+    const int read = allocator.Entries();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(allocator.Entries(), read) << "and it has been joined";
     group.Release();
 }
 
