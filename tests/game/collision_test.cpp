@@ -18,6 +18,8 @@
 #include "game/player/player_task.h"
 #include "game/player_context.h"
 #include "tests/fixtures/stage_enemies.h"
+#include "tests/frontend/sound_log.h"
+#include "tests/game/stage_rig.h"
 
 namespace {
 
@@ -169,13 +171,21 @@ TEST(CollideGround, TheGroundCircleSilencesSensorsOfKindZeroTypesOnly) {
 TEST(CollideBullets, TheBarrierErasesEveryBulletInsideAndTheShipDiesOnce) {
     for (bool invincible : {true, false}) {
         SCOPED_TRACE(invincible ? "invincible: the barrier" : "hittable: the tiny circle");
-        Rig rig("hp=100");
-        game::CollisionManagerTask* collision = Collision(rig.stage);
-        ASSERT_TRUE(collision && rig.player);
-        game::BulletManagerTask& bullets = rig.stage.Bullets();
-        rig.player->SetPosition(0.0f, 200.0f);
-        rig.player->SetInvincibleFrames(invincible ? 100 : 0);
-        rig.player->Update(nullptr);
+        // With sound services: the hit's sound tells each hit that counted.
+        stage_rig::StageRig rig(true);
+        rig.AddStageSource("[timeline]\nset 0\n  Nop\n");
+        game::StageTask* stage = rig.Start();
+        auto hitSound =
+            frontend_fixtures::CountingEffect::Register(rig.App().GetSoundManager(), game::PlayerTask::kSoundHit);
+        game::CollisionManagerTask* collision = nullptr;
+        for (const auto& child : stage->GetChildren())
+            if (auto* c = dynamic_cast<game::CollisionManagerTask*>(child.get())) collision = c;
+        game::PlayerTask* player = stage->GetPlayerTask();
+        ASSERT_TRUE(hitSound && collision && player && stage->GetBulletManager());
+        game::BulletManagerTask& bullets = *stage->GetBulletManager();
+        player->SetPosition(0.0f, 200.0f);
+        player->SetInvincibleFrames(invincible ? 100 : 0);
+        player->Update(nullptr);
         // Type 0 bullets (radius 6): on the ship, 20 off, 37 off (out of
         // the barrier's 32 + 6 ... just in at 37.9, out at 38.1).
         for (float dx : {0.0f, 0.0f, 20.0f, 37.9f, 38.1f}) bullets.Spawn({0, 0, 0.0f, 0.0f}, 0, {dx, 200.0f});
@@ -184,8 +194,11 @@ TEST(CollideBullets, TheBarrierErasesEveryBulletInsideAndTheShipDiesOnce) {
         bullets.GetList(0).Back().type = game::BulletManagerTask::kVanishLow;
         collision->CollideBullets();
         EXPECT_EQ(bullets.GetList(0).Size(), invincible ? 1u : 3u);
-        EXPECT_EQ(rig.player->IsDying(), !invincible);
+        EXPECT_EQ(player->IsDying(), !invincible);
         EXPECT_EQ(bullets.GetActiveCount(), static_cast<int32_t>(bullets.GetList(0).Size()));
+        // Three bullets on the tiny circle, one hit: the later ones find the
+        // ship already dying.
+        EXPECT_EQ(hitSound->plays, invincible ? 0 : 1);
     }
 }
 
