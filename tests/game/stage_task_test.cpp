@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "app/app_game.h"
+#include "app/param_table.h"
 #include "engine/audio/cue.h"
 #include "engine/input/input_manager.h"
 #include "game/game_base_task.h"
 #include "game/game_context.h"
+#include "game/player/player_task.h"
+#include "game/player_context.h"
 #include "game/stage_context.h"
 #include "game/stage_task.h"
 #include "game/state_hash.h"
@@ -102,14 +105,46 @@ TEST(StageTask, AStageRecordedWithoutFramesPlaysWithNoInput) {
 
 TEST(StageTask, ContinueTakenResumesPlayAndStageEndStays) {
     AppGame app;
+    app.BindParams(nullptr, nullptr, nullptr);
     game::GameContext context(&app);
     const StagesGoFirst stagesGoFirst(&app);
     context.Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
     auto stage = app.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app, &context));
+    game::PlayerTask* player = stage->GetPlayerTask();
+    game::PlayerContext& p = *context.GetPlayerContext();
+    ASSERT_TRUE(player);
     qor::GameTime t;
+    // The last life goes: the ship dies, is out, and the stage sees it.
+    p.lives = 1;
+    player->SetInvincibleFrames(0);
+    player->Hit();
+    for (int i = 0; i < 100 && !player->IsOut(); ++i) app.GetTaskManager()->Update(&t);
+    ASSERT_TRUE(player->IsOut());
+    app.GetTaskManager()->Update(&t);
+    ASSERT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlayerOut);
+    // The continue screen counts the continue and hands it back.
+    p.continueCount = 1;
+    p.score = p.highScore = 5000;
+    p.bombs = 0;
+    p.gemCounter = 40;
+    p.peakGemCounter = 60;
     stage->GetStageContext()->stageState = game::StageContext::kContinueTaken;
     app.GetTaskManager()->Update(&t);
     EXPECT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlaying);
+    EXPECT_EQ(p.continueCount, 2) << "the stage counts it once more";
+    EXPECT_EQ(p.score, 0u);
+    EXPECT_EQ(p.highScore, 5000u);
+    EXPECT_EQ(p.lives, app.GetGameParam(0, game::GPARAM_LIFE_COUNT));
+    EXPECT_EQ(p.bombs, app.GetGameParam(0, game::GPARAM_BOMB_COUNT));
+    EXPECT_EQ(p.gemCounter, 0);
+    EXPECT_EQ(p.peakGemCounter, 0);
+    // The ship is back where it starts, lifted onto the area's bottom edge,
+    // and its grace period has run one of its frames.
+    EXPECT_FALSE(player->IsOut());
+    EXPECT_FALSE(player->IsDying());
+    EXPECT_EQ(player->GetPosition().x, -120.0f);
+    EXPECT_EQ(player->GetPosition().y, 72.0f);
+    EXPECT_EQ(player->GetInvincibleFrames(), 240 - 1);
     stage->BeginStageEnd();
     app.GetTaskManager()->Update(&t);
     EXPECT_TRUE(stage->GetStageContext()->stageEnd);
