@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/models/sa_model.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_script_work.h"
 #include "game/enemy/enemy_task.h"
@@ -207,12 +208,35 @@ TEST(EnemyScript, WaitScreenInStopsTheThreadForOneFrameAtMost) {
     }
 }
 
+// Every motion clock and node of an enemy's model, as text.
+std::vector<std::string> ModelState(const game::EnemyTask& e) {
+    std::vector<std::string> out;
+    qor::sa::SAModelInstance* instance = e.GetModel() ? e.GetModel()->GetInstance() : nullptr;
+    if (!instance) return out;
+    for (int32_t m = 0; const qor::sa::SAMotionState* s = instance->GetMotionState(m); ++m)
+        out.push_back("motion " + std::to_string(m) + (s->active ? " on" : " off") + " speed " +
+                      std::to_string(s->speed) + " time " + std::to_string(s->time));
+    for (int32_t n = 0; n < instance->GetNodeCount(); ++n) {
+        const qor::sa::SANodeState* s = instance->GetNodeState(n);
+        out.push_back("node " + std::to_string(n) + " at " + std::to_string(s->x) + ", " + std::to_string(s->y) +
+                      " angle " + std::to_string(s->angle) + (s->visible ? " shown" : " hidden"));
+    }
+    return out;
+}
+
 TEST(EnemyScript, MotionsTheModelLacksDoNothing) {
-    EnemyStage stage(Source("main: SetActiveMotion 7 true\n SetMotionFrame 9 1\n SetMotionSpeed 100 2\n"
-                            " SetActiveMotion 1 true\n Wait 100\n End"));
-    auto e = stage.Spawn(0, {0.0f, 300.0f});
-    stage.Frame(2);
-    EXPECT_FALSE(e->qor::GameTask::IsDead());
+    // The model has motions 0 and 1; the script then goes on to switch 1 on.
+    auto run = [](const std::string& before) {
+        EnemyStage stage(Source("main: " + before + " SetActiveMotion 1 true\n Wait 100\n End"));
+        auto e = stage.Spawn(0, {0.0f, 300.0f});
+        stage.Frame(3);
+        return e ? ModelState(*e) : std::vector<std::string>{};
+    };
+    const std::vector<std::string> plain = run("");
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(run("SetActiveMotion 7 true\n SetMotionFrame 9 1\n SetMotionSpeed 100 2\n SetActiveMotion 2 false\n"
+                  " SetMotionFrame -1 5\n SetMotionSpeed -1 3\n"),
+              plain);
 }
 
 // Code the assembler refuses, patched into the stage file: each ends the
