@@ -120,11 +120,26 @@ TEST(OverlayWithoutDevice, DrawsNothingAndDoesNotFail) {
     HitShapeOverlay overlay(nullptr);
     overlay.Push({1, 0, 0, 1});
     overlay.Draw();
-    qor::graphics::GraphicsDevice graphics;  // no drawing device behind it
+    EXPECT_EQ(overlay.GetCircles().size(), 1u) << "kept, as after a draw";
+    // A graphics device with no drawing device behind it yet: nothing goes
+    // out and nothing is left waiting for the device to come.
+    platform::gfx::RecordingDevice device{480, 640};
+    qor::graphics::GraphicsDevice graphics;
     HitShapeOverlay second(&graphics);
     second.Push({1, 0, 0, 1});
     second.Draw();
-    SUCCEED();
+    graphics.SetDevice(&device);
+    graphics.OnResetDevice();
+    device.ClearCalls();
+    graphics.ApplyStates();
+    EXPECT_TRUE(device.CallsOf(Kind::DrawLineList).empty());
+    EXPECT_TRUE(device.CallsOf(Kind::SetFvf).empty());
+    // The circle is still there for the first draw that has a device.
+    second.Draw();
+    const auto draws = device.CallsOf(Kind::DrawLineList);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].lines.size(), 32u);
+    graphics.SetDevice(nullptr);
 }
 
 }  // namespace
