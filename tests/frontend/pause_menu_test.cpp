@@ -76,10 +76,14 @@ TEST_F(PauseMenu, TheOpeningStartDoesNotCloseItAndAnyLaterStartResumesAtOnce) {
     Open(false);
     auto task = Pause()->GetTask();
     ASSERT_TRUE(task);
-    EXPECT_EQ(task->GetTaskState().requested, InGameMenuTask::kMenu);
-    Press(kStart);  // still held from the opening press: the lock
+    // The frame of the opening press pushed the menu and ran its first
+    // update, the locked one, with START newly pressed.
+    ASSERT_EQ(task->GetTaskState().current, InGameMenuTask::kMenu);
+    ASSERT_EQ(task->GetTaskState().frames, 0);
+    ASSERT_TRUE(menu::IsTriggered(menu::button::kStart));
+    for (int i = 0; i < 5; ++i) Step();
     EXPECT_EQ(stack_.Top(), Pause());
-    Step();
+    EXPECT_EQ(task->GetTaskState().current, InGameMenuTask::kMenu);
     Press(kDown);
     Step();
     Press(kStart);  // over RESET: START is RESUME wherever the cursor is
