@@ -1,8 +1,10 @@
 // The ending: its model's first motion, START, a missing model, and
-// ending.pac going away while its music still fades.
+// ending.pac going away after its music has faded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -110,26 +112,48 @@ protected:
         std::filesystem::create_directories("content");
         ASSERT_TRUE(w.WriteFile("content/ending.pac"));
     }
-    void StepWithSound() {
-        device_.Mix(735);  // one frame of sound
-        Step();
-    }
-
     fixtures::ManualSoundDevice device_;
 };
 
-TEST_F(EndingArchive, GoesRightAfterTheFadeWhileItsMusicStillFades) {
+// The loudest sample of what played.
+int Peak(const std::vector<int16_t>& samples) {
+    int peak = 0;
+    for (int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
+}
+
+TEST_F(EndingArchive, GoesRightAfterThePictureFadeWithItsMusicFadedOutInHalfOfIt) {
     auto task = PushEnding();
     ASSERT_TRUE(task);
     EXPECT_TRUE(task->HasModel());
     ASSERT_TRUE(task->HasMusic());
-    for (int i = 0; i < 1000 && stack_.Contains(Scene()); ++i) StepWithSound();
+    // Each frame's sound, then its step; from `fadeFrom` on the frames play
+    // after the step that began the fade.
+    std::vector<int> peaks;
+    int fadeFrom = -1;
+    for (int i = 0; i < 1000 && stack_.Contains(Scene()); ++i) {
+        if (fadeFrom < 0 && task->GetTaskState().current == EndingTask::kFading) fadeFrom = i;
+        peaks.push_back(Peak(device_.Mix(735)));
+        Step();
+    }
     ASSERT_FALSE(stack_.Contains(Scene()));
+    ASSERT_GT(fadeFrom, 0);
+    EXPECT_GT(peaks[fadeFrom - 1], 4000) << "the piece plays until the fade";
+    // A stop with a fade of one second, which the voice updates (twice a
+    // step) run through in 30 frames: half the picture's fade.
+    for (int i = fadeFrom + 1; i < fadeFrom + 30; ++i) EXPECT_LT(peaks[i], peaks[i - 1]) << "frame " << i - fadeFrom;
+    EXPECT_GT(peaks[fadeFrom + 29], 0);
+    for (size_t i = fadeFrom + 30; i < peaks.size(); ++i) EXPECT_EQ(peaks[i], 0) << "frame " << i - fadeFrom;
+    EXPECT_EQ(static_cast<int>(peaks.size()) - fadeFrom, EndingTask::kFadeFrames + 3)
+        << "the picture's fade, the update that sees it end, the one that enters state 3 and the pop";
     task.reset();
     EXPECT_FALSE(content_->Get<qor::sa::SAModelData>(EndingTask::kModel)) << "ending.pac is unloaded";
     EXPECT_FALSE(app_.GetSoundManager()->GetCueByName(EndingTask::kMusic)) << "and its music unregistered";
-    // The voice of the piece plays its fade out on what it still holds.
-    for (int i = 0; i < 120; ++i) StepWithSound();
+    // The voice that played the piece stays silent on what it still holds.
+    for (int i = 0; i < 120; ++i) {
+        EXPECT_EQ(Peak(device_.Mix(735)), 0) << "frame " << i;
+        Step();
+    }
 }
 
 }  // namespace
