@@ -10,6 +10,7 @@
 #include "menu/menu_page.h"
 #include "platform/app/framework.h"
 #include "platform/input/key_codes.h"
+#include "scene/ending/ending_scene_task.h"
 #include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_manager.h"
@@ -19,7 +20,9 @@
 #include "scene/mode_select/mode_select_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
+#include "tests/fixtures/sab_fixture.h"
 #include "tests/frontend/main_menu_fixture.h"
+#include "tools/content/archive_writer.h"
 
 namespace {
 
@@ -65,13 +68,19 @@ TEST_F(MainMenu, GameFadesOutWithTheMusicAndLeavesResultOneForTheFlow) {
     ASSERT_EQ(State(), MainMenuTask::kMenu);
     run_->Frame();
     ASSERT_EQ(State(), MainMenuTask::kFadeOut);
-    run_->Frame();  // the stop takes effect at the next sound update
-    EXPECT_TRUE(Task()->GetMusic()->IsStopping() || Task()->GetMusic()->IsStopped());
-    int frames = 1;
+    // That update stopped the music with a fade of one second, which the
+    // voice updates (twice a step) run through in 30 frames. The handle is
+    // kept here past the task's own.
+    const qor::audio::CueHandle music = Task()->GetMusic();
+    ASSERT_TRUE(music);
+    int frames = 0, stopping = 0;
     while (Stacked() && frames < 200) {
         run_->Frame();
         ++frames;
+        stopping += music->IsStopping();
     }
+    EXPECT_EQ(stopping, 30);
+    EXPECT_TRUE(music->IsStopped());
     EXPECT_FALSE(Stacked());
     EXPECT_GE(frames, 60);
     EXPECT_LE(frames, 62);
@@ -183,14 +192,35 @@ TEST_F(MainMenu, TheDebugPageOnlyInDebugModeWhereAStageLeadsToModeSelectAtThatSt
 }
 
 TEST_F(MainMenu, TheEndingRunsOverTheMenuAndReturnsToIt) {
-    Start({.debugMode = true});
+    // content/ending.pac with a model whose motion plays once over 40 frames.
+    constexpr uint32_t kLength = 40;
+    tools::models::ModelDesc model = fixtures::models::FlatModel(1);
+    model.motions.push_back(fixtures::models::OneTrackMotion(kLength, qor::sa::kPlayOnce, 1, qor::sa::kChannelVisible,
+                                                             {{0, qor::sa::kInterpStep, 1, {}}}));
+    tools::ArchiveWriter archive;
+    archive.Add(scene::ending::EndingTask::kModel, fixtures::models::WriteModel(model));
+    Start({.debugMode = true, .files = {{"content/ending.pac", archive.Build()}}});
     Choose(6);
     Choose(5);  // ENDING
-    // Until the ending has its screen its scene pops at once.
-    ASSERT_TRUE(run_->RunUntil([this] { return State() == MainMenuTask::kFadeOut; }, 10));
+    auto* ending = run_->Scenes()->GetEndingScene();
+    ASSERT_TRUE(run_->RunUntil([&] { return run_->Top() == ending && ending->GetTask(); }, 300));
+    EXPECT_EQ(Scene()->GetState(), MainMenuSceneTask::kWaitEnding);
+    auto task = ending->GetTask();
+    EXPECT_TRUE(task->HasModel()) << "the scene loaded ending.pac";
+    // The motion plays to its end, then the picture fades.
+    int playing = 0, fading = 0;
+    for (int i = 0; i < 500 && run_->Stack()->Contains(ending); ++i) {
+        playing += task->GetTaskState().current == scene::ending::EndingTask::kPlaying;
+        fading += task->GetTaskState().current == scene::ending::EndingTask::kFading;
+        run_->Frame();
+    }
+    EXPECT_FALSE(run_->Stack()->Contains(ending));
+    EXPECT_EQ(playing, static_cast<int>(kLength) - 1);
+    EXPECT_EQ(fading, scene::ending::EndingTask::kFadeFrames + 1);
+    // The menu is on top again, on the page it was left on.
     ASSERT_TRUE(WaitForMenu());
+    EXPECT_EQ(run_->Top(), Scene());
     EXPECT_EQ(Scene()->GetState(), MainMenuSceneTask::kMenuShown);
-    EXPECT_TRUE(Stacked());
     EXPECT_EQ(Title(), u"DEBUG MENU");
 }
 
