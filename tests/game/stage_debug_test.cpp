@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_game.h"
+#include "app/param_table.h"
 #include "debug/debug_manager_task.h"
 #include "debug/hit_shape_overlay.h"
 #include "debug/profile_scope.h"
@@ -21,6 +22,7 @@
 #include "game/game_context.h"
 #include "game/gem/gem_manager_task.h"
 #include "game/item/item_task.h"
+#include "game/stage_context.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "platform/gfx/recording_device.h"
@@ -125,23 +127,61 @@ private:
     double total_ = 0.0;
 };
 
-std::shared_ptr<platform::input::ScriptedInput> PressD(int frame) {
+// A keyboard that holds `key` down from frame `frame` for `frames` frames
+// (none for frame -1).
+std::shared_ptr<platform::input::ScriptedInput> PressKey(int key, int frame, int frames = 1) {
     auto script = std::make_shared<platform::input::ScriptedInput>();
-    if (frame >= 0) script->HoldKey(frame, frame, platform::input::key::kD);
+    if (frame >= 0) script->HoldKey(frame, frame + frames - 1, key);
     return script;
 }
 
-TEST(StageHitShapes, KeyDSwitchesTheDisplayInDebugModeOnly) {
-    for (bool debugMode : {false, true}) {
-        SCOPED_TRACE(debugMode);
-        StageRun run(debugMode, PressD(1));
-        ASSERT_NE(run.Stage().GetHitShapeOverlay(), nullptr) << "the application has a graphics device";
-        run.Frame();
-        EXPECT_FALSE(run.Stage().IsHitShapeDisplayOn());
-        EXPECT_EQ(run.Stage().BeginHitShapes(), nullptr);
-        run.Frame();
-        EXPECT_EQ(run.Stage().IsHitShapeDisplayOn(), debugMode);
-        EXPECT_EQ(run.Stage().BeginHitShapes() != nullptr, debugMode);
+std::shared_ptr<platform::input::ScriptedInput> PressD(int frame) { return PressKey(platform::input::key::kD, frame); }
+
+// Everything the stage's debug keys change, as text.
+std::string DebugState(StageRun& run) {
+    const game::StageContext& sc = *run.Stage().GetStageContext();
+    const AppGame& app = run.App();
+    return "state " + std::to_string(sc.stageState) + (sc.stageEnd ? ", ending" : "") +
+           (run.Stage().IsHitShapeDisplayOn() ? ", shapes" : "") + (run.Stage().BeginHitShapes() ? " drawn" : "") +
+           (app.IsParamSet(game::PARAM_DEBUG_INVINCIBILITY) ? ", invincible" : "") +
+           (sc.halfSpeed ? ", half speed" : "") + ", enemy log " +
+           std::to_string(app.GetParam(game::PARAM_DEBUG_LOG_ENEMY_DATA_NO));
+}
+
+TEST(StageDebugKeys, EachKeyDoesItsOneThingInDebugModeAndNothingOutOfIt) {
+    namespace key = platform::input::key;
+    const struct {
+        const char* what;
+        int key;
+        int log;  // the enemy log number before the press
+        const char* after;
+    } cases[] = {
+        {"A: the player counts as out", key::kA, -1, "state 2, enemy log -1"},
+        {"S: the stage end begins", key::kS, -1, "state 1, ending, enemy log -1"},
+        {"D: the hit shapes show", key::kD, -1, "state 1, shapes drawn, enemy log -1"},
+        {"I: invincible", key::kI, -1, "state 1, invincible, enemy log -1"},
+        {"W: half speed", key::kW, -1, "state 1, half speed, enemy log -1"},
+        {"[ counts down", key::kLeftBracket, 3, "state 1, enemy log 2"},
+        {"[ down to -2", key::kLeftBracket, -1, "state 1, enemy log -2"},
+        {"[ not below -2", key::kLeftBracket, -2, "state 1, enemy log -2"},
+        {"[ leaves a number below -2 alone", key::kLeftBracket, -7, "state 1, enemy log -7"},
+        {"] counts up", key::kRightBracket, -2, "state 1, enemy log -1"},
+        {"] without a bound", key::kRightBracket, 100000, "state 1, enemy log 100001"},
+    };
+    for (const auto& c : cases) {
+        for (bool debugMode : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (debugMode ? ", debug mode" : ", out of debug mode"));
+            StageRun run(debugMode, PressKey(c.key, 1, 2));
+            run.App().SetDebugLogEnemyDataNo(c.log);
+            run.Frame();
+            const std::string before = DebugState(run);
+            ASSERT_EQ(before, "state 1, enemy log " + std::to_string(c.log));
+            run.Frame();
+            EXPECT_EQ(DebugState(run), debugMode ? c.after : before);
+            // Held down, it does not act again.
+            run.Frame();
+            EXPECT_EQ(DebugState(run), debugMode ? c.after : before);
+        }
     }
 }
 
