@@ -12,6 +12,7 @@
 
 #include "app/param_table.h"
 #include "engine/math/deterministic.h"
+#include "engine/models/sa_model.h"
 #include "game/collision/collision_manager_task.h"
 #include "game/game_context.h"
 #include "game/player/player_shot_manager_task.h"
@@ -38,9 +39,11 @@ uint32_t Bits(float f) {
 class Ship {
 public:
     // With `withSound` the app has its sound services, for tests that count
-    // the effects played.
-    explicit Ship(int32_t playerType = 0, bool withSound = false) : rig_(withSound) {
+    // the effects played; a ship model ("player_01.sab", described as text)
+    // needs them too.
+    explicit Ship(int32_t playerType = 0, bool withSound = false, const char* shipModel = nullptr) : rig_(withSound) {
         rig_.AddStageSource("[timeline]\nset 0\n Nop\n");
+        if (shipModel) rig_.AddModelText("player_01.sab", shipModel);
         rig_.App();
         stage_ = rig_.Start();
         context_ = stage_->GetGameContext()->GetPlayerContext();
@@ -172,6 +175,73 @@ TEST(PlayerUpdate, OneFrameCentresTheCirclesAndCountsItsClocks) {
     ship.P().SetInvincibleFrames(0);
     ship.Step();
     EXPECT_EQ(ship.P().GetFlashColour(), 0u) << "hittable";
+}
+
+// A ship whose right bank takes 3 frames of motion 5 and whose left bank 2
+// of motion 7; motions 1 to 3 are the layers, long loops that never wrap
+// here.
+const char* const kBankingShip = R"(node root
+node body parent=root
+motion rest length=1 mode=loop
+motion layer_a length=100 mode=loop
+motion layer_b length=100 mode=loop
+motion layer_c length=100 mode=loop
+motion level length=100 mode=loop
+motion bank_right length=3 mode=once
+motion full_right length=100 mode=loop
+motion bank_left length=2 mode=once
+motion full_left length=100 mode=loop
+)";
+
+TEST(PlayerBank, OneStepAFrameToTheLimitThenTheFullPoseAndBackWithTheLayersStillInPartialBanks) {
+    Ship ship(0, true, kBankingShip);
+    PlayerTask& p = ship.P();
+    ASSERT_TRUE(p.GetModel()) << "the ship's model was built";
+    EXPECT_EQ(p.GetRightBankLimit(), 3);
+    EXPECT_EQ(p.GetLeftBankLimit(), 2);
+    qor::sa::SAModelInstance& model = *p.GetModel()->GetInstance();
+    EXPECT_EQ(model.GetMotionState(5)->speed, 0.0f);
+    EXPECT_EQ(model.GetMotionState(7)->speed, 0.0f);
+    // After each update: the bank, the one pose on and its frame, and how
+    // far the layers moved.
+    float layer = model.GetMotionState(1)->time;
+    auto frame = [&](int32_t direction) {
+        ship.Step(direction);
+        std::string poses;
+        for (int32_t m = 4; m <= 8; ++m) {
+            const qor::sa::SAMotionState* state = model.GetMotionState(m);
+            if (state->active) poses += " pose " + std::to_string(m) + " at " + std::to_string(int(state->time));
+        }
+        const float now = model.GetMotionState(1)->time;
+        for (int32_t m : {2, 3}) EXPECT_EQ(model.GetMotionState(m)->time, now) << "the layers move together";
+        const std::string moved = now == layer ? "layers still" : now == layer + 1.0f ? "layers +1" : "layers jump";
+        layer = now;
+        return "bank " + std::to_string(p.GetBank()) + poses + ", " + moved;
+    };
+    std::vector<std::string> seen;
+    for (int32_t direction : {6, 6, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 5, 5, 5}) seen.push_back(frame(direction));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        // Right: motion 5 posed at bank - 1, then motion 6
+                        // from its first frame at the limit.
+                        "bank 1 pose 5 at 0, layers still",
+                        "bank 2 pose 5 at 1, layers still",
+                        "bank 3 pose 6 at 0, layers +1",
+                        "bank 3 pose 6 at 1, layers +1",
+                        "bank 3 pose 6 at 2, layers +1",
+                        // Let go: one step a frame back to level.
+                        "bank 2 pose 5 at 1, layers still",
+                        "bank 1 pose 5 at 0, layers still",
+                        "bank 0 pose 4 at 0, layers +1",
+                        "bank 0 pose 4 at 1, layers +1",
+                        // Left, to its own limit.
+                        "bank -1 pose 7 at 0, layers still",
+                        "bank -2 pose 8 at 0, layers +1",
+                        "bank -2 pose 8 at 1, layers +1",
+                        "bank -2 pose 8 at 2, layers +1",
+                        "bank -1 pose 7 at 0, layers still",
+                        "bank 0 pose 4 at 0, layers +1",
+                        "bank 0 pose 4 at 1, layers +1",
+                    }));
 }
 
 TEST(PlayerDying, SinksInBandsLosesALifeOnThe61stUpdateAndRespawns) {
