@@ -3,12 +3,17 @@
 // what is not there, and effects that could never end, end at once.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "engine/models/sa_model.h"
 #include "game/effect/effect_manager_task.h"
 #include "game/effect/sa_task.h"
+#include "game/enemy/enemy_manager_task.h"
+#include "game/enemy/enemy_task.h"
+#include "game/stage_data.h"
+#include "tests/fixtures/stage_enemies.h"
 #include "tests/game/stage_rig.h"
 
 namespace {
@@ -101,25 +106,54 @@ TEST_F(Effects, TheFirstTwoUpdatesShowFrameZeroThenTheMotionPlays) {
     }
 }
 
-TEST_F(Effects, TheOriginLandsOnThePlayfieldPosition) {
-    // An enemy's PlayEffect at a node at (0, 320) with offset (10, 20) asks
-    // for (10, 300): the screen point (250, 340).
-    auto effect = Create(3, 1, {10, 300}, {2, 0.5f});
-    rig_.Step(1);
-    const qor::sa::SANodeState* root = effect->GetModel()->GetInstance()->GetNodeState(0);
-    EXPECT_EQ(root->x, 250.0f);
-    EXPECT_EQ(-root->y, 340.0f);
-    EXPECT_EQ(root->scaleX, 2.0f);
-    EXPECT_EQ(root->scaleY, 0.5f);
-    EXPECT_EQ(effect->GetTransform().angle, 0u);
-}
-
 TEST_F(Effects, AModelWithoutAMotionZeroEndsAtOnce) {
     // It would never learn a length to end by, and every PlayEffect of it
     // would pile up another task.
     auto effect = Create(4, 3);
     ASSERT_TRUE(effect);
     EXPECT_EQ(UpdatesUntilDead(effect), 1);
+}
+
+// Where an effect's model lands once evaluated: its root on the screen
+// picture and its scale, for both callers. What each asks for (draw key,
+// repeats) is in the stage requests' table.
+TEST(EffectLanding, TheOriginLandsOnThePlayfieldPosition) {
+    StageRig rig(true);
+    rig.AddStageSource(
+        "[enemies]\ne hp=100 model=\"enemy.sab\"\n[spawns]\ns type=e main=m death=m\n"
+        "[code]\nm: Wait 1000\n End\n[timeline]\nset 0\n  PlayEffect 3 2\n");
+    rig.AddModel("enemy.sab", fixtures::EnemyModel());
+    rig.AddModelText("eff003.sab", EffectModel(10));
+    game::StageTask* stage = rig.Start();
+    EffectManagerTask* manager = stage->GetEffectManager();
+    ASSERT_TRUE(manager && stage->GetEnemyManagerTask());
+    // The enemy's body node sits on its root at (0, 320); the script's
+    // offset (10, 20) is turned to (10, -20).
+    const int32_t index =
+        stage->GetEnemyManagerTask()->CreateEnemy(stage->GetStageData()->GetSpawnRecord(0), {0.0f, 320.0f}, 0);
+    auto enemy = stage->GetEnemyManagerTask()->GetEnemy(index);
+    ASSERT_TRUE(enemy);
+    enemy->PlayEffectAtNode(10.0f, 20.0f, fixtures::kBodyNode, 3, 2.0f);
+    rig.Step(1);  // the timeline's PlayEffect, and a first update for both
+    ASSERT_EQ(manager->GetChildCount(), 2);
+    const struct {
+        const char* what;
+        float screenX, screenY, scale;
+    } cases[] = {
+        {"the enemy's, at (10, 300)", 250.0f, 340.0f, 2.0f},
+        {"the timeline's, at the playfield's centre (0, 320)", 240.0f, 320.0f, 1.0f},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        auto effect = std::static_pointer_cast<SATask>(manager->GetChildren()[i]);
+        ASSERT_TRUE(effect->GetModel());
+        const qor::sa::SANodeState* root = effect->GetModel()->GetInstance()->GetNodeState(0);
+        EXPECT_EQ(root->x, cases[i].screenX);
+        EXPECT_EQ(-root->y, cases[i].screenY) << "the model space draws a node at (x, -y)";
+        EXPECT_EQ(root->scaleX, cases[i].scale);
+        EXPECT_EQ(root->scaleY, cases[i].scale);
+        EXPECT_EQ(effect->GetTransform().angle, 0u);
+    }
 }
 
 class EffectsWithoutTextures : public Effects {
