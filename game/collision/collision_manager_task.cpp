@@ -94,6 +94,7 @@ void CollisionManagerTask::CollideEnemies() {
                         if (!e.IsDead() && !e.IsPhaseEnded() && circle) circle->LockOnEnemy(e.GetTableIndex());
                     }
                 }
+                // The first of its shapes in the beam's way decides.
                 if (e.GetHitPoints() > 0 && bomb.IsBombing() && bomb.CutBy(e)) lastCut = &e;
                 if (circle && circle->GetStrikeDamage() > 0 && circle->GetTarget() == e.GetTableIndex() &&
                     !e.IsDead() && !e.IsPhaseEnded()) {
