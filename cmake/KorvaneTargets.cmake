@@ -19,6 +19,15 @@ if(KORVANE_SANITIZE)
   set(KORVANE_REPLACE_NEW OFF CACHE BOOL "" FORCE)
 endif()
 
+if(KORVANE_TSAN)
+  # The loader, the music stream and the mixer run on threads of their own;
+  # the race detector watches what they share. It needs the runtime's
+  # allocator, as the other sanitizers do.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(KORVANE_REPLACE_NEW OFF CACHE BOOL "" FORCE)
+endif()
+
 if(KORVANE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
