@@ -52,9 +52,7 @@ public:
         // the game would run unseen for ever. Only a run that asks for one
         // by name (the tool, the tests) gets it.
         if (!DriverAsked(SDL_GetCurrentVideoDriver())) {
-            *error =
-                "no display was found (DISPLAY and WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER=offscreen runs "
-                "the game without one";
+            *error = DescribeMissingDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
             Quit();
             return false;
         }
@@ -344,5 +342,22 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+std::string DescribeMissingDisplay(const char* display, const char* waylandDisplay) {
+    const bool x = display && *display;
+    const bool wayland = waylandDisplay && *waylandDisplay;
+    std::string why;
+    if (x && wayland) {
+        why = "neither the X display DISPLAY=" + std::string(display) + " nor the Wayland display WAYLAND_DISPLAY=" +
+              waylandDisplay + " could be opened";
+    } else if (x) {
+        why = "the X display DISPLAY=" + std::string(display) + " could not be opened (is its server running?)";
+    } else if (wayland) {
+        why = "the Wayland display WAYLAND_DISPLAY=" + std::string(waylandDisplay) + " could not be opened";
+    } else {
+        why = "no display was found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    }
+    return why + "; SDL_VIDEODRIVER=offscreen runs the game without one";
+}
 
 }  // namespace platform::app
