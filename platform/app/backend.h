@@ -41,6 +41,9 @@ struct Event {
     EventType type = EventType::kOther;
     int width = 0;
     int height = 0;
+    // kToggleFullScreen: the key code (key_codes.h) of the press that asked
+    // for it; 0 when no key did.
+    int key = 0;
 };
 
 // The window system and drawing context under the framework. The SDL/OpenGL

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/input/held_back_keys.h"
+
 namespace platform::app {
 
 namespace {
@@ -169,6 +171,9 @@ void Framework::HandleEvent(const Event& event) {
             RequestQuit();
             break;
         case EventType::kToggleFullScreen:
+            // The press is the switch's, not the game's (RETURN would open a
+            // menu or choose in one).
+            if (event.key) platform::input::HoldBackUntilReleased(event.key);
             if (settings_.windowed)
                 ChangeDevice(false, fullScreenWidth_, fullScreenHeight_);
             else

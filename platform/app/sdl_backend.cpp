@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/gfx/gl_device.h"
+#include "platform/input/key_codes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVANE_LSAN 1
@@ -304,6 +305,7 @@ private:
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                     (e.key.keysym.mod & KMOD_ALT)) {
                     out->type = EventType::kToggleFullScreen;
+                    out->key = platform::input::KeyCodeFromSdlScancode(e.key.keysym.scancode);
                     return true;
                 }
                 return false;
