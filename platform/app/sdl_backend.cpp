@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/app/window_placement.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/input/key_codes.h"
 
@@ -98,6 +99,7 @@ public:
             *error = SDL_GetError();
             return false;
         }
+        Centre();
         return true;
     }
 
@@ -125,6 +127,8 @@ public:
         // does not.
         vsync_ = SDL_GL_SetSwapInterval(1) == 0;
         SDL_ShowWindow(window_);
+        // Shown, the window has its frame: centred again with it.
+        if (s->windowed) Centre();
         SDL_ShowCursor(s->windowed ? SDL_ENABLE : SDL_DISABLE);
         SDL_GL_GetDrawableSize(window_, &s->width, &s->height);
         return true;
@@ -135,7 +139,7 @@ public:
         if (s->windowed) {
             if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
             SDL_SetWindowSize(window_, s->width, s->height);
-            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED);
+            Centre();
         } else if (!EnterFullScreen(s)) {
             return false;
         }
@@ -279,6 +283,22 @@ private:
         if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
         if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return true;
         return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    }
+
+    // Centred on its display's usable area with its frame, its top-left
+    // corner on the screen however large it is.
+    void Centre() {
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0) display = 0;
+        SDL_Rect area = {};
+        if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return;
+        FrameBorders borders;
+        if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+            borders = {};
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        const ScreenPoint at = CentredWindowPosition({area.x, area.y, area.w, area.h}, width, height, borders);
+        SDL_SetWindowPosition(window_, at.x, at.y);
     }
 
     // The display mode closest to the wanted size at 60 Hz.
