@@ -18,8 +18,10 @@ void ApplyHeldBackKeys(uint8_t (&keys)[kKeyCount]) {
     if (g_heldBack.none()) return;
     for (size_t code = 0; code < g_heldBack.size(); ++code) {
         if (!g_heldBack.test(code)) continue;
-        if (keys[code] & 0x80) keys[code] = 0;
-        else g_heldBack.reset(code);
+        if (keys[code] & 0x80)
+            keys[code] = 0;
+        else
+            g_heldBack.reset(code);
     }
 }
 

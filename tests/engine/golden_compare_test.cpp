@@ -20,7 +20,8 @@ TEST(GoldenPicture, ADifferentPictureNamesTheGoldenAndHowToRewriteIt) {
         return p;
     }();
     const std::string said = fixtures::CompareWithGolden("blend_modes", 160, 96, magenta, 0, 0);
-    for (const char* words : {"pixels differ from", "golden/blend_modes.png", "blend_modes.actual.png", "KORVANE_UPDATE_GOLDEN=1"})
+    for (const char* words :
+         {"pixels differ from", "golden/blend_modes.png", "blend_modes.actual.png", "KORVANE_UPDATE_GOLDEN=1"})
         EXPECT_NE(said.find(words), std::string::npos) << words << "\n" << said;
     std::filesystem::remove("blend_modes.actual.png");
 }

@@ -20,8 +20,8 @@ TEST(DisplayError, ADisplayThatCannotBeOpenedIsNamed) {
     fs::create_directories(dir.File("game/content"));
     // A copy of its own: a failed start still writes its settings beside it.
     fs::copy_file(itest::BinaryDir() + "/korvane", dir.File("game/korvane"));
-    const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:987 '" +
-                                dir.File("game/korvane") + "' 2>&1";
+    const std::string command =
+        "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:987 '" + dir.File("game/korvane") + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string said;

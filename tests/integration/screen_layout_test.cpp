@@ -59,8 +59,10 @@ void AddText(std::vector<Box>* boxes, const std::string& what, const SpriteFont&
         if (end == std::u16string::npos) end = text.size();
         const float width = float(font.MeasureLine(text.data() + start, end - start));
         float left = x;
-        if (flags & qor::graphics::kTextCenter) left = x - width / 2;
-        else if (flags & qor::graphics::kTextRight) left = x - width;
+        if (flags & qor::graphics::kTextCenter)
+            left = x - width / 2;
+        else if (flags & qor::graphics::kTextRight)
+            left = x - width;
         if (width > 0) boxes->push_back({what, left, top, left + width, top + float(font.GetLineHeight())});
         top += float(font.GetLineHeight());
         start = end + 1;
@@ -77,7 +79,8 @@ protected:
         ASSERT_TRUE(content_->Start());
         RegisterContentReaders(*content_, &graphics_, &sound_);
         for (const char* pac : {"static.pac", "common.pac"})
-            ASSERT_TRUE(qor::content::LoadArchiveAndWait(*content_, itest::PrivateBuiltFile(std::string("content/") + pac)))
+            ASSERT_TRUE(
+                qor::content::LoadArchiveAndWait(*content_, itest::PrivateBuiltFile(std::string("content/") + pac)))
                 << pac;
         small_ = content_->Get<SpriteFont>("font0p.font");
         large_ = content_->Get<SpriteFont>("font2p.font");

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 using tools::texture::SvgCell;
 using tools::texture::SvgPicture;
 
-const fs::path kSysSvg = fs::path(__FILE__).parent_path().parent_path().parent_path() / "content-src" / "art" /
-                         "game" / "sys.svg";
+const fs::path kSysSvg =
+    fs::path(__FILE__).parent_path().parent_path().parent_path() / "content-src" / "art" / "game" / "sys.svg";
 
 // The longest run of lit rows in any one column of the cell: the digits'
 // face colour is near white, their shadow dark.
