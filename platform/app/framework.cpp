@@ -42,8 +42,10 @@ Framework::~Framework() { Shutdown(); }
 bool Framework::Init(Callbacks* callbacks) {
     callbacks_ = callbacks;
     if (initialised_) return true;
-    // A request left from an earlier run in this process must not end this one.
+    // A request left from an earlier run in this process must not end this
+    // one, nor a key it held back stay held back.
     g_quitRequested.store(false);
+    platform::input::ClearHeldBackKeys();
     std::string error;
     if (!backend_ || !backend_->Init(&error)) {
         if (backend_) backend_->ShowErrorBox("Korvane", "The window system could not be started: " + error);
