@@ -19,7 +19,7 @@ void PushStartTask::Draw(qor::GameTime*, int) {
     qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(GetAppGame());
     if (!IsLit() || !batch || !font_) return;
     batch->Begin();
-    batch->DrawText({240, 480, 0, 0}, font_.get(), app::GetText(GetAppGame(), u"PUSH_START_BUTTON_TEXT"), 0xFFFFFFFFu,
+    batch->DrawText({240, y_, 0, 0}, font_.get(), app::GetText(GetAppGame(), u"PUSH_START_BUTTON_TEXT"), 0xFFFFFFFFu,
                     qor::graphics::kTextCenter);
     batch->End();
 }

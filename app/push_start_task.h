@@ -8,14 +8,17 @@ class SpriteFont;
 }
 
 // The blinking "PUSH START" prompt of the title, the rankings and the
-// demonstration caption. The owner shows and hides it; while shown it blinks
-// with a period of 60 frames, lit in the second half, so it first lights 30
-// frames after it was shown.
+// demonstration caption, centred on the picture with its top at `y`. The
+// owner shows and hides it; while shown it blinks with a period of 60
+// frames, lit in the second half, so it first lights 30 frames after it was
+// shown.
 class PushStartTask : public AppGameTask {
 public:
     static constexpr int kPeriod = 60;
+    static constexpr float kTitleY = 480;
 
-    PushStartTask(AppGame* game, int drawKey) : AppGameTask("PushStartTask", game), drawKey_(drawKey) {}
+    PushStartTask(AppGame* game, int drawKey, float y = kTitleY)
+        : AppGameTask("PushStartTask", game), drawKey_(drawKey), y_(y) {}
     ~PushStartTask() override;
 
     void Start() override;
@@ -29,6 +32,7 @@ public:
 
 private:
     int drawKey_;
+    float y_;
     int blink_ = -1;
     bool visible_ = false;
     std::shared_ptr<qor::graphics::SpriteFont> font_;

@@ -18,6 +18,9 @@ foreach(pair "se000.txt:se000.wav" "se001.txt:se001.wav" "se002.txt:se002.wav")
   list(APPEND common_sounds ${KORVANE_GENERATED}/${out})
 endforeach()
 
+# The title's version text is the project's version.
+configure_file(${PROJECT_SOURCE_DIR}/content-src/static/text.tsv ${KORVANE_GENERATED}/text.tsv @ONLY)
+
 # The default content set.
 set(static_empty)
 if(KORVANE_DEBUG_CONTENT)
@@ -28,7 +31,7 @@ korvane_archive(static PACKED
   TSV content-src/static/params.tsv
       content-src/static/mode.default.tsv
       content-src/static/mode.ranker.tsv
-      content-src/static/text.tsv
+      ${KORVANE_GENERATED}/text.tsv
   FILES ${KORVANE_GENERATED}/white_texture.png
         ${KORVANE_GENERATED}/font0p.font
         ${KORVANE_GENERATED}/debugfont.font

@@ -69,6 +69,8 @@ function(korvane_test name dir label)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main korvane_newdelete)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
+  # Cases go by their names alone: a parameter printed as bytes into every
+  # name would bury the one that failed.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS ${label}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

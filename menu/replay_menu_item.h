@@ -22,9 +22,10 @@ public:
     int GetSlot() const { return slot_; }
     const replay::ReplayHeader* GetHeader() const { return header_; }
 
-    // Columns of the second line, from the item's x.
+    // Columns of the second line, from the item's x; items stand at x 48,
+    // so the date ends 32 pixels short of the picture's right edge.
     static constexpr float kScoreColumn = 240.0f;
-    static constexpr float kDateColumn = 424.0f;
+    static constexpr float kDateColumn = 400.0f;
 
 private:
     int slot_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/input/held_back_keys.h"
+
 namespace qor::input {
 namespace {
 
@@ -114,6 +116,7 @@ bool DirectInputManager::PollKeyboard() {
     if (!keyboard_) return false;
     uint8_t raw[pi::kKeyCount];
     if (keyboard_->GetState(raw) == pi::DeviceResult::kOk) {
+        pi::ApplyHeldBackKeys(raw);
         for (int i = 0; i < pi::kKeyCount; ++i) keyStates_[i] = (raw[i] & 0x80) ? 1 : 0;
         return true;
     }

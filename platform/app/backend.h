@@ -41,6 +41,9 @@ struct Event {
     EventType type = EventType::kOther;
     int width = 0;
     int height = 0;
+    // kToggleFullScreen: the key code (key_codes.h) of the press that asked
+    // for it; 0 when no key did.
+    int key = 0;
 };
 
 // The window system and drawing context under the framework. The SDL/OpenGL
@@ -52,14 +55,16 @@ public:
 
     virtual bool Init(std::string* error) = 0;
     virtual void Quit() = 0;
-    // At the system's default position; the client area is width x height.
+    // Centred on the display's usable area, its top-left corner on the
+    // screen (CentredWindowPosition); the client area is width x height.
     virtual bool CreateWindow(const std::string& title, int width, int height, std::string* error) = 0;
     virtual void DestroyWindow() = 0;
     // Creates the drawing context for the window in the requested mode; on
     // success `settings` holds the back buffer actually made.
     virtual bool CreateDevice(DeviceSettings* settings, std::string* error) = 0;
     // Switches between windowed and full screen or changes the size; on
-    // success `settings` holds the back buffer actually made.
+    // success `settings` holds the back buffer actually made. A window
+    // restored or resized is centred again.
     virtual bool ChangeDevice(DeviceSettings* settings) = 0;
     virtual void DestroyDevice() = 0;
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/input/held_back_keys.h"
+
 namespace platform::app {
 
 namespace {
@@ -40,8 +42,10 @@ Framework::~Framework() { Shutdown(); }
 bool Framework::Init(Callbacks* callbacks) {
     callbacks_ = callbacks;
     if (initialised_) return true;
-    // A request left from an earlier run in this process must not end this one.
+    // A request left from an earlier run in this process must not end this
+    // one, nor a key it held back stay held back.
     g_quitRequested.store(false);
+    platform::input::ClearHeldBackKeys();
     std::string error;
     if (!backend_ || !backend_->Init(&error)) {
         if (backend_) backend_->ShowErrorBox("Korvane", "The window system could not be started: " + error);
@@ -169,6 +173,9 @@ void Framework::HandleEvent(const Event& event) {
             RequestQuit();
             break;
         case EventType::kToggleFullScreen:
+            // The press is the switch's, not the game's (RETURN would open a
+            // menu or choose in one).
+            if (event.key) platform::input::HoldBackUntilReleased(event.key);
             if (settings_.windowed)
                 ChangeDevice(false, fullScreenWidth_, fullScreenHeight_);
             else

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/app/window_placement.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/input/key_codes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVANE_LSAN 1
@@ -52,9 +54,7 @@ public:
         // the game would run unseen for ever. Only a run that asks for one
         // by name (the tool, the tests) gets it.
         if (!DriverAsked(SDL_GetCurrentVideoDriver())) {
-            *error =
-                "no display was found (DISPLAY and WAYLAND_DISPLAY are not set); SDL_VIDEODRIVER=offscreen runs "
-                "the game without one";
+            *error = DescribeMissingDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
             Quit();
             return false;
         }
@@ -99,6 +99,7 @@ public:
             *error = SDL_GetError();
             return false;
         }
+        Centre();
         return true;
     }
 
@@ -126,6 +127,8 @@ public:
         // does not.
         vsync_ = SDL_GL_SetSwapInterval(1) == 0;
         SDL_ShowWindow(window_);
+        // Shown, the window has its frame: centred again with it.
+        if (s->windowed) Centre();
         SDL_ShowCursor(s->windowed ? SDL_ENABLE : SDL_DISABLE);
         SDL_GL_GetDrawableSize(window_, &s->width, &s->height);
         return true;
@@ -136,7 +139,7 @@ public:
         if (s->windowed) {
             if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
             SDL_SetWindowSize(window_, s->width, s->height);
-            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED);
+            Centre();
         } else if (!EnterFullScreen(s)) {
             return false;
         }
@@ -282,6 +285,22 @@ private:
         return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     }
 
+    // Centred on its display's usable area with its frame, its top-left
+    // corner on the screen however large it is.
+    void Centre() {
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0) display = 0;
+        SDL_Rect area = {};
+        if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return;
+        FrameBorders borders;
+        if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+            borders = {};
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        const ScreenPoint at = CentredWindowPosition({area.x, area.y, area.w, area.h}, width, height, borders);
+        SDL_SetWindowPosition(window_, at.x, at.y);
+    }
+
     // The display mode closest to the wanted size at 60 Hz.
     bool EnterFullScreen(DeviceSettings* s) {
         int display = SDL_GetWindowDisplayIndex(window_);
@@ -306,6 +325,7 @@ private:
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                     (e.key.keysym.mod & KMOD_ALT)) {
                     out->type = EventType::kToggleFullScreen;
+                    out->key = platform::input::KeyCodeFromSdlScancode(e.key.keysym.scancode);
                     return true;
                 }
                 return false;
@@ -344,5 +364,22 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+std::string DescribeMissingDisplay(const char* display, const char* waylandDisplay) {
+    const bool x = display && *display;
+    const bool wayland = waylandDisplay && *waylandDisplay;
+    std::string why;
+    if (x && wayland) {
+        why = "neither the X display DISPLAY=" + std::string(display) + " nor the Wayland display WAYLAND_DISPLAY=" +
+              waylandDisplay + " could be opened";
+    } else if (x) {
+        why = "the X display DISPLAY=" + std::string(display) + " could not be opened (is its server running?)";
+    } else if (wayland) {
+        why = "the Wayland display WAYLAND_DISPLAY=" + std::string(waylandDisplay) + " could not be opened";
+    } else {
+        why = "no display was found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    }
+    return why + "; SDL_VIDEODRIVER=offscreen runs the game without one";
+}
 
 }  // namespace platform::app

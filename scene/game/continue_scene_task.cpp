@@ -45,6 +45,8 @@ ContinueTask::~ContinueTask() = default;
 
 int ContinueTask::GetShownNumber() const { return std::min(countdown_ / kNumberFrames, 9); }
 
+std::string ContinueTask::GetQuestionText() const { return "CONTINUE? " + std::to_string(GetShownNumber()); }
+
 void ContinueTask::Start() {
     RegisterDraw(2);
     AppGame* game = GetAppGame();
@@ -122,10 +124,8 @@ void ContinueTask::Draw(qor::GameTime*, int) {
 }
 
 void ContinueTask::DrawCountdown(qor::graphics::SpriteBatch* batch) {
+    DrawCentred(batch, font_.get(), 296, GetQuestionText().c_str());
     char text[48];
-    // Spelled so on purpose: the screen has always read this way.
-    std::snprintf(text, sizeof text, "COUNTINUE? %d", GetShownNumber());
-    DrawCentred(batch, font_.get(), 296, text);
     std::snprintf(text, sizeof text, "CREDITS: %d", context_ ? context_->credits : 0);
     DrawCentred(batch, font_.get(), 560, text);
 }

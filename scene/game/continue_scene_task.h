@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "app/app_game_task.h"
 #include "app/scene_task.h"
@@ -45,8 +46,9 @@ public:
     const TaskState& GetTaskState() const { return state_; }
     int GetResult() const { return result_; }
     int GetCountdown() const { return countdown_; }
-    // The number the countdown shows.
+    // The number the countdown shows, and the question it stands in.
     int GetShownNumber() const;
+    std::string GetQuestionText() const;
 
 private:
     void UpdateCountdown();

@@ -31,7 +31,7 @@ void RankingTask::Start() {
     background_ = app::GetTexture(game, "ranking.png");
     small_ = app::GetSpriteFont(game, "font0p.font");
     large_ = app::GetSpriteFont(game, "font2p.font");
-    pushStart_ = AddChild(new PushStartTask(game, 1));
+    pushStart_ = AddChild(new PushStartTask(game, 1, kPromptTop));
     fadeIn_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeIn, 60, kBlack, false));
     fadeOut_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeOut, 60, kBlack, false));
 }
@@ -79,8 +79,9 @@ void RankingTask::Draw(qor::GameTime*, int) {
     batch->Begin();
     if (background_) batch->DrawAt(background_.get(), {0, 0}, &picture, kWhite);
     if (large_ && table_ >= 0 && table_ < 2) {
-        batch->DrawText({466, 74, 0, 0}, large_.get(), kTableTitles[table_], kTitleShadow, qor::graphics::kTextRight);
-        batch->DrawText({464, 72, 0, 0}, large_.get(), kTableTitles[table_], kWhite, qor::graphics::kTextRight);
+        const float x = kTitleRight, y = kTitleTop, d = kTitleShadowOffset;
+        batch->DrawText({x + d, y + d, 0, 0}, large_.get(), kTableTitles[table_], kTitleShadow, qor::graphics::kTextRight);
+        batch->DrawText({x, y, 0, 0}, large_.get(), kTableTitles[table_], kWhite, qor::graphics::kTextRight);
     }
     batch->End();
     for (const RankingRowLayout& row : LayoutRows())

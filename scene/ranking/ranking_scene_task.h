@@ -18,8 +18,16 @@ class Texture2D;
 namespace scene::ranking {
 
 // Where row `row` (0 to 4) of the table stands.
-inline constexpr float kFirstRowY = 104;
+inline constexpr float kFirstRowY = 112;
 inline constexpr float kRowStep = 96;
+// The table's title, right-aligned with the rows' right edge, between the
+// picture's header rule and the first row (its shadow two pixels lower
+// right), and the push-start prompt's top, below the last row and the
+// picture's foot line: nothing overlaps, nothing touches an edge.
+inline constexpr float kTitleRight = 428;
+inline constexpr float kTitleTop = 70;
+inline constexpr float kTitleShadowOffset = 2;
+inline constexpr float kPromptTop = 608;
 
 // One ranking table on ranking.png. States: 0 fading in, 1 showing,
 // 2 fading out, 3 done. With the countdown on it leaves by itself after

@@ -17,9 +17,9 @@ std::u16string Widen(const char* ascii) {
     return out;
 }
 
-// The right column of each line.
+// The right column of each line, as the replay lists have them.
 constexpr float kScoreColumn = 240;
-constexpr float kDateColumn = 424;
+constexpr float kDateColumn = 400;
 
 }  // namespace
 

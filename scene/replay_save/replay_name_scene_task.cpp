@@ -12,7 +12,6 @@ namespace scene::replay_save {
 
 namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr float kEntryX = 0, kEntryY = 104;
 }  // namespace
 
 void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTask* scene,

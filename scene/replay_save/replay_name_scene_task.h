@@ -20,6 +20,10 @@ namespace scene::replay_save {
 
 class ReplayNameSceneTask;
 
+// Where the entry being named stands on replay_name.png: inside its band,
+// clear of the picture's left edge.
+inline constexpr float kEntryX = 24, kEntryY = 104;
+
 // The replay being saved over replay_name.png with its name typed on the
 // grid; input from the first update and no fades (it cuts in over the slot
 // list and back). States: 1 typing,

@@ -14,6 +14,7 @@
 #include "engine/content/number_parse.h"
 #include "engine/content/param_map.h"
 #include "engine/content/tsv_reader.h"
+#include "tests/fixtures/case_name.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tools/content/packed_block_writer.h"
 
@@ -103,7 +104,7 @@ TEST_P(TsvValueTest, ConvertsLikeTheGamesConversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TsvValueTest, ::testing::ValuesIn(kValues),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return fixtures::SpeltCaseName(info.param.text); });
 
 TEST(TsvValueTest, NanConvertsAsFloatOnly) {
     Map map;
@@ -300,6 +301,6 @@ TEST_P(TsvStructureTest, SplitsRowsAndCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TsvStructureTest, ::testing::ValuesIn(kStructures),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return fixtures::SpeltCaseName(info.param.text); });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/screen_input.h"
 #include "scene/title/title_scene_task.h"
+#include "tests/fixtures/case_name.h"
 #include "tests/fixtures/replay_fixture.h"
 #include "tests/frontend/game_flow.h"
 
@@ -238,7 +239,8 @@ TEST_P(AttractCount, CountsOutsideOneToFiveAreHeldToThem) {
 
 INSTANTIATE_TEST_SUITE_P(Params, AttractCount,
                          ::testing::Values(CountCase{u"0", {1, 1, 1}}, CountCase{u"9", {1, 2, 3, 4, 5, 1}},
-                                           CountCase{u"2", {1, 2, 1}}));
+                                           CountCase{u"2", {1, 2, 1}}),
+                         [](const auto& info) { return "DemoPlayStages" + fixtures::SpeltCaseName(info.param.param); });
 
 TEST_F(Attract, AMissingDemonstrationGoesOnToTheNormalRanking) {
     AddDemonstration(1);

@@ -96,6 +96,15 @@ TEST_F(ContinueScreen, CountsDownFromNineAndTicksAtEveryNumber) {
     EXPECT_EQ(accept_->plays, 0);
 }
 
+// The question is spelt right in every number it shows.
+TEST_F(ContinueScreen, AsksToContinueWithTheNumberShown) {
+    OutOfLives(GameContext::kNormalPlay);
+    auto task = Task();
+    EXPECT_EQ(task->GetQuestionText(), "CONTINUE? 9");
+    while (task->GetShownNumber() > 0) Update(1u << scene::kShotButton);
+    EXPECT_EQ(task->GetQuestionText(), "CONTINUE? 0");
+}
+
 TEST_F(ContinueScreen, ShotSkipsTheRestOfTheNumberShown) {
     const struct {
         const char* what;

@@ -477,7 +477,7 @@ TEST_F(ReplaySlots, ASlotWithAReplayShowsTwoLinesOfItsSummary) {
     EXPECT_EQ(Narrow(texts[0].text), "No.01 ACE");
     EXPECT_EQ(Narrow(texts[1].text), "\n  W-Shot");
     EXPECT_EQ(Narrow(texts[2].text), "\n24/03/09");
-    EXPECT_FLOAT_EQ(texts[2].x, 48 + 424);
+    EXPECT_FLOAT_EQ(texts[2].x, 48 + 400);
     EXPECT_EQ(texts[2].flags, 2u);
     EXPECT_EQ(Narrow(texts[3].text), "\n   5000000000");  // all 64 bits
     EXPECT_FLOAT_EQ(texts[3].x, 48 + 240);

@@ -191,7 +191,7 @@ TEST(ReplayEntry, PrintsTheWholeScoreTheDateAndTheProgress) {
         EXPECT_EQ(entry.texts[0].text, c.first);
         EXPECT_EQ(entry.texts[1].text, u"\n  Score");
         EXPECT_EQ(entry.texts[2].text, c.dateText);
-        EXPECT_EQ(entry.texts[2].x, 424.0f);
+        EXPECT_EQ(entry.texts[2].x, 400.0f);
         EXPECT_EQ(entry.texts[3].text, c.scoreText);
         EXPECT_EQ(entry.texts[3].x, 240.0f);
         EXPECT_EQ(entry.texts[4].text, c.progressText);

@@ -229,7 +229,7 @@ TEST_F(Screen, RankingWithoutCountdownWaitsForADecidePressAndIgnoresOneDuringThe
     EXPECT_FALSE(ranking->IsTimedOut());
 }
 
-TEST_F(Screen, RankingRowsStandAt104Plus96PerRow) {
+TEST_F(Screen, RankingRowsStandAt112Plus96PerRow) {
     auto* ranking = manager_->GetRankingScene();
     stack_.Push(ranking);
     const auto rows = ranking->GetTask()->LayoutRows();
@@ -237,7 +237,7 @@ TEST_F(Screen, RankingRowsStandAt104Plus96PerRow) {
     for (int row = 0; row < 5; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(rows[row].panel.x, 51.0f);
-        EXPECT_EQ(rows[row].panel.y, 104.0f + 96.0f * static_cast<float>(row));
+        EXPECT_EQ(rows[row].panel.y, 112.0f + 96.0f * static_cast<float>(row));
         EXPECT_EQ(rows[row].color, 0xFFFFFFFFu);
     }
     EXPECT_EQ(rows[0].name.text, u"TOLV") << "the default table's first row";

@@ -168,6 +168,7 @@ TEST_P(BuiltDemonstration, VerifiesAgainstItsBuildTimeHashLines) {
     EXPECT_NE(out.find(" frames match"), std::string::npos) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Krv, BuiltDemonstration, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Krv, BuiltDemonstration, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "demo" + std::to_string(info.param); });
 
 }  // namespace

@@ -354,3 +354,31 @@ TEST(ContentBuildTest, TheAttractArchivesHoldTheirPicturesTheJingleAndTheDemonst
 }
 
 }  // namespace
+
+#include <cstdio>
+
+namespace {
+
+// One version, from one place: the title shows what --version says.
+TEST(ContentBuildTest, TheTitlesVersionTextIsTheGamesVersion) {
+    FILE* pipe = popen((kBin + "/korvane --version").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    ASSERT_TRUE(read);
+    std::string said = line;
+    ASSERT_EQ(said.rfind("korvane ", 0), 0u) << said;
+    const std::string version = said.substr(8, said.find_first_of("\r\n") - 8);
+    ASSERT_FALSE(version.empty());
+
+    qor::content::ContentManager content(nullptr);
+    ASSERT_TRUE(content.Start());
+    qor::content::RegisterCoreReaders(content);
+    const auto s = qor::content::LoadStaticContent(content, itest::PrivateBuiltFile("content/static.pac"));
+    ASSERT_TRUE(s.text && s.text->GetString(u"VERSION_TEXT"));
+    const std::u16string shown = s.text->GetString(u"VERSION_TEXT");
+    EXPECT_EQ(shown, fixtures::U16("Ver. " + version));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "engine/content/content_manager.h"
 #include "engine/graphics/content_readers.h"
 #include "engine/graphics/sprite_batch.h"
+#include "tests/fixtures/case_name.h"
 #include "tests/fixtures/content_fixtures.h"
 
 namespace {
@@ -115,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, Screen,
     ::testing::Values(ScreenCase{"WINDOW SCALE=100\r\n", 480, 640, 120, 80, 420, 580},
                       ScreenCase{"WINDOW SCALE=150\r\n", 720, 960, 180, 120, 630, 870},
-                      ScreenCase{"WINDOW SCALE=150\r\nWINDOW ROTATION=CLOCKWISE\r\n", 960, 720, 840, 180, 90, 630}));
+                      ScreenCase{"WINDOW SCALE=150\r\nWINDOW ROTATION=CLOCKWISE\r\n", 960, 720, 840, 180, 90, 630}),
+    [](const auto& info) { return fixtures::CaseName(info.param.settings); });
 
 }  // namespace

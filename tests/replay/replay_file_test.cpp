@@ -82,7 +82,7 @@ TEST(ReplayWriter, TheUnpackedFormMatchesTheGoldenFile) {
     }
     std::vector<uint8_t> golden;
     ASSERT_TRUE(tools::ReadFileBytes(path.string(), &golden)) << path;
-    EXPECT_EQ(file, golden);
+    EXPECT_EQ(file, golden) << "if the change of the format is meant, KORVANE_UPDATE_GOLDEN=1 rewrites " << path;
 
     // The golden file says, by the format's offsets:
     ASSERT_EQ(golden.size(), 112u + 144u + 112u + 16u);

@@ -78,6 +78,11 @@ int Run(const std::vector<std::string>& args) {
     return tools::cli::UsageError("model", "needs build IN.txt OUT.sab [--cells DIR] or dump IN.sab");
 }
 
-tools::cli::Registration reg({"model", "build IN.txt OUT.sab [--cells DIR] | dump IN.sab", &Run});
+tools::cli::Registration reg({"model",
+                              "build IN.txt OUT.sab [--cells DIR] | dump IN.sab\n"
+                              "      builds a model description (docs/model-description.md) or lists a model as one;\n"
+                              "      a `cells FILE` line reads FILE from DIR, by default the description's own folder\n"
+                              "      (the build keeps its cells files in build/content-generated/art/ARCHIVE/)",
+                              &Run});
 
 }  // namespace

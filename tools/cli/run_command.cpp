@@ -35,7 +35,8 @@ tools::cli::Registration reg({"run",
                               "      --verify plays FILE headless and unpaced and compares it with FILE.hash: 0 all match,\n"
                               "      1 a frame differs, 2 no FILE.hash; --no-draw updates without drawing; --until-cleared\n"
                               "      ends the run once its first stage is cleared (\"run: stage N cleared\") and the next stage or\n"
-                              "      the game's end has begun;\n"
+                              "      the game's end has begun, or when the ship loses its last life before that (\"run: the ship\n"
+                              "      lost its last life at stage frame N\");\n"
                               "      --stage-frames ends it once N stage frames have run",
                               &Run});
 

@@ -157,7 +157,7 @@ int RunSound(const std::vector<std::string>& args) {
 tools::cli::Registration reg(
     {"sound",
      "RECIPE OUT.wav|OUT.ogg | render IN.wav|IN.ogg OUT.wav [--volume 0..100] [--pan -100..100]\n"
-     "      synthesises a sound recipe, or plays a file through the game's readers and mixer\n"
+     "      synthesises a sound recipe (docs/sound-recipe.md), or plays a file through the game's readers and mixer\n"
      "      (as an effect or as music; --volume is the setting, 100 by default) and writes\n"
      "      what the sound device puts out: 44,100 Hz, 16-bit stereo",
      &RunSound});

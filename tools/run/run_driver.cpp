@@ -260,10 +260,20 @@ void RunDriver::WatchStage(uint64_t frame) {
         std::fflush(stdout);
     }
     clearSeen_ = cleared;
+    const game::StageContext* sc = stage ? stage->GetStageContext().get() : nullptr;
+    const bool out = sc && (sc->stageState == game::StageContext::kPlayerOut ||
+                            sc->stageState == game::StageContext::kWaitingForContinue);
+    if (out && !outSeen_) {
+        std::printf("run: the ship lost its last life at stage frame %d\n", sc->frameCounter);
+        std::fflush(stdout);
+        // Without a continue the stage cannot be cleared any more: a run
+        // that waits for the clear would wait on the end screens for ever.
+        if (options_.untilCleared && clearedStage_ == 0) qor::Game::Exit();
+    }
+    outSeen_ = out;
     // --until-cleared: on to where the clear leads, the next stage's first
     // frame or the game's end, so the run shows the game going on.
     if (!options_.untilCleared || clearedStage_ == 0 || cleared) return;
-    const game::StageContext* sc = stage ? stage->GetStageContext().get() : nullptr;
     if (sc && sc->stage != clearedStage_ && sc->frameCounter >= 0) {
         std::printf("run: stage %d began at frame %llu\n", sc->stage, static_cast<unsigned long long>(frame));
         qor::Game::Exit();

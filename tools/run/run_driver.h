@@ -47,8 +47,9 @@ struct RunOptions {
     // False (--no-draw): frames update without drawing; nothing to show or shoot.
     bool draw = true;
     // The run ends once the first stage it plays is cleared and the game has
-    // gone on to the next stage's first frame or to its end (--until-cleared),
-    // or once this many stage frames have run (--stage-frames; 0: no bound).
+    // gone on to the next stage's first frame or to its end, or before that
+    // once the ship loses its last life (--until-cleared), or once this many
+    // stage frames have run (--stage-frames; 0: no bound).
     bool untilCleared = false;
     uint64_t stageFrames = 0;
     // Stands in for the program's folder (the working directory, where
@@ -87,7 +88,8 @@ public:
     bool Failed() const { return failed_; }
 
 private:
-    // Counts the stage frames for the stage clock and reports stage clears.
+    // Counts the stage frames for the stage clock and reports stage clears
+    // and the loss of the last life.
     void WatchStage(uint64_t frame);
 
     AppGame* game_;
@@ -105,6 +107,7 @@ private:
     int stageFramesRun_ = 0;
     bool clearSeen_ = false;
     int32_t clearedStage_ = 0;  // the first stage cleared; 0 before
+    bool outSeen_ = false;      // the ship is out of lives in the stage watched
 };
 
 // The line an unpaced run ends with: how fast the steps went against real time.
