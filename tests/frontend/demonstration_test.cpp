@@ -92,17 +92,15 @@ TEST_F(Demonstration, AClearedStageHasOneDemoTaskWithItsOwnCountdown) {
     EXPECT_TRUE(stack_.Contains(Game()));
 }
 
-// Pinned: a countdown that starts at 0 or below never ends a demonstration;
-// only START does.
-TEST_F(Demonstration, ACountdownOfZeroOrLessNeverEndsIt) {
+// A countdown of 0 or below is no value the game plays with: the file's is
+// not taken, and the demonstration runs the built-in one.
+TEST_F(Demonstration, ACountdownOfZeroOrLessIsNotTaken) {
     for (const char16_t* frames : {u"0", u"-30"}) {
         SCOPED_TRACE(std::string(frames, frames + 2));
         Params({{u"PARAM_DEMO_PLAY_FRAMES_STAGE1", frames}});
         StartGame(GameContext::kDemonstration, 1);
-        for (int i = 0; i < 5000; ++i) Step();
         ASSERT_TRUE(Game()->GetDemoTask());
-        EXPECT_EQ(Game()->GetDemoTask()->GetTaskState().current, 0);
-        EXPECT_TRUE(stack_.Contains(Game()));
+        EXPECT_EQ(Game()->GetDemoTask()->GetCountdown(), 3600);
         while (stack_.Top() != base_.get()) stack_.Pop();
     }
 }

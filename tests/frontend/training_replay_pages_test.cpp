@@ -119,16 +119,21 @@ TEST_F(TrainingPage, StoredValuesTheListsNoLongerHoldShowTheFirstChoice) {
     EXPECT_EQ(s.trainingLives, 6);  // shown, not stored
 }
 
-TEST_F(TrainingPage, AListEmptiedByItsLimitShowsNothingAndStartKeepsTheStoredStage) {
+// A life limit of 0 leaves only INFINITY; a last stage outside 1 to 5 is
+// not taken, so the stages of the built-in limit stay.
+TEST_F(TrainingPage, ALifeListEmptiedByItsLimitOffersOnlyInfinityAndAStageLimitOutsideTheRangeIsNotTaken) {
     Open({.modeDefault = {{"GPARAM_LAST_STAGE", "0"}, {"GPARAM_MAX_LIFE_COUNT", "0"}},
           .modeRanker = {{"GPARAM_LAST_STAGE", "-3"}, {"GPARAM_MAX_LIFE_COUNT", "0"}}});
-    EXPECT_EQ(Shown()[1], "");
+    EXPECT_EQ(Shown()[1], "STAGE 1");
     EXPECT_EQ(Shown()[4], "INFINITY");  // the only life choice left
     Row(1);
     Right(3);
+    EXPECT_EQ(Shown()[1], "STAGE 4");
+    Right(3);
+    EXPECT_EQ(Shown()[1], "STAGE 5") << "five stages, the built-in last stage";
     Row(7);
     Tap(key::kZ);
-    EXPECT_EQ(run_->Settings().trainingStartStage, 1);
+    EXPECT_EQ(run_->Settings().trainingStartStage, 5);
     EXPECT_EQ(run_->Settings().trainingLives, TrainingMenuPage::kInfinity);
 }
 

@@ -212,6 +212,30 @@ TEST(CommandLine, ContentCheckNamesEveryRefusedEntryWithItsReason) {
     EXPECT_EQ(built.out.find("cannot use"), std::string::npos) << built.out;
 }
 
+// A parameter file's cell outside its row's range, or not a number, fails
+// the check naming the file, the row and the value; a row in range passes.
+TEST(CommandLine, ContentCheckRefusesParameterCellsTheGameDoesNotTake) {
+    fixtures::TempDir dir;
+    tools::ArchiveWriter writer;
+    writer.Add("params.tsv", fixtures::Utf16Tsv("NAME\tVALUE\nPARAM_MAX_ENEMY_COUNT\t0\n"
+                                                "PARAM_STAGE_END_WAIT_FRAMES\t524287\nPARAM_MAX_GEM_COUNT\t512\n"));
+    writer.Add("mode.default.tsv", fixtures::Utf16Tsv("NAME\tVALUE\nGPARAM_LIFE_COUNT\tnan\nGPARAM_CREDITS\t3\n"));
+    writer.Add("mode.ranker.tsv", fixtures::Utf16Tsv("NAME\tVALUE\nGPARAM_LAST_STAGE\tlast\n"));
+    ASSERT_TRUE(tools::WriteFileBytes(dir.File("static.pac"), writer.Build()));
+    const Result r = Shell(dir, "cd '" + dir.Path() + "' && " + Tool() + " content check static.pac");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    for (const char* line : {
+             "static.pac: params.tsv: PARAM_MAX_ENEMY_COUNT '0' lies outside 1024 to 65536; the game does not take it",
+             "static.pac: params.tsv: PARAM_STAGE_END_WAIT_FRAMES '524287' lies outside 0 to 3600",
+             "static.pac: mode.default.tsv: GPARAM_LIFE_COUNT 'nan' ",
+             "static.pac: mode.ranker.tsv: GPARAM_LAST_STAGE 'last' is not a number",
+             "static.pac: 3 entries, 4 the game cannot use",
+         })
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("PARAM_MAX_GEM_COUNT"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("GPARAM_CREDITS"), std::string::npos) << r.out;
+}
+
 // 44,100 Hz stereo frames of a WAV file the tool wrote.
 std::vector<int16_t> ReadRender(const std::string& path) {
     std::vector<uint8_t> bytes;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "engine/content/content_startup.h"
@@ -65,12 +66,17 @@ TEST(ContentBuildTest, ParameterFilesCarryTheBuiltInDefaults) {
         const game::ParamMap* map;
     } cases[] = {{game::PARAM_COUNT, game::GetParamDefinitions(), s.params.get()},
                  {game::GPARAM_COUNT, game::GetGameParamDefinitions(), s.modeDefault.get()}};
+    // The demonstrations show less of their stages than the built-in rows.
+    const std::map<int, int> shown = {{game::PARAM_DEMO_PLAY_FRAMES_STAGE1, 3000},
+                                      {game::PARAM_DEMO_PLAY_FRAMES_STAGE2, 1200},
+                                      {game::PARAM_DEMO_PLAY_FRAMES_STAGE3, 2400}};
     for (const Case& c : cases) {
         game::ParamVector bound;
         game::BuildParamVector(&bound, c.rows, c.defs, c.map);
         for (int i = 0; i < c.rows; ++i) {
             EXPECT_NE(c.map->Find(c.defs[i].name), nullptr) << "row " << i << " is listed";
-            EXPECT_EQ(bound.raw[i], c.defs[i].defaultRaw) << "row " << i;
+            const auto it = c.defs == game::GetParamDefinitions() ? shown.find(i) : shown.end();
+            EXPECT_EQ(bound.raw[i], it != shown.end() ? it->second * 4096 : c.defs[i].defaultRaw) << "row " << i;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_content.h"
+#include "app/param_table.h"
 #include "app/root/korvane_installer.h"
 #include "app/sound_manager.h"
 #include "engine/audio/audio_engine.h"
@@ -16,6 +17,7 @@
 #include "engine/content/archive_reader.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
+#include "engine/content/param_map.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/system/util.h"
 #include "platform/gfx/recording_device.h"
@@ -36,6 +38,30 @@ std::string Describe(const std::vector<Entry>& entries, size_t index) {
     const std::string& path = entries[index].path;
     if (qor::IsPrintableText(path)) return path;
     return "entry " + std::to_string(index) + (path.empty() ? " (no name)" : " \"" + qor::EscapeText(path) + "\"");
+}
+
+// The parameter files: each cell the game would not take for its row.
+template <class Line>
+int CheckParamTables(const qor::content::ContentManager& content, const Line& line) {
+    const struct {
+        const char* file;
+        const game::ParamDefinition* rows;
+        int32_t count;
+    } files[] = {
+        {"params.tsv", game::GetParamDefinitions(), game::PARAM_COUNT},
+        {"mode.default.tsv", game::GetGameParamDefinitions(), game::GPARAM_COUNT},
+        {"mode.ranker.tsv", game::GetGameParamDefinitions(), game::GPARAM_COUNT},
+    };
+    int refused = 0;
+    for (const auto& f : files) {
+        const auto map = content.Get<game::ParamMap>(f.file);
+        if (!map) continue;
+        for (const std::string& cell : game::DescribeRefusedParamCells(f.rows, f.count, *map)) {
+            line(std::string(f.file) + ": " + cell + "; the game does not take it");
+            ++refused;
+        }
+    }
+    return refused;
 }
 
 // Lines for one archive; the number of entries refused, or -1 when the
@@ -108,6 +134,7 @@ int CheckArchive(const std::string& path) {
             ++refused;
         });
         qor::content::LoadArchiveAndWait(content, path);
+        refused += CheckParamTables(content, line);
     }
     std::printf("%s: %d entries, %s\n", path.c_str(), list.GetCount(),
                 refused ? (std::to_string(refused) + " the game cannot use").c_str() : "every one usable");
