@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "menu/menu_item.h"
@@ -25,6 +26,8 @@ public:
     // Columns of the second line, from the item's x.
     static constexpr float kScoreColumn = 240.0f;
     static constexpr float kDateColumn = 424.0f;
+    // The score column's thirteen digits; a larger score shows as this.
+    static constexpr uint64_t kMostScoreShown = 9'999'999'999'999;
 
 private:
     int slot_;

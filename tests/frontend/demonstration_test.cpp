@@ -11,7 +11,10 @@
 #include "game/demo_title_task.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
+#include "replay/replay_data.h"
 #include "scene/game/game_scene_task.h"
+#include "tests/fixtures/bin_data_fixture.h"
+#include "tests/fixtures/replay_fixture.h"
 #include "tests/frontend/game_flow.h"
 
 namespace {
@@ -90,6 +93,23 @@ TEST_F(Demonstration, AClearedStageHasOneDemoTaskWithItsOwnCountdown) {
     for (int i = 0; i < 800; ++i) Step();
     EXPECT_EQ(demo->GetTaskState().current, 0) << "nothing fades stage 2 out";
     EXPECT_TRUE(stack_.Contains(Game()));
+}
+
+// A demonstration whose recording is shorter than its countdown ends with
+// its recording, as if its countdown had run out (not left with START).
+TEST_F(Demonstration, ADemonstrationEndsWithItsRecordedInput) {
+    using namespace fixtures;
+    auto replay = std::make_shared<replay::ReplayData>(*MakeBinData(
+        Concat({ReplayChunk("REP ", ReplayHeaderBytes({})),
+                ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .input = std::vector<uint8_t>(30, 0)})),
+                ReplayEndChunk()})));
+    ASSERT_TRUE(scene::game::StartReplay(Game()->GetGameContext(), GameContext::kDemonstration, 1, replay));
+    stack_.Push(Game());
+    ASSERT_GE(RunUntil([&] { return Stage() && Stage()->GetStageContext()->frameCounter >= 0; }), 0);
+    auto stage = Stage();
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 300), 0) << "not the 3600 frames of its countdown";
+    EXPECT_EQ(stage->GetStageContext()->frameCounter, 29);
+    EXPECT_EQ(Game()->GetResult(), scene::game::GameSceneTask::kNormalEnd);
 }
 
 // A countdown of 0 or below is no value the game plays with: the file's is

@@ -59,9 +59,10 @@ std::unique_ptr<ReplaySession> PrepareReplaySession(const RunOptions& options) {
     const std::string& playback = options.verifyPath.empty() ? options.replayPath : options.verifyPath;
     if (!playback.empty()) {
         setup.playback = replay::ReadReplayFile(playback);
-        const replay::ReplayHeader* header = setup.playback->GetHeader();
-        if (!header || !replay::IsPlayableHeader(*header)) {
-            std::fprintf(stderr, "run: %s is not a replay the game can play\n", playback.c_str());
+        const replay::StartFault fault = replay::CheckStart(setup.playback.get());
+        if (fault != replay::StartFault::kNone) {
+            std::fprintf(stderr, "run: %s cannot be played: it %s\n", playback.c_str(),
+                         replay::DescribeStartFault(fault));
             return nullptr;
         }
         if (!setup.playback->LoadStages())
