@@ -318,6 +318,24 @@ TEST_F(StageBuild, AStageIsAssembledAgainWhenAFileItIncludesChanges) {
     EXPECT_NE(log.find("stages/shared/bullets.txt:3: cannot read the included file"), std::string::npos) << log;
 }
 
+// A name no archive holds fails the content build, naming the stage file,
+// the missing name and the source line that gives it.
+TEST_F(StageBuild, AMisspeltModelNameFailsTheBuildNamingItsLine) {
+    fs::create_directories(tmp_.File("src/stages"));
+    Write("src/stages/stage01a.txt",
+          "[bullets]\nshot speed=2\n[enemies]\nsaucer hp=10 model=\"sacuer.sab\"\n[code]\nEnd\n");
+    std::string log;
+    EXPECT_NE(Build("", &log), 0);
+    EXPECT_NE(log.find("stage01a.bstg: model \"sacuer.sab\" (enemy type 0) is in none of stages.pac"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("src/stages/stage01a.txt:4)"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(tmp_.File("build/content/stages.pac"))) << "the refused archive is not left behind";
+
+    Rewrite("src/stages/stage01a.txt", "[bullets]\nshot speed=2\n[enemies]\nsaucer hp=10\n[code]\nEnd\n");
+    EXPECT_EQ(Build("", &log), 0) << log;
+}
+
 }  // namespace
 
 #include "engine/audio/sound_data.h"
