@@ -123,6 +123,25 @@ TEST(CommandLine, HelpVersionsAndUsageErrorsFollowTheConventions) {
     }
 }
 
+// A script the run cannot play is named once, with what is wrong in it.
+TEST(CommandLine, AnInputScriptTheRunRefusesIsNamedOnce) {
+    fixtures::TempDir dir;
+    const std::string bad = dir.File("bad.txt"), missing = dir.File("missing.txt");
+    std::ofstream(bad) << "0 Z\nfoo Z\n";
+    const struct {
+        std::string script;
+        std::string err;
+    } cases[] = {
+        {bad, "run: " + bad + ": line 2: bad frame range 'foo'\n"},
+        {missing, "run: cannot open '" + missing + "'\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Shell(dir, Tool() + " run --frames 1 --input '" + c.script + "'");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 std::vector<uint8_t> Wav(uint16_t tag, uint16_t channels, uint16_t bits) {
     return fixtures::RiffFile({{"fmt ", fixtures::FmtChunkData(tag, channels, 44100, bits)},
                                {"data", std::vector<uint8_t>(size_t(channels) * bits / 8 * 100)}});

@@ -313,7 +313,7 @@ int RunGame(const RunOptions& given) {
         tools::ScriptClock clock = tools::ScriptClock::kPolls;
         auto script = tools::LoadInputScript(options.inputScript, &error, &clock);
         if (!script) {
-            std::fprintf(stderr, "run: %s: %s\n", options.inputScript.c_str(), error.c_str());
+            std::fprintf(stderr, "run: %s\n", error.c_str());
             return 2;
         }
         if (clock == tools::ScriptClock::kStageFrames) {
