@@ -193,6 +193,7 @@ TEST(ParamTables, NamesAndDefaultsInRowOrder) {
             const game::ParamDefinition& d = t.definitions[i];
             EXPECT_EQ(Name(d), t.rows[i].name);
             EXPECT_EQ(d.defaultRaw, static_cast<int32_t>(t.rows[i].value * 4096));
+            EXPECT_LE(d.minRaw, d.maxRaw);
             EXPECT_TRUE(game::ParamInRange(d, d.defaultRaw)) << "the default is a value the game plays with";
         }
         EXPECT_EQ(Name(t.definitions[t.count]), t.sentinel);

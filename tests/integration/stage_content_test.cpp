@@ -1,8 +1,8 @@
 // The built stage files against the built archives: every name a stage file
 // refers to is found, through the game's own readers, in the archives loaded
-// while that stage plays (static, common, game and its stageNN). A stage
-// names only what it uses, so a stage still being written is checked for
-// what it has so far.
+// while that stage plays (static, common, game and its stageNN), as the
+// content check finds it. A stage names only what it uses, so a stage still
+// being written is checked for what it has so far.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,22 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app_content.h"
 #include "app/root/korvane_installer.h"
 #include "app/sound_manager.h"
-#include "engine/audio/audio_engine.h"
 #include "engine/content/archive_file_list.h"
 #include "engine/content/archive_reader.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
-#include "engine/graphics/content_readers.h"
-#include "engine/graphics/graphics_device.h"
-#include "engine/models/content_reader_sa_model_data.h"
-#include "engine/models/sa_model_data.h"
 #include "engine/system/util.h"
 #include "game/enemy_script_table.h"
 #include "game/stage_data.h"
-#include "platform/gfx/recording_device.h"
 #include "tests/integration/tool_root.h"
 #include "tools/file_bytes.h"
 #include "tools/run/content_check.h"
@@ -39,7 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace operand = game::operand;
 
 const std::string kContent = std::string(KORVANE_BINARY_DIR) + "/content/";
 constexpr int kStages = 5;
@@ -59,49 +51,25 @@ std::string StageArchive(int stage) {
 using tools::run::ReadStageNames;
 using tools::run::StageNames;
 
-// The archives of one stage loaded as the game loads them, through its own
-// readers, over a drawing device that decodes pictures and a sound manager
-// without a sound device.
+// The stage files of one stage archive, read by the game's stage reader.
 class StageArchives {
 public:
-    explicit StageArchives(int stage) : sound_(nullptr, &audio_) {
-        graphics_.SetDevice(&drawing_);
-        audio_.Initialize();
+    explicit StageArchives(int stage) {
         content_ = std::make_unique<qor::content::ContentManager>(nullptr);
         started_ = content_->Start();
-        RegisterContentReaders(*content_, &graphics_, &sound_);
         app_root::KorvaneInstaller().RegisterContentReaders(nullptr, content_.get());
-        for (const std::string& pac :
-             {std::string("static.pac"), std::string("common.pac"), std::string("game.pac"), StageArchive(stage)})
-            if (!qor::content::LoadArchiveAndWait(*content_, itest::PrivateBuiltFile("content/" + pac)))
-                missing_.push_back(pac);
+        loaded_ = qor::content::LoadArchiveAndWait(*content_, itest::PrivateBuiltFile("content/" + StageArchive(stage)));
     }
-    ~StageArchives() { content_.reset(); }
 
-    bool Ready() const { return started_ && missing_.empty(); }
+    bool Ready() const { return started_ && loaded_; }
     std::shared_ptr<game::StageData> Stage(const std::string& name) const {
         return content_->Get<game::StageData>(name.c_str());
     }
-    std::shared_ptr<qor::sa::SAModelData> Model(const std::string& name) const {
-        return content_->Get<qor::sa::SAModelData>(name.c_str());
-    }
-    bool HasTexture(const std::string& name) const {
-        return content_->Get<qor::graphics::Texture2D>(name.c_str()) != nullptr;
-    }
-    bool HasEffectSound(int32_t id) const { return audio_.GetBuffer(id) != nullptr; }
-    bool HasMusic(const std::string& name) {
-        const int id = sound_.GetSoundId(name.c_str());
-        return id >= 0 && audio_.GetBuffer(id) != nullptr;
-    }
 
 private:
-    platform::gfx::RecordingDevice drawing_;
-    qor::graphics::GraphicsDevice graphics_;
-    qor::audio::AudioEngine audio_;
-    SoundManager sound_;
     std::unique_ptr<qor::content::ContentManager> content_;
     bool started_ = false;
-    std::vector<std::string> missing_;
+    bool loaded_ = false;
 };
 
 // The check the content build runs, over the built stage archives and the
