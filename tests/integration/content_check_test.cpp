@@ -4,6 +4,7 @@
 // plays with holds, is named with where it comes from.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -159,6 +160,25 @@ TEST_F(ContentCheck, EachMissingOrDamagedThingIsNamedAndFailsTheCheck) {
                   std::string::npos)
             << "lines begin with the archive checked\n"
             << out;
+    }
+}
+
+// The build checks the stage archives side by side, each with the same
+// companions beside it: the game reads an archive for one reader at a time,
+// so each check reads copies of its own and finds every name.
+TEST_F(ContentCheck, ChecksSideBySideFindTheCompanionsTheyShare) {
+    std::string command = "cd '" + root_.Path().string() + "' && (";
+    for (int s = 1; s <= 5; ++s)
+        command += "'" + itest::BinaryDir() + "/korvane-tool' content check content/stage0" + std::to_string(s) +
+                   ".pac >out" + std::to_string(s) + ".txt 2>&1 & ";
+    command += "wait)";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int s = 1; s <= 5; ++s) {
+        std::string out;
+        ASSERT_TRUE(tools::ReadFileText((root_ / ("out" + std::to_string(s) + ".txt")).string(), &out));
+        EXPECT_NE(out.find("every one usable"), std::string::npos) << out;
+        EXPECT_EQ(out.find("missing"), std::string::npos) << out;
+        EXPECT_EQ(out.find("none of"), std::string::npos) << out;
     }
 }
 

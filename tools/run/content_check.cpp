@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/app_content.h"
 #include "app/param_table.h"
 #include "app/root/korvane_installer.h"
@@ -267,6 +269,37 @@ void CheckDemonstration(const std::string& file, const qor::BinData& bytes, Cont
     if (!data.GetSlot(k)) refuse("holds no stage " + std::to_string(k) + ", which it shows");
 }
 
+// The game opens an archive for one reader at a time, and the build checks
+// archives side by side that play with the same companions: each check
+// loads copies of its own, removed with it.
+class PrivateCopies {
+public:
+    PrivateCopies() {
+        static int made = 0;
+        std::error_code ec;
+        dir_ = fs::temp_directory_path(ec) /
+               ("korvane-check-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+        fs::remove_all(dir_, ec);
+        fs::create_directories(dir_, ec);
+    }
+    ~PrivateCopies() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    // The copy's path; empty when it could not be made.
+    std::string Of(const std::string& path) {
+        std::error_code ec;
+        const fs::path copy = dir_ / std::to_string(count_++) / fs::path(path).filename();
+        fs::create_directories(copy.parent_path(), ec);
+        if (!fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec)) return {};
+        return copy.string();
+    }
+
+private:
+    fs::path dir_;
+    int count_ = 0;
+};
+
 std::string ArchiveList(const std::string& path, const std::vector<std::string>& companions) {
     std::string list = fs::path(path).filename().string();
     for (size_t i = 0; i < companions.size(); ++i)
@@ -482,7 +515,9 @@ ContentReport CheckContentArchive(const std::string& path, const ContentCheckOpt
                                ": " + r.reason);
         ++report.refused;
     });
-    qor::content::LoadArchiveAndWait(content, path);
+    PrivateCopies copies;
+    const std::string own = copies.Of(path);
+    qor::content::LoadArchiveAndWait(content, own.empty() ? path : own);
     content.SetRefusalSink(nullptr);
     CheckParamTables(content, &report);
 
@@ -495,7 +530,8 @@ ContentReport CheckContentArchive(const std::string& path, const ContentCheckOpt
         std::error_code ec;
         const std::string beside = (fs::path(path).parent_path() / companion).string();
         if (found.empty() && fs::is_regular_file(beside, ec)) found = beside;
-        if (found.empty() || !qor::content::LoadArchiveAndWait(content, found)) {
+        const std::string copy = found.empty() ? std::string() : copies.Of(found);
+        if (copy.empty() || !qor::content::LoadArchiveAndWait(content, copy)) {
             report.lines.push_back("cannot check what its entries name: " + companion +
                                    " is not beside it nor given with --with");
             ++report.missing;
