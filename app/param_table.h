@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qor {
@@ -16,7 +17,13 @@ struct ParamDefinition {
     const char16_t* description;
     uint32_t type;  // 0 int, 2 real, 3 bool; documents the use only
     int32_t defaultRaw;
+    // The values the game plays with, both ends included: a cell outside
+    // them is not taken, as a cell that is not a number is not.
+    int32_t minRaw;
+    int32_t maxRaw;
 };
+
+inline bool ParamInRange(const ParamDefinition& row, int32_t raw) { return raw >= row.minRaw && raw <= row.maxRaw; }
 
 enum ParamType : uint32_t { kParamInt = 0, kParamReal = 2, kParamBool = 3 };
 
@@ -191,8 +198,17 @@ struct ParamVector {
 // behaviour.
 int32_t RawFromReal(float value);
 
+// A file's value for a row is taken when its cell reads as a number (a
+// float first, an int second) inside the row's range; otherwise the row
+// keeps its default (Build) or the value it had (Overlay).
 bool BuildParamVector(ParamVector* vector, int32_t rowCount, const ParamDefinition* definitions, const ParamMap* map);
 bool OverlayParamVector(ParamVector* vector, const ParamMap* map);
+// One line per row of the table whose cell the game does not take, naming
+// the row, the cell and why ("PARAM_MAX_ENEMY_COUNT 0 lies outside 1024 to
+// 65536"); empty when every cell is taken.
+std::vector<std::string> DescribeRefusedParamCells(const ParamDefinition* definitions, int32_t rowCount,
+                                                   const ParamMap& map);
+
 // raw >> 12; 0 for a row the vector does not have.
 int32_t ParamValue(const ParamVector& vector, int32_t row);
 float ParamValueReal(const ParamVector& vector, int32_t row);

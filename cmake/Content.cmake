@@ -37,7 +37,7 @@ korvane_archive(static PACKED
         ${KORVANE_GENERATED}/debugfont.font
   ${static_empty})
 
-korvane_archive(common PACKED
+korvane_archive(common PACKED CHECK_WITH static
   FILES ${KORVANE_GENERATED}/font2p.font ${common_sounds})
 # The rankings' backdrop and row panel (the hub and the main menu show them),
 # the main menu's backdrop, and mode select's pictures and model.
@@ -51,7 +51,7 @@ korvane_music(common title)
 # The game archive (gameplay content joins it as it is made: the bullets'
 # sheet among its pictures), and one archive per stage: its NORMAL and RANKER
 # stage files, its pictures (the title card among them) and its models.
-korvane_archive(game PACKED)
+korvane_archive(game PACKED CHECK_WITH static common)
 korvane_textures(game)
 # The in-game display's models, and the ship's, which reads the cells of
 # player01.svg.
@@ -90,7 +90,7 @@ endforeach()
 korvane_archive_add(game FILES ${ex_sounds})
 foreach(n 1 2 3 4 5)
   set(nn 0${n})
-  korvane_archive(stage${nn} PACKED)
+  korvane_archive(stage${nn} PACKED CHECK_WITH static common game)
   korvane_stages(stage${nn} ${KORVANE_CONTENT_SRC}/stages/stage${nn}a.txt ${KORVANE_CONTENT_SRC}/stages/stage${nn}b.txt)
   korvane_textures(stage${nn})
   korvane_music(stage${nn} stage${nn}_)
@@ -102,14 +102,14 @@ endforeach()
 # The attract loop: the logo, its jingle, the title and the demonstrations,
 # which the game records over the archives above.
 include(${CMAKE_CURRENT_LIST_DIR}/Demonstrations.cmake)
-korvane_archive(advertise PACKED)
+korvane_archive(advertise PACKED CHECK_WITH static)
 korvane_textures(advertise logo title)
 korvane_music(advertise tolv)
 korvane_demonstrations(advertise COUNT 3
   READS static common game stage01 stage02 stage03 stage04 stage05)
 
 # The ending after the last stage: its model, the model's picture and its music.
-korvane_archive(ending PACKED)
+korvane_archive(ending PACKED CHECK_WITH static common)
 korvane_textures(ending)
 korvane_models(ending)
 korvane_music(ending ending_)

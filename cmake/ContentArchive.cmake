@@ -1,7 +1,8 @@
 # Stages one archive afresh, packs it and checks it (run by the rule
 # korvane_archive makes).
-# In: TOOL, OUT, STAGE, FLAG, and '|'-separated TSV, FILES, DIRS, EMPTY.
-foreach(kind TSV FILES DIRS EMPTY)
+# In: TOOL, OUT, STAGE, FLAG, and '|'-separated TSV, FILES, DIRS, EMPTY,
+# WITH (the archives it plays with) and SOURCES (the stage sources' folders).
+foreach(kind TSV FILES DIRS EMPTY WITH SOURCES)
   string(REPLACE "|" ";" ${kind} "${${kind}}")
 endforeach()
 
@@ -31,10 +32,22 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot pack ${OUT}")
 endif()
 
-# Every entry through the game's own readers: a file the game would refuse
+# Every entry through the game's own readers, the entries the game fetches
+# from it by name, and every name its entries give, against the archives it
+# plays with: a file the game would refuse, or a name it would not find,
 # fails the build here, with why, instead of loading as nothing in play.
-execute_process(COMMAND ${TOOL} content check ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE report)
+set(check_args)
+foreach(other IN LISTS WITH)
+  list(APPEND check_args --with ${other})
+endforeach()
+foreach(dir IN LISTS SOURCES)
+  list(APPEND check_args --sources ${dir})
+endforeach()
+execute_process(COMMAND ${TOOL} content check ${OUT} ${check_args}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE report)
 if(NOT rc EQUAL 0)
   file(REMOVE ${OUT})
-  message(FATAL_ERROR "${OUT} holds entries the game cannot use:\n${report}")
+  # The lines as the check wrote them, one per fault, before the error.
+  message(NOTICE "${report}")
+  message(FATAL_ERROR "${OUT} holds entries the game cannot use or names what it would not find (above)")
 endif()

@@ -8,7 +8,10 @@
 #   [DIRS folders...]     generated folders whose whole contents join the archive,
 #                         sub-folders kept as name prefixes ("tex/title.png")
 #   [DEPENDS items...]    files or targets that make those folders
-#   [EMPTY names...]      empty entries with these names)
+#   [EMPTY names...]      empty entries with these names
+#   [CHECK_WITH names...] the archives this one plays with (static, common,
+#                         game): built first, so the check finds every name
+#                         the archive's entries give in them)
 #
 # makes ${CMAKE_BINARY_DIR}/content/NAME.pac. The archive is staged afresh
 # in ${CMAKE_BINARY_DIR}/content-stage/NAME/ on every rebuild, so nothing
@@ -27,8 +30,11 @@ set(KORVANE_CONTENT_STAGE ${CMAKE_BINARY_DIR}/content-stage)
 add_custom_target(content ALL)
 
 function(korvane_archive_add name)
-  cmake_parse_arguments(A "PACKED" "" "TSV;FILES;DIRS;DEPENDS;EMPTY" ${ARGN})
+  cmake_parse_arguments(A "PACKED" "" "TSV;FILES;DIRS;DEPENDS;EMPTY;CHECK_WITH" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY KORVANE_ARCHIVES ${name})
+  foreach(other IN LISTS A_CHECK_WITH)
+    set_property(GLOBAL APPEND PROPERTY KORVANE_ARCHIVE_${name}_CHECK_WITH ${KORVANE_CONTENT_DIR}/${other}.pac)
+  endforeach()
   foreach(kind TSV FILES DIRS DEPENDS EMPTY)
     set(items)
     foreach(item IN LISTS A_${kind})
@@ -53,9 +59,12 @@ function(korvane_content_finish)
   get_property(archives GLOBAL PROPERTY KORVANE_ARCHIVES)
   list(REMOVE_DUPLICATES archives)
   foreach(name IN LISTS archives)
-    foreach(kind TSV FILES DIRS DEPENDS EMPTY PACKED)
+    foreach(kind TSV FILES DIRS DEPENDS EMPTY PACKED CHECK_WITH SOURCES)
       get_property(${kind} GLOBAL PROPERTY KORVANE_ARCHIVE_${name}_${kind})
     endforeach()
+    if(SOURCES)
+      list(REMOVE_DUPLICATES SOURCES)
+    endif()
     set(out ${KORVANE_CONTENT_DIR}/${name}.pac)
     set(stage ${KORVANE_CONTENT_STAGE}/${name})
     set(flag)
@@ -67,12 +76,15 @@ function(korvane_content_finish)
     string(REPLACE ";" "|" files_arg "${FILES}")
     string(REPLACE ";" "|" dirs_arg "${DIRS}")
     string(REPLACE ";" "|" empty_arg "${EMPTY}")
+    string(REPLACE ";" "|" with_arg "${CHECK_WITH}")
+    string(REPLACE ";" "|" sources_arg "${SOURCES}")
     add_custom_command(OUTPUT ${out}
       COMMAND ${CMAKE_COMMAND}
         -DTOOL=$<TARGET_FILE:korvane-tool> -DOUT=${out} -DSTAGE=${stage} -DFLAG=${flag}
         "-DTSV=${tsv_arg}" "-DFILES=${files_arg}" "-DDIRS=${dirs_arg}" "-DEMPTY=${empty_arg}"
+        "-DWITH=${with_arg}" "-DSOURCES=${sources_arg}"
         -P ${KORVANE_CONTENT_RULES_DIR}/ContentArchive.cmake
-      DEPENDS korvane-tool ${KORVANE_CONTENT_RULES_DIR}/ContentArchive.cmake ${TSV} ${FILES} ${DEPENDS}
+      DEPENDS korvane-tool ${KORVANE_CONTENT_RULES_DIR}/ContentArchive.cmake ${TSV} ${FILES} ${DEPENDS} ${CHECK_WITH}
       COMMENT "Packing content/${name}.pac"
       VERBATIM)
     add_custom_target(content_${name} DEPENDS ${out})
@@ -97,10 +109,13 @@ endfunction()
 # korvane_stages(ARCHIVE SOURCES...): each stage source NAME.txt becomes the
 # stage file NAME.bstg in the archive. The assembler's depfile lists the
 # files the source includes, so a change to any of them builds it again.
+# The archive's check names the source line of a name no archive holds.
 function(korvane_stages archive)
   set(files)
   foreach(src IN LISTS ARGN)
     get_filename_component(base ${src} NAME_WE)
+    get_filename_component(dir ${src} DIRECTORY)
+    set_property(GLOBAL APPEND PROPERTY KORVANE_ARCHIVE_${archive}_SOURCES ${dir})
     set(out ${KORVANE_GENERATED}/${base}.bstg)
     add_custom_command(OUTPUT ${out}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANE_GENERATED}

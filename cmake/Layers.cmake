@@ -39,7 +39,7 @@ set(korvane_stage_tools "tools/stage_assembler[^/]*$|tools/stage/")
 korvane_layer(korvane_tools DIRS tools EXCLUDE "tools/cli/|tools/run/|${korvane_stage_tools}"
   DEPS korvane_engine PkgConfig::VORBISENC PkgConfig::FREETYPE PkgConfig::RSVG PNG::PNG ZLIB::ZLIB)
 korvane_layer(korvane_tools_stage DIRS tools ONLY "${korvane_stage_tools}" DEPS korvane_game korvane_tools)
-korvane_layer(korvane_run DIRS tools/run DEPS korvane_root korvane_tools)
+korvane_layer(korvane_run DIRS tools/run DEPS korvane_root korvane_tools_stage korvane_tools)
 
 if(NOT KORVANE_FUZZ)
   add_executable(korvane app/main.cpp)

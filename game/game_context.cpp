@@ -71,6 +71,9 @@ void GameContext::RestorePlayerFromReplay() {
     if (!h) return;
     // A damaged file cannot put the counters outside what play keeps them in.
     player->score = std::min(h->score, PlayerContext::kMaxScore);
+    // The game that was recorded had reached that score: its high score was
+    // at least as high.
+    player->highScore = std::max(player->highScore, player->score);
     player->lives = std::clamp(h->lives, 0, PlayerContext::kInfinite);
     player->bombs = std::clamp(h->bombs, 0, PlayerContext::kInfinite);
     player->gemCounter = std::clamp(h->gemCounter, 0, PlayerContext::kMaxGemCounter);

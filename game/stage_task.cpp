@@ -159,6 +159,11 @@ bool StageTask::ReadReplayByte(uint8_t* byte) const {
     return true;
 }
 
+bool StageTask::IsReplayInputSpent() const {
+    if (!context_ || !context_->replayData) return false;
+    return !ReplayHoldsFrame(*context_->replayData, stageContext_->stage, stageContext_->frameCounter + 1);
+}
+
 void StageTask::RecordFrame(uint8_t byte) {
     if (context_) context_->GetRecorder()->RecordFrame(byte);
 }

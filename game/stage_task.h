@@ -90,6 +90,9 @@ public:
     // game root task leaves the game.
     bool IsStageFileMissing() const { return stageFileMissing_; }
     bool IsHitShapeDisplayOn() const { return hitShapeDisplay_; }
+    // In a replayed game: the replay holds no input for the stage's next
+    // frame, so playback goes no further. False when no replay is attached.
+    bool IsReplayInputSpent() const;
     // Null without a graphics device.
     debug::HitShapeOverlay* GetHitShapeOverlay() const { return hitShapes_.get(); }
     // For a key-278 draw: the overlay emptied for this object's circles

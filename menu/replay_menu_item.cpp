@@ -1,5 +1,7 @@
 #include "menu/replay_menu_item.h"
 
+#include <algorithm>
+
 #include "engine/graphics/sprite_batch.h"
 #include "menu/menu_canvas.h"
 #include "replay/replay_format.h"
@@ -36,7 +38,8 @@ void ReplayMenuItem::Draw(MenuCanvas* canvas) const {
     const std::u16string date =
         FormatInt(u"\n%02d", h.date.year % 100) + FormatInt(u"/%02d", h.date.month) + FormatInt(u"/%02d", h.date.day);
     canvas->Add(x + kDateColumn, y, date, colour, qor::graphics::kTextRight);
-    canvas->Add(x + kScoreColumn, y, FormatUInt(u"\n%13d", h.score), colour, qor::graphics::kTextRight);
+    canvas->Add(x + kScoreColumn, y, FormatUInt(u"\n%13d", std::min(h.score, kMostScoreShown)), colour,
+                qor::graphics::kTextRight);
     canvas->Add(
         x + kScoreColumn, y,
         u"        " + Text(scene::GetProgressLabel(h.progressIndex)) + u"\n   " + Text(scene::GetModeLabel(h.mode)),

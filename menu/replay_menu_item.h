@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "menu/menu_item.h"
@@ -26,6 +27,8 @@ public:
     // so the date ends 32 pixels short of the picture's right edge.
     static constexpr float kScoreColumn = 240.0f;
     static constexpr float kDateColumn = 400.0f;
+    // The score column's thirteen digits; a larger score shows as this.
+    static constexpr uint64_t kMostScoreShown = 9'999'999'999'999;
 
 private:
     int slot_;

@@ -60,7 +60,7 @@ bool ReadStage(const qor::BinData& data, const Chunk& chunk, ReplayData::StageSl
     if (!bytes || size < sizeof(ReplayStageHeader)) return false;
     ReplayStageHeader header;
     std::memcpy(&header, bytes, sizeof header);
-    if (header.stage < 1 || header.stage >= ReplayData::kSlotCount) return false;
+    if (header.stage < kFirstReplayStage || header.stage > kLastReplayStage) return false;
     if (header.frameCount < 0 || static_cast<uint32_t>(header.frameCount) > size - sizeof header) return false;
     slot->filled = true;
     slot->data = held;
@@ -161,6 +161,36 @@ int ReplayData::GetFirstStage() const {
     for (int s = 1; s < GetSlotCount(); ++s)
         if (slots_[s].filled) return s;
     return 1;
+}
+
+bool ReplayData::StagesAgreeWithHeader() const {
+    for (const StageSlot& slot : slots_)
+        if (slot.filled && std::memcmp(slot.header.replayTags, &header_, sizeof slot.header.replayTags) != 0)
+            return false;
+    return true;
+}
+
+StartFault CheckStart(ReplayData* replay) {
+    const ReplayHeader* header = replay ? replay->GetHeader() : nullptr;
+    if (!header) return StartFault::kNoHeader;
+    if (!IsPlayableHeader(*header)) return StartFault::kNotPlayable;
+    if (!replay->HasStages()) replay->LoadStages();
+    bool whole = false;
+    for (int s = kFirstReplayStage; s <= kLastReplayStage; ++s) whole = whole || replay->GetSlot(s) != nullptr;
+    if (!whole) return StartFault::kNoWholeStage;
+    if (!replay->StagesAgreeWithHeader()) return StartFault::kStagesDisagree;
+    return StartFault::kNone;
+}
+
+const char* DescribeStartFault(StartFault fault) {
+    switch (fault) {
+        case StartFault::kNone: return "can start";
+        case StartFault::kNoHeader: return "has no replay header";
+        case StartFault::kNotPlayable: return "is not a replay of this game (version, mode or shot type)";
+        case StartFault::kNoWholeStage: return "holds no whole stage";
+        case StartFault::kStagesDisagree: return "has stages whose shot type or mode differ from its header's";
+    }
+    return "cannot start";
 }
 
 std::u16string ReplayData::GetName() const {

@@ -14,7 +14,8 @@ namespace replay {
 // header, or keeps only the stages whose chunks are whole.
 class ReplayData {
 public:
-    static constexpr int kSlotCount = 8;  // stage numbers 1..7; slot 0 stays empty
+    // Slots by stage number; only the stages the game has are filled.
+    static constexpr int kSlotCount = 8;
 
     struct StageSlot {
         bool filled = false;
@@ -50,6 +51,10 @@ public:
     // damaged file need not end it).
     std::u16string GetName() const;
 
+    // Whether every recorded stage carries the header's player type and mode
+    // (its first 16 bytes); true when no stage is recorded.
+    bool StagesAgreeWithHeader() const;
+
 private:
     qor::BinData data_;
     bool hasHeader_ = false;
@@ -57,5 +62,21 @@ private:
     uint32_t stagesOffset_ = 0;  // where the chunk after "REP " starts
     std::vector<StageSlot> slots_;
 };
+
+// Why a replay cannot start a game. The menu, the demonstrations and the
+// tools ask this one rule.
+enum class StartFault {
+    kNone,
+    kNoHeader,        // no replay, or no header chunk that reads
+    kNotPlayable,     // another version tag, an unknown mode or shot type
+    kNoWholeStage,    // no stage chunk that is whole
+    kStagesDisagree,  // a stage record gives another player type or mode
+};
+
+// Parses the stages first when they are not parsed yet.
+StartFault CheckStart(ReplayData* replay);
+inline bool CanStart(ReplayData* replay) { return CheckStart(replay) == StartFault::kNone; }
+// What the fault means, for a message: "holds no whole stage".
+const char* DescribeStartFault(StartFault fault);
 
 }  // namespace replay

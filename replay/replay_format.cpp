@@ -1,5 +1,7 @@
 #include "replay/replay_format.h"
 
+#include <cstring>
+
 #include "engine/content/bin_data.h"
 
 namespace replay {
@@ -10,8 +12,8 @@ void PadChunk(qor::BinData* out) {
 }
 
 bool IsPlayableHeader(const ReplayHeader& h) {
-    return (h.mode == 0 || h.mode == 1) && (h.playerType == 0 || h.playerType == 1) &&
-           (h.autoBomb == 0 || h.autoBomb == 1);
+    return std::memcmp(h.tag, kHeaderTag, sizeof h.tag) == 0 && (h.mode == 0 || h.mode == 1) &&
+           (h.playerType == 0 || h.playerType == 1);
 }
 
 }  // namespace replay

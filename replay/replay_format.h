@@ -90,8 +90,13 @@ constexpr uint32_t kMaxReplayFileSize = 16u * 1024 * 1024;
 // One zero byte of chunk padding.
 void PadChunk(qor::BinData* out);
 
-// Whether the game can start a game from this header: the modes and shot
-// types it knows, and an auto-bomb word that is a flag.
+// The stages a replay can hold: the game has five.
+constexpr int32_t kFirstReplayStage = 1;
+constexpr int32_t kLastReplayStage = 5;
+
+// Whether the game can start a game from this header: this game's version
+// tag, and the modes and shot types it knows. Any auto-bomb word other than
+// 0 means on.
 bool IsPlayableHeader(const ReplayHeader& header);
 
 }  // namespace replay

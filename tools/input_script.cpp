@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/input/direct_input_manager.h"
+#include "engine/system/util.h"
 #include "platform/input/key_codes.h"
 
 namespace tools {
@@ -20,6 +21,10 @@ namespace pi = platform::input;
 constexpr int kMaxPads = 16;
 constexpr int kMaxFrame = std::numeric_limits<int32_t>::max() - 1;
 constexpr std::streamsize kMaxScriptBytes = 16 << 20;
+
+// A token as a message quotes it: control bytes and bytes that are not
+// UTF-8 escaped, so a NUL cannot cut the message short.
+std::string Shown(std::string_view token) { return "'" + qor::EscapeText(std::string(token)) + "'"; }
 
 std::string Upper(std::string_view s) {
     std::string u(s);
@@ -92,7 +97,7 @@ struct Parser {
         const std::string u = Upper(token);
         if (u.rfind("KEY:", 0) == 0) {
             int64_t code = 0;
-            if (!ParseInt(std::string_view(u).substr(4), 1, 255, &code)) return "bad key code '" + token + "'";
+            if (!ParseInt(std::string_view(u).substr(4), 1, 255, &code)) return "bad key code " + Shown(token);
             out->HoldKey(first, last, static_cast<int>(code));
             return {};
         }
@@ -100,14 +105,14 @@ struct Parser {
             const size_t colon = u.find(':');
             int64_t pad = 0;
             if (colon == std::string::npos || !ParseInt(std::string_view(u).substr(3, colon - 3), 0, kMaxPads - 1, &pad))
-                return "bad pad item '" + token + "'";
+                return "bad pad item " + Shown(token);
             const std::string rest = u.substr(colon + 1);
             const int p = static_cast<int>(pad);
             if (p > highestPad) highestPad = p;
             const size_t eq = rest.find('=');
             if (eq == std::string::npos) {
                 int64_t button = 0;
-                if (!ParseInt(rest, 0, pi::kPadButtons - 1, &button)) return "bad pad button '" + token + "'";
+                if (!ParseInt(rest, 0, pi::kPadButtons - 1, &button)) return "bad pad button " + Shown(token);
                 out->HoldPadButton(first, last, p, static_cast<int>(button));
                 return {};
             }
@@ -115,7 +120,7 @@ struct Parser {
             const std::string value = rest.substr(eq + 1);
             if (what == "HAT") {
                 uint32_t hat = 0;
-                if (!ParseHat(value, &hat)) return "bad hat value '" + token + "'";
+                if (!ParseHat(value, &hat)) return "bad hat value " + Shown(token);
                 out->SetPadHat(first, last, p, hat);
                 return {};
             }
@@ -128,14 +133,14 @@ struct Parser {
                 if (what != a.name) continue;
                 int64_t v = 0;
                 if (!ParseInt(value, -pi::ScriptedInput::kAxisTravel, pi::ScriptedInput::kAxisTravel, &v))
-                    return "bad axis value '" + token + "'";
+                    return "bad axis value " + Shown(token);
                 out->SetPadAxis(first, last, p, a.axis, static_cast<int32_t>(v));
                 return {};
             }
-            return "bad pad item '" + token + "'";
+            return "bad pad item " + Shown(token);
         }
         const int code = pi::KeyCodeFromName(token);
-        if (code <= 0) return "unknown key '" + token + "'";
+        if (code <= 0) return "unknown key " + Shown(token);
         out->HoldKey(first, last, code);
         return {};
     }
@@ -164,8 +169,8 @@ struct Parser {
             return {};
         }
         int first = 0, last = 0;
-        if (!ParseFrames(tokens[0], &first, &last)) return "bad frame range '" + tokens[0] + "'";
-        if (tokens.size() < 2) return "nothing held on frames '" + tokens[0] + "'";
+        if (!ParseFrames(tokens[0], &first, &last)) return "bad frame range " + Shown(tokens[0]);
+        if (tokens.size() < 2) return "nothing held on frames " + Shown(tokens[0]);
         for (size_t t = 1; t < tokens.size(); ++t)
             if (std::string e = Item(tokens[t], first, last); !e.empty()) return e;
         return {};
@@ -176,6 +181,9 @@ struct Parser {
 
 bool ParseInputScript(std::string_view text, pi::ScriptedInput* out, std::string* error, ScriptClock* clock) {
     Parser parser{out};
+    // Editors may begin a UTF-8 file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     int number = 0;
     while (!text.empty()) {
         ++number;

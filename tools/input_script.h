@@ -19,7 +19,8 @@ enum class ScriptClock { kPolls, kStageFrames };
 // when given) and returns true, or returns false with "line N: ..." in `error`.
 bool ParseInputScript(std::string_view text, platform::input::ScriptedInput* out, std::string* error,
                       ScriptClock* clock = nullptr);
-// Reads and parses a script file; null with the reason in `error`.
+// Reads and parses a script file; null with the reason in `error`, which
+// names the file.
 std::shared_ptr<platform::input::ScriptedInput> LoadInputScript(const std::string& path, std::string* error,
                                                                 ScriptClock* clock = nullptr);
 // Makes every later input manager play `script` instead of reading the real

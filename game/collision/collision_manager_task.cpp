@@ -45,7 +45,7 @@ PlayerTask* CollisionManagerTask::Player() const {
 }
 
 void CollisionManagerTask::Update(qor::GameTime*) {
-    debug::ProfileScope scope(GetAppGame(), "CollisionManagerTask::Update", qor::graphics::Colors::Black);
+    debug::ProfileScope scope(GetAppGame(), "CollisionManagerTask::Update", qor::graphics::Colors::Aqua);
     CollideEnemies();
     CollideBullets();
     CollideGems();

@@ -24,10 +24,6 @@ using qor::sa::SAModel;
 using qor::sa::SANodeState;
 using qor::sa::SATransform;
 
-constexpr const char* kBaseModelNames[ConsoleTask::kBaseModelCount] = {
-    "sys_frame.sab", "sys_crystal.sab", "sys_life.sab", "sys_score.sab", "sys_high_score.sab"};
-constexpr const char* kBombIconName = "sys_bomb_icon.sab";
-constexpr const char* kGaugeName = "sys_hit_point_gauge.sab";
 // The atlas every digit and life cell comes from: the first one a model declares.
 constexpr int32_t kCellAtlas = 1;
 

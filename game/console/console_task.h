@@ -33,6 +33,11 @@ public:
     };
     static constexpr int32_t kBaseModelCount = kFirstBombIcon;
     static constexpr int32_t kBombIconCount = 6;
+    // The entries of game.pac the display is made of.
+    static constexpr const char* kBaseModelNames[kBaseModelCount] = {"sys_frame.sab", "sys_crystal.sab", "sys_life.sab",
+                                                                     "sys_score.sab", "sys_high_score.sab"};
+    static constexpr const char* kBombIconName = "sys_bomb_icon.sab";
+    static constexpr const char* kGaugeName = "sys_hit_point_gauge.sab";
     // Digit nodes count up from the units; the gauge's nodes.
     static constexpr int32_t kFirstDigitNode = 2;
     static constexpr int32_t kScoreDigits = 14;

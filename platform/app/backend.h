@@ -60,7 +60,8 @@ public:
     virtual bool CreateWindow(const std::string& title, int width, int height, std::string* error) = 0;
     virtual void DestroyWindow() = 0;
     // Creates the drawing context for the window in the requested mode; on
-    // success `settings` holds the back buffer actually made.
+    // success `settings` holds the back buffer actually made. On failure the
+    // window is windowed again and the display in its own mode.
     virtual bool CreateDevice(DeviceSettings* settings, std::string* error) = 0;
     // Switches between windowed and full screen or changes the size; on
     // success `settings` holds the back buffer actually made. A window

@@ -121,6 +121,9 @@ public:
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
             *error = SDL_GetError();
+            // The error is shown on the desktop as it was: leaving full
+            // screen gives the display its own mode back.
+            if (!s->windowed) SDL_SetWindowFullscreen(window_, 0);
             return false;
         }
         // Presentation waits for the retrace; the framework notices when it

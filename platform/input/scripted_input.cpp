@@ -8,6 +8,7 @@ namespace platform::input {
 void ScriptedInput::Add(const Span& s) {
     if (s.first < 0 || s.last < s.first) return;
     spans_.push_back(s);
+    cursor_.valid = false;
     frameCount_ = std::max(frameCount_, s.last == INT32_MAX ? INT32_MAX : s.last + 1);
 }
 
@@ -33,24 +34,50 @@ void ScriptedInput::LoseKeyboard(int first, int last) { Add({first, last, Kind::
 
 void ScriptedInput::AddPad(const ScriptedPadSetup& setup) { pads_.push_back(setup); }
 
+const std::vector<size_t>& ScriptedInput::Covering(int frame) const {
+    Cursor& c = cursor_;
+    if (!c.valid || frame < c.frame) {
+        // New spans, or a step back: start again from the first frame.
+        if (!c.valid) {
+            c.byFirst.resize(spans_.size());
+            for (size_t i = 0; i < spans_.size(); ++i) c.byFirst[i] = i;
+            std::stable_sort(c.byFirst.begin(), c.byFirst.end(),
+                             [this](size_t a, size_t b) { return spans_[a].first < spans_[b].first; });
+        }
+        c.started = 0;
+        c.covering.clear();
+        c.valid = true;
+    }
+    c.frame = frame;
+    c.covering.erase(
+        std::remove_if(c.covering.begin(), c.covering.end(), [&](size_t i) { return spans_[i].last < frame; }),
+        c.covering.end());
+    for (; c.started < c.byFirst.size() && spans_[c.byFirst[c.started]].first <= frame; ++c.started) {
+        const size_t i = c.byFirst[c.started];
+        if (spans_[i].last >= frame) c.covering.insert(std::upper_bound(c.covering.begin(), c.covering.end(), i), i);
+    }
+    return c.covering;
+}
+
 bool ScriptedInput::KeyboardLostAt(int frame) const {
-    for (const Span& s : spans_)
-        if (s.kind == Kind::kKeyboardLost && frame >= s.first && frame <= s.last) return true;
+    for (size_t i : Covering(frame))
+        if (spans_[i].kind == Kind::kKeyboardLost) return true;
     return false;
 }
 
 void ScriptedInput::KeysAt(int frame, uint8_t (&keys)[kKeyCount]) const {
     std::memset(keys, 0, sizeof(keys));
-    for (const Span& s : spans_)
-        if (s.kind == Kind::kKey && frame >= s.first && frame <= s.last) keys[s.index] = 0x80;
+    for (size_t i : Covering(frame))
+        if (spans_[i].kind == Kind::kKey) keys[spans_[i].index] = 0x80;
 }
 
 void ScriptedInput::PadAt(int frame, int pad, PadState* out) const {
     std::memset(out, 0, sizeof(*out));
     out->hat = kHatCentred;
     // Later spans win where hats or axes overlap.
-    for (const Span& s : spans_) {
-        if (s.pad != pad || frame < s.first || frame > s.last) continue;
+    for (size_t i : Covering(frame)) {
+        const Span& s = spans_[i];
+        if (s.pad != pad) continue;
         switch (s.kind) {
         case Kind::kButton: out->buttons[s.index] = 0x80; break;
         case Kind::kHat: out->hat = static_cast<uint32_t>(s.value); break;

@@ -21,7 +21,9 @@ struct ScriptedPadSetup {
 // Keyboard and pad states frame by frame: spans of frames during which a key
 // or a button is held, a hat is pushed or an axis is deflected. A frame no
 // span covers has every key and button up, hats centred and axes at rest.
-// Axis values are given in the device's own travel, -255..255.
+// Axis values are given in the device's own travel, -255..255. Reading frame
+// after frame costs the spans that start or end there, not all of them: the
+// reads keep a cursor (one reader at a time, as the input polls are).
 class ScriptedInput {
 public:
     static constexpr int32_t kAxisTravel = 255;
@@ -61,8 +63,20 @@ private:
         int64_t value;
     };
     void Add(const Span& s);
+    // The spans covering `frame`, in the order they were added.
+    const std::vector<size_t>& Covering(int frame) const;
 
     std::vector<Span> spans_;
+    // The cursor: span indices by first frame, how many of them have
+    // started by the cursor's frame, and those that cover it.
+    struct Cursor {
+        std::vector<size_t> byFirst;
+        size_t started = 0;
+        std::vector<size_t> covering;
+        int frame = -1;
+        bool valid = false;
+    };
+    mutable Cursor cursor_;
     std::vector<ScriptedPadSetup> pads_;
     bool hasKeyboard_ = true;
     int frameCount_ = 0;

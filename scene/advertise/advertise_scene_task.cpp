@@ -196,11 +196,8 @@ bool AdvertiseSceneTask::RequestNewGame(int playKind, int mode, int playerType, 
 }
 
 bool AdvertiseSceneTask::RequestReplay(int playKind, std::shared_ptr<replay::ReplayData> replay) {
-    if (state_ > kFirstCheck || !replay) return false;
-    const replay::ReplayHeader* header = replay->GetHeader();
-    if (!header || !replay::IsPlayableHeader(*header)) return false;
     // Parsed now: playback starts at the first recorded stage.
-    if (!replay->HasStages()) replay->LoadStages();
+    if (state_ > kFirstCheck || !replay::CanStart(replay.get())) return false;
     request_ = GameRequest{playKind, 0, 0, replay->GetFirstStage(), std::move(replay)};
     return true;
 }

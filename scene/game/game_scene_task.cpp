@@ -51,10 +51,8 @@ void StartNewGame(::game::GameContext* context, int playKind, int mode, int play
 
 bool StartReplay(::game::GameContext* context, int playKind, int startStage,
                  std::shared_ptr<replay::ReplayData> replay) {
-    if (!context || !replay) return false;
+    if (!context || !replay::CanStart(replay.get())) return false;
     const replay::ReplayHeader* header = replay->GetHeader();
-    if (!header || !replay::IsPlayableHeader(*header)) return false;
-    if (!replay->HasStages()) replay->LoadStages();
     context->Start(startStage, playKind, header->mode, header->playerType, header->autoBomb != 0, std::move(replay));
     return true;
 }
@@ -141,6 +139,12 @@ void GameRootTask::Update(qor::GameTime*) {
                 state_.requested = kStageFailed;
                 break;
             }
+            // Playback never runs a frame the replay did not record.
+            if (replayInputSpent_ || stage->IsReplayInputSpent()) {
+                replayInputSpent_ = true;
+                stage->SetSuspended(true);
+                break;
+            }
             ::game::StageContext& sc = *stage->GetStageContext();
             if (sc.forcedSlowdown || sc.halfSpeed) {
                 if (!stage->IsSuspended()) {
@@ -194,6 +198,12 @@ void GameRootTask::SetContinueTaken() {
 
 void DemoTask::Start() { fade_ = AddChild(new FadeTask(GetAppGame(), 277, FadeTask::kFadeOut, 60, kBlack, false)); }
 
+void DemoTask::RunOut() {
+    if (state_.current != 0 || state_.requested != 0) return;
+    countdown_ = 0;
+    state_.requested = 1;
+}
+
 void DemoTask::Update(qor::GameTime*) {
     state_.Advance();
     if (state_.current == 0) {
@@ -219,7 +229,7 @@ void ReplayTask::Update(qor::GameTime*) {
     state_.Advance();
     if (state_.current == 0) {
         auto root = scene_ ? scene_->GetGameRootTask() : nullptr;
-        if (root && root->IsPlayerOut()) state_.requested = 1;
+        if (root && (root->IsPlayerOut() || root->IsReplayInputSpent())) state_.requested = 1;
     } else if (state_.current == 1) {
         auto fade = fade_.lock();
         if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
@@ -446,6 +456,8 @@ void GameSceneTask::CheckReplayInput(SceneStack* stack) {
 
 void GameSceneTask::CheckDemoEnd(SceneStack* stack) {
     auto demo = demo_.lock();
+    auto root = root_.lock();
+    if (demo && root && root->IsReplayInputSpent()) demo->RunOut();
     if (demo && demo->GetTaskState().current == 2) {
         const bool leftWithStart = demo->GetCountdown() > 0;
         PopUntilGone(stack);
@@ -502,6 +514,9 @@ void GameSceneTask::Update(qor::GameTime*) {
             if (context_->IsGameCleared()) {
                 state_ = context_->playKind == ::game::GameContext::kNormalPlay ? kPushEnding : kLeave;
             } else if (context_->playKind == ::game::GameContext::kTraining) {
+                state_ = kLeave;
+            } else if (context_->replayData && !context_->replayData->GetSlot(context_->currentStage)) {
+                // A replay ends with the last stage it recorded.
                 state_ = kLeave;
             } else {
                 CreateGameTasks();

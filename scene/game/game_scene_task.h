@@ -42,6 +42,9 @@ public:
     int GetStageEndCountdown() const { return stageEndCountdown_; }
 
     bool IsPlayerOut() const;
+    // A replayed stage ran through its recorded input: the stage stays
+    // suspended from then on.
+    bool IsReplayInputSpent() const { return replayInputSpent_; }
     bool IsWaitingForContinue() const;
     void SetWaitingForContinue();
     void SetContinueTaken();
@@ -55,9 +58,11 @@ private:
     std::weak_ptr<::game::StageTask> stage_;
     int stageDemoCountdown_ = 0;
     int stageEndCountdown_ = 0;
+    bool replayInputSpent_ = false;
 };
 
-// Ends a demonstration after its countdown or on START.
+// Ends a demonstration after its countdown, on START, or once its recorded
+// input has run out.
 // States: 0 running, 1 fading out, 2 finished.
 class DemoTask : public AppGameTask {
 public:
@@ -66,6 +71,9 @@ public:
     void Update(qor::GameTime*) override;
     const TaskState& GetTaskState() const { return state_; }
     int GetCountdown() const { return countdown_; }
+    // The demonstration has nothing more to show: it fades out as at the
+    // end of its countdown.
+    void RunOut();
 
 private:
     TaskState state_;
@@ -76,7 +84,7 @@ private:
 class GameSceneTask;
 
 // Ends a replay once its player is out (stage state 2), where a recording
-// of a lost game ends: the last ship is played out first.
+// of a lost game ends, or once the stage has run through its recorded input.
 // States: 0 running, 1 fading out, 2 finished.
 class ReplayTask : public AppGameTask {
 public:

@@ -193,11 +193,10 @@ void MainMenuSceneTask::DispatchMenuResult(SceneStack* stack) {
         case MainMenuTask::kReplay: {
             if (!gameScene) break;
             std::shared_ptr<replay::ReplayData> replay = gameScene->GetReplay();
-            if (!replay) break;
-            // Parsed first: playback starts at the first recorded stage.
-            if (!replay->HasStages()) replay->LoadStages();
-            // A replay the game cannot start leaves the menu as it was.
-            if (!game::StartReplay(gameScene->GetGameContext(), ::game::GameContext::kReplayPlayback,
+            // Parsed first: playback starts at the first recorded stage. A
+            // replay the game cannot start leaves the menu as it was.
+            if (!replay::CanStart(replay.get()) ||
+                !game::StartReplay(gameScene->GetGameContext(), ::game::GameContext::kReplayPlayback,
                                    replay->GetFirstStage(), replay))
                 break;
             stack->Push(gameScene);

@@ -1,7 +1,5 @@
 #include "scene/main_menu/replay_page.h"
 
-#include <cstring>
-
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
 #include "scene/game/game_scene_task.h"
@@ -11,10 +9,8 @@
 
 namespace scene::main_menu {
 
-const replay::ReplayHeader* PlayableSlotHeader(const replay::ReplayData* data) {
-    const replay::ReplayHeader* header = data ? data->GetHeader() : nullptr;
-    if (!header || std::memcmp(header->tag, replay::kHeaderTag, sizeof header->tag) != 0) return nullptr;
-    return header;
+const replay::ReplayHeader* PlayableSlotHeader(replay::ReplayData* data) {
+    return replay::CanStart(data) ? data->GetHeader() : nullptr;
 }
 
 ReplayMenuPage::~ReplayMenuPage() = default;

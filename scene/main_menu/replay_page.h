@@ -11,9 +11,9 @@ struct ReplayHeader;
 
 namespace scene::main_menu {
 
-// The ten replay slots, read afresh each time the page opens; a slot plays
-// only when its file is a replay of this game ("151 "). The page owns the
-// replays its items show.
+// The ten replay slots, read afresh each time the page opens; a slot is
+// offered only for a replay the game can start. The page owns the replays
+// its items show.
 class ReplayMenuPage : public menu::MenuPage {
 public:
     using MenuPage::MenuPage;
@@ -27,8 +27,8 @@ private:
     std::vector<std::shared_ptr<replay::ReplayData>> slots_;
 };
 
-// The header of a replay of this game, or null (no replay, no header, or
-// another game's version tag).
-const replay::ReplayHeader* PlayableSlotHeader(const replay::ReplayData* data);
+// The header of a replay the game can start (its stages parsed on the way),
+// or null: the slot then shows as empty.
+const replay::ReplayHeader* PlayableSlotHeader(replay::ReplayData* data);
 
 }  // namespace scene::main_menu

@@ -225,7 +225,7 @@ struct CountCase {
 
 class AttractCount : public Attract, public ::testing::WithParamInterface<CountCase> {};
 
-TEST_P(AttractCount, CountsOutsideOneToFiveAreHeldToThem) {
+TEST_P(AttractCount, CountsOutsideOneToFiveAreNotTaken) {
     Params({{u"PARAM_DEMO_PLAY_STAGES", GetParam().param}});
     for (int k = 1; k <= 5; ++k) AddDemonstration(k);
     PushHub();
@@ -238,7 +238,7 @@ TEST_P(AttractCount, CountsOutsideOneToFiveAreHeldToThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Params, AttractCount,
-                         ::testing::Values(CountCase{u"0", {1, 1, 1}}, CountCase{u"9", {1, 2, 3, 4, 5, 1}},
+                         ::testing::Values(CountCase{u"0", {1, 2, 3, 1}}, CountCase{u"9", {1, 2, 3, 1}},
                                            CountCase{u"2", {1, 2, 1}}),
                          [](const auto& info) { return "DemoPlayStages" + fixtures::SpeltCaseName(info.param.param); });
 

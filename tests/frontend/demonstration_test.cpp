@@ -11,7 +11,10 @@
 #include "game/demo_title_task.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
+#include "replay/replay_data.h"
 #include "scene/game/game_scene_task.h"
+#include "tests/fixtures/bin_data_fixture.h"
+#include "tests/fixtures/replay_fixture.h"
 #include "tests/frontend/game_flow.h"
 
 namespace {
@@ -92,17 +95,32 @@ TEST_F(Demonstration, AClearedStageHasOneDemoTaskWithItsOwnCountdown) {
     EXPECT_TRUE(stack_.Contains(Game()));
 }
 
-// Pinned: a countdown that starts at 0 or below never ends a demonstration;
-// only START does.
-TEST_F(Demonstration, ACountdownOfZeroOrLessNeverEndsIt) {
+// A demonstration whose recording is shorter than its countdown ends with
+// its recording, as if its countdown had run out (not left with START).
+TEST_F(Demonstration, ADemonstrationEndsWithItsRecordedInput) {
+    using namespace fixtures;
+    auto replay = std::make_shared<replay::ReplayData>(*MakeBinData(
+        Concat({ReplayChunk("REP ", ReplayHeaderBytes({})),
+                ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .input = std::vector<uint8_t>(30, 0)})),
+                ReplayEndChunk()})));
+    ASSERT_TRUE(scene::game::StartReplay(Game()->GetGameContext(), GameContext::kDemonstration, 1, replay));
+    stack_.Push(Game());
+    ASSERT_GE(RunUntil([&] { return Stage() && Stage()->GetStageContext()->frameCounter >= 0; }), 0);
+    auto stage = Stage();
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 300), 0) << "not the 3600 frames of its countdown";
+    EXPECT_EQ(stage->GetStageContext()->frameCounter, 29);
+    EXPECT_EQ(Game()->GetResult(), scene::game::GameSceneTask::kNormalEnd);
+}
+
+// A countdown of 0 or below is no value the game plays with: the file's is
+// not taken, and the demonstration runs the built-in one.
+TEST_F(Demonstration, ACountdownOfZeroOrLessIsNotTaken) {
     for (const char16_t* frames : {u"0", u"-30"}) {
         SCOPED_TRACE(std::string(frames, frames + 2));
         Params({{u"PARAM_DEMO_PLAY_FRAMES_STAGE1", frames}});
         StartGame(GameContext::kDemonstration, 1);
-        for (int i = 0; i < 5000; ++i) Step();
         ASSERT_TRUE(Game()->GetDemoTask());
-        EXPECT_EQ(Game()->GetDemoTask()->GetTaskState().current, 0);
-        EXPECT_TRUE(stack_.Contains(Game()));
+        EXPECT_EQ(Game()->GetDemoTask()->GetCountdown(), 3600);
         while (stack_.Top() != base_.get()) stack_.Pop();
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "menu/button_scan_menu_item.h"
@@ -484,6 +485,27 @@ TEST_F(ReplaySlots, ASlotWithAReplayShowsTwoLinesOfItsSummary) {
     EXPECT_EQ(texts[3].flags, 2u);
     EXPECT_EQ(Narrow(texts[4].text), "        Stage3\n   Normal");
     EXPECT_TRUE(manager_.GetTopPage()->ItemAt(0)->IsEnabled());
+}
+
+// The score column holds thirteen digits: a larger score shows as the most
+// it can hold, never over the shot type.
+TEST_F(ReplaySlots, AScoreBeyondThirteenDigitsShowsAsTheMostTheColumnHolds) {
+    const struct {
+        uint64_t score;
+        const char* shown;
+    } cases[] = {
+        {9'999'999'999'999ull, "\n9999999999999"},
+        {10'000'000'000'000ull, "\n9999999999999"},
+        {UINT64_MAX, "\n9999999999999"},
+        {0, "\n            0"},
+    };
+    for (const auto& c : cases) {
+        replay::ReplayHeader h = Header();
+        h.score = c.score;
+        auto texts = Paint(&h);
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(Narrow(texts[3].text), c.shown) << c.score;
+    }
 }
 
 TEST_F(ReplaySlots, FieldsOutsideTheirTablesGiveEmptyTextsAndTheNameStopsAtSixteenUnits) {

@@ -129,23 +129,17 @@ TEST_F(ReplayFlow, ANormalGameOverTwoStagesPlaysBackFrameForFrameFromItsFile) {
     EXPECT_EQ(p.gemCounter, 500);
     EXPECT_EQ(p.peakGemCounter, 700);
     EXPECT_EQ(p.spareCounter, 3);
-    // Frame 0 has run; on through the recorded frames and 30 more.
-    const int past = 30;
-    ASSERT_GE(RunStageFrames(&replayed, frames[2] - 1 + past), 0);
-
-    for (const auto& [key, byte] : replayed) {
-        const auto it = played.find(key);
-        const int expected = it == played.end() ? 0 : it->second;
-        ASSERT_EQ(byte, expected) << "stage " << key.first << " frame " << key.second
-                                  << (it == played.end() ? " (past the recording: no input)" : "");
-    }
-    EXPECT_EQ(replayed.size(), played.size() + past);
+    // Frame 0 has run; on through the recorded frames, and no further: the
+    // stage stands at its last recorded frame while the replay fades out.
+    ASSERT_GE(RunStageFrames(&replayed, frames[2] - 1), 0);
+    auto last = Stage();
+    const int left = RunLogging(
+        &replayed, [&] { return !stack_.Contains(Game()); }, 200);
+    EXPECT_GE(left, 60) << "the fade-out";
+    EXPECT_EQ(last->GetStageContext()->frameCounter, frames[2] - 1);
+    EXPECT_EQ(replayed, played);
     EXPECT_EQ(Recorder()->GetState(), replay::ReplayRecorder::kIdle) << "playback records nothing";
     EXPECT_TRUE(Recorder()->GetStages().empty());
-
-    // A replay ends once its player is out.
-    Stage()->GetStageContext()->stageState = game::StageContext::kPlayerOut;
-    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 200), 60);
 }
 
 TEST_F(ReplayFlow, AGameLostInStageThreeHoldsThreeStagesInPlayOrder) {
@@ -200,9 +194,10 @@ TEST_F(ReplayFlow, FramesTheSlowdownSuspendsRecordNothing) {
 TEST_F(ReplayFlow, TrainingDemonstrationAndPlaybackRecordNothing) {
     AddAllStages();
     using namespace fixtures;
-    const auto file = Concat({ReplayChunk("REP ", ReplayHeaderBytes({})),
-                              ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .input = {1, 2, 3}})),
-                              ReplayEndChunk()});
+    const auto file =
+        Concat({ReplayChunk("REP ", ReplayHeaderBytes({})),
+                ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .input = std::vector<uint8_t>(20, 1)})),
+                ReplayEndChunk()});
     for (int kind : {GameContext::kTraining, GameContext::kDemonstration, GameContext::kReplayPlayback}) {
         SCOPED_TRACE(kind);
         if (kind == GameContext::kTraining) {
@@ -220,44 +215,61 @@ TEST_F(ReplayFlow, TrainingDemonstrationAndPlaybackRecordNothing) {
     }
 }
 
-TEST_F(ReplayFlow, StartReplayStartsOnlyFromAHeaderTheGameKnows) {
+// The one rule for a replay that can start, as the game scene asks it: a
+// header of this game, a mode and shot type it knows, a whole stage it has,
+// and stage records that agree with the header. Any auto-bomb word but 0 is on.
+TEST_F(ReplayFlow, StartReplayStartsOnlyAReplayTheGameCanPlay) {
     using namespace fixtures;
-    auto make = [](const ReplayHeaderFields& h) {
-        return std::make_shared<replay::ReplayData>(*MakeBinData(Concat(
-            {ReplayChunk("REP ", ReplayHeaderBytes(h)),
-             ReplayChunk("REPS", ReplayStagePayload({.stage = 2, .input = {7}})), ReplayEndChunk()})));
+    auto bytes = [](const ReplayHeaderFields& h, ReplayStageFields stage) {
+        return Concat({ReplayChunk("REP ", ReplayHeaderBytes(h)), ReplayChunk("REPS", ReplayStagePayload(stage)),
+                       ReplayEndChunk()});
     };
+    auto make = [&](const ReplayHeaderFields& h, int32_t stage = 2) {
+        return bytes(h, {.playerType = h.playerType, .mode = h.mode, .stage = stage, .input = {7}});
+    };
+    auto foreign = make({});
+    foreign[8 + 2] = '0';  // "150 "
+    auto cut = make({});
+    cut.resize(cut.size() - 16 - 40);  // inside the stage chunk
     const struct {
         const char* what;
-        std::shared_ptr<replay::ReplayData> replay;
+        std::vector<uint8_t> file;  // empty: no replay at all
         bool starts;
     } cases[] = {
-        {"no replay", nullptr, false},
-        {"no header", std::make_shared<replay::ReplayData>(), false},
+        {"no replay", {}, false},
+        {"no header", {0, 1, 2, 3}, false},
+        {"another version tag", foreign, false},
         {"mode 2", make({.mode = 2}), false},
         {"player type -1", make({.playerType = -1}), false},
-        {"auto bomb 7", make({.autoBomb = 7}), false},
+        {"cut inside its only stage", cut, false},
+        {"stage 6", make({}, 6), false},
+        {"stage 0", make({}, 0), false},
+        {"a RANKER header over NORMAL stages", bytes({.mode = 1}, {.stage = 2, .input = {7}}), false},
+        {"a W-SHOT header over S-SHOT stages", bytes({.playerType = 1}, {.stage = 2, .input = {7}}), false},
+        {"auto bomb 7", make({.autoBomb = 7}), true},
         {"RANKER, W-SHOT, auto bomb", make({.playerType = 1, .mode = 1, .autoBomb = 1}), true},
         {"NORMAL, S-SHOT, manual bombs", make({}), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        auto replay = c.file.empty() ? nullptr : std::make_shared<replay::ReplayData>(*MakeBinData(c.file));
         GameContext& context = *Context();
         context.Start(1, GameContext::kTraining, 0, 0, false, nullptr);
-        EXPECT_EQ(scene::game::StartReplay(&context, GameContext::kReplayPlayback, 2, c.replay), c.starts);
+        EXPECT_EQ(replay::CanStart(replay.get()), c.starts);
+        EXPECT_EQ(scene::game::StartReplay(&context, GameContext::kReplayPlayback, 2, replay), c.starts);
         if (!c.starts) {
             EXPECT_EQ(context.playKind, GameContext::kTraining) << "nothing started";
             EXPECT_FALSE(context.replayData);
             continue;
         }
-        const replay::ReplayHeader& h = *c.replay->GetHeader();
+        const replay::ReplayHeader& h = *replay->GetHeader();
         EXPECT_EQ(context.playKind, GameContext::kReplayPlayback);
         EXPECT_EQ(context.mode, h.mode);
         EXPECT_EQ(context.playerType, h.playerType);
-        EXPECT_EQ(context.autoBomb, h.autoBomb == 1);
+        EXPECT_EQ(context.autoBomb, h.autoBomb != 0);
         EXPECT_EQ(context.currentStage, 2);
-        EXPECT_EQ(context.replayData, c.replay);
-        EXPECT_TRUE(c.replay->HasStages()) << "parsed once, as it starts";
+        EXPECT_EQ(context.replayData, replay);
+        EXPECT_TRUE(replay->HasStages()) << "parsed once, as it starts";
     }
 }
 
@@ -272,11 +284,55 @@ TEST_F(ReplayFlow, AGameBegunAtALaterStagePlaysFromThere) {
     EXPECT_EQ(replay->GetFirstStage(), 3);
     StartPlayback(replay);
     ByteLog replayed;
-    ASSERT_GE(RunLogging(&replayed, [&] { return StageIs(3) && Stage()->GetStageContext()->frameCounter >= 5; }), 0);
-    Log(&replayed);
+    ASSERT_GE(RunLogging(&replayed, [&] { return StageIs(3) && Stage()->GetStageContext()->frameCounter >= 3; }), 0);
     EXPECT_EQ(Context()->GetPlayerContext()->lives, 1);
-    const ByteLog expected = {{{3, 0}, 0x81}, {{3, 1}, 0x82}, {{3, 2}, 0x84}, {{3, 3}, 0x88}, {{3, 4}, 0}, {{3, 5}, 0}};
+    // Four recorded frames and not one more.
+    auto stage = Stage();
+    ASSERT_GE(RunLogging(
+                  &replayed, [&] { return !stack_.Contains(Game()); }, 200),
+              60);
+    EXPECT_EQ(stage->GetStageContext()->frameCounter, 3);
+    const ByteLog expected = {{{3, 0}, 0x81}, {{3, 1}, 0x82}, {{3, 2}, 0x84}, {{3, 3}, 0x88}};
     EXPECT_EQ(replayed, expected);
+}
+
+// A replay ends once its player is out, however much input is left: where
+// a recording of a lost game ends.
+TEST_F(ReplayFlow, AReplayEndsOnceItsPlayerIsOut) {
+    AddAllStages();
+    using namespace fixtures;
+    auto replay = std::make_shared<replay::ReplayData>(*MakeBinData(
+        Concat({ReplayChunk("REP ", ReplayHeaderBytes({})),
+                ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .input = std::vector<uint8_t>(2000, 0)})),
+                ReplayEndChunk()})));
+    StartPlayback(replay);
+    ASSERT_GE(RunUntil([&] { return StageIs(1) && Stage()->GetStageContext()->frameCounter >= 10; }), 0);
+    Stage()->GetStageContext()->stageState = game::StageContext::kPlayerOut;
+    ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 200), 60);
+}
+
+// A replay whose next stage was not recorded (or not whole) ends with the
+// stage it cleared, as after its last stage.
+TEST_F(ReplayFlow, AReplayEndsWithTheLastStageItHolds) {
+    AddAllStages();
+    using namespace fixtures;
+    const auto stage = [](int32_t n) {
+        return ReplayChunk("REPS", ReplayStagePayload({.stage = n, .input = std::vector<uint8_t>(2000, 0)}));
+    };
+    auto replay = std::make_shared<replay::ReplayData>(*MakeBinData(
+        Concat({ReplayChunk("REP ", ReplayHeaderBytes({.progressIndex = 6})), stage(1), stage(3), ReplayEndChunk()})));
+    StartPlayback(replay);
+    ASSERT_GE(RunUntil([&] { return StageIs(1) && Stage()->GetStageContext()->frameCounter >= 10; }), 0);
+    Stage()->BeginStageEnd();
+    bool second = false;
+    ASSERT_GE(RunUntil(
+                  [&] {
+                      second = second || (Stage() && Stage()->GetStageContext()->stage == 2);
+                      return !stack_.Contains(Game());
+                  },
+                  2000),
+              0);
+    EXPECT_FALSE(second) << "no stage 2 was built";
 }
 
 }  // namespace

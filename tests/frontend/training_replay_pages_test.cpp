@@ -14,6 +14,7 @@
 #include "tests/fixtures/replay_fixture.h"
 #include "tests/frontend/main_menu_fixture.h"
 #include "tests/frontend/menu_fixture.h"
+#include "tools/file_bytes.h"
 
 namespace {
 
@@ -119,16 +120,21 @@ TEST_F(TrainingPage, StoredValuesTheListsNoLongerHoldShowTheFirstChoice) {
     EXPECT_EQ(s.trainingLives, 6);  // shown, not stored
 }
 
-TEST_F(TrainingPage, AListEmptiedByItsLimitShowsNothingAndStartKeepsTheStoredStage) {
+// A life limit of 0 leaves only INFINITY; a last stage outside 1 to 5 is
+// not taken, so the stages of the built-in limit stay.
+TEST_F(TrainingPage, ALifeListEmptiedByItsLimitOffersOnlyInfinityAndAStageLimitOutsideTheRangeIsNotTaken) {
     Open({.modeDefault = {{"GPARAM_LAST_STAGE", "0"}, {"GPARAM_MAX_LIFE_COUNT", "0"}},
           .modeRanker = {{"GPARAM_LAST_STAGE", "-3"}, {"GPARAM_MAX_LIFE_COUNT", "0"}}});
-    EXPECT_EQ(Shown()[1], "");
+    EXPECT_EQ(Shown()[1], "STAGE 1");
     EXPECT_EQ(Shown()[4], "INFINITY");  // the only life choice left
     Row(1);
     Right(3);
+    EXPECT_EQ(Shown()[1], "STAGE 4");
+    Right(3);
+    EXPECT_EQ(Shown()[1], "STAGE 5") << "five stages, the built-in last stage";
     Row(7);
     Tap(key::kZ);
-    EXPECT_EQ(run_->Settings().trainingStartStage, 1);
+    EXPECT_EQ(run_->Settings().trainingStartStage, 5);
     EXPECT_EQ(run_->Settings().trainingLives, TrainingMenuPage::kInfinity);
 }
 
@@ -137,7 +143,9 @@ TEST_F(TrainingPage, AListEmptiedByItsLimitShowsNothingAndStartKeepsTheStoredSta
 std::vector<uint8_t> Replay(fixtures::ReplayHeaderFields header, std::vector<int> stages) {
     std::vector<uint8_t> bytes = fixtures::ReplayChunk("REP ", fixtures::ReplayHeaderBytes(header));
     for (int stage : stages) {
-        auto chunk = fixtures::ReplayChunk("REPS", fixtures::ReplayStagePayload({.stage = stage, .input = {1, 2, 3}}));
+        auto chunk = fixtures::ReplayChunk(
+            "REPS", fixtures::ReplayStagePayload(
+                        {.playerType = header.playerType, .mode = header.mode, .stage = stage, .input = {1, 2, 3}}));
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     }
     auto end = fixtures::ReplayEndChunk();
@@ -165,24 +173,37 @@ protected:
     }
 };
 
-TEST_F(ReplayPage, OnlyReplaysOfThisGameFillTheirSlots) {
+// A slot is offered only for a replay the game can start; every other file
+// shows as an empty slot.
+TEST_F(ReplayPage, OnlyReplaysTheGameCanStartFillTheirSlots) {
     auto foreign = Replay({}, {1});
     foreign[8 + 2] = '0';  // "150 "
+    auto cut = Replay({.progressIndex = 4, .score = 192420}, {2});
+    cut.resize(cut.size() - 16 - 40);  // inside the stage chunk
+    auto disagreeing = Replay({}, {1});
+    disagreeing[112 + 8 + 12] = 1;  // the stage record says RANKER
     OpenWith({{Slot(1), Replay({.score = 1234}, {1})},
+              {Slot(2), cut},
               {Slot(3), Replay({.playerType = 1, .mode = 1, .progressIndex = 7}, {1})},
               {Slot(4), foreign},
               {Slot(5), {1, 2, 3, 4, 5, 6, 7}},
               {Slot(6), Replay({}, {})},
+              {Slot(7), Replay({.mode = 2}, {1})},
+              {Slot(8), Replay({.playerType = -1}, {1})},
+              {Slot(9), disagreeing},
+              {Slot(10), Replay({}, {6})},
               {Slot(11), Replay({}, {1})}});
-    // A file past the size any replay has is not read at all.
-    std::filesystem::resize_file(run_->Root() + "/" + Slot(6), replay::kMaxReplayFileSize + 1);
-    Page()->Rebuild();
     EXPECT_EQ(Enabled(), (std::vector<bool>{true, false, true, false, false, false, false, false, false, false}));
     auto texts = Texts();
     EXPECT_EQ(menu_fixtures::Narrow(texts[1].text), "No.01 ");
     int noData = 0;
     for (const auto& t : texts) noData += t.text.find(u"NO DATA") != std::u16string::npos;
     EXPECT_EQ(noData, 8);
+    // A file past the size any replay has is not read at all.
+    ASSERT_TRUE(tools::WriteFileBytes(run_->Root() + "/" + Slot(6), Replay({}, {1})));
+    std::filesystem::resize_file(run_->Root() + "/" + Slot(6), replay::kMaxReplayFileSize + 1);
+    Page()->Rebuild();
+    EXPECT_FALSE(Page()->ItemAt(5)->IsEnabled());
     // Empty slots take the cursor but play nothing.
     Tap(key::kDown);
     Tap(key::kZ);
@@ -203,12 +224,14 @@ TEST_F(ReplayPage, AChosenReplayPlaysFromItsFirstRecordedStage) {
     EXPECT_EQ(Game()->GetReplay().get(), g->replayData.get());
 }
 
+// A replay the game cannot start is not offered: Z on its row leaves the
+// menu as it was.
 TEST_F(ReplayPage, AReplayTheGameCannotStartLeavesTheMenuAsItWas) {
     OpenWith({{Slot(1), Replay({.mode = 7}, {1})}});
-    ASSERT_TRUE(Page()->ItemAt(0)->IsEnabled());
+    ASSERT_FALSE(Page()->ItemAt(0)->IsEnabled());
     Tap(key::kZ);
-    ASSERT_TRUE(run_->RunUntil([this] { return State() == MainMenuTask::kFadeOut; }, 10));
-    ASSERT_TRUE(WaitForMenu());
+    run_->Frames(10);
+    EXPECT_EQ(State(), MainMenuTask::kMenu);
     EXPECT_FALSE(run_->Stack()->Contains(Game()));
     EXPECT_EQ(Title(), u"REPLAY MENU");
     EXPECT_EQ(Page()->GetCursor(), 0);

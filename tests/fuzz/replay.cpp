@@ -52,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     replay.LoadStages();
     if (!header && replay.HasStages()) std::abort();
     replay.GetName();
+    // The rule a game starts by holds only for a replay with a whole stage
+    // of the five, and never reads past what the replay holds.
+    if (replay::CanStart(&replay)) {
+        bool whole = false;
+        for (int s = replay::kFirstReplayStage; s <= replay::kLastReplayStage; ++s) whole = whole || replay.GetSlot(s) != nullptr;
+        if (!whole || !header) std::abort();
+    }
     for (int stage = -1; stage <= replay::ReplayData::kSlotCount; ++stage) {
         const replay::ReplayData::StageSlot* slot = replay.GetSlot(stage);
         if (slot &&

@@ -324,10 +324,11 @@ TEST(AirCircle, FramesAtOrBelowZeroStillEndTheAttackAndBringTheSwords) {
         {"the defaults", {}, 13, 12, 22},
         {"attack frame 1", {{"GPARAM_SWORD_ATTACK_FRAME", "1"}}, 13, 12, 13},
         {"attack frame 0", {{"GPARAM_SWORD_ATTACK_FRAME", "0"}}, 13, 12, 13},
-        {"attack frame -7", {{"GPARAM_SWORD_ATTACK_FRAME", "-7"}}, 13, 12, 13},
+        // Below the row's range: the file's value is not taken.
+        {"attack frame -7", {{"GPARAM_SWORD_ATTACK_FRAME", "-7"}}, 13, 12, 22},
         {"sword frame 1", {{"GPARAM_SWORD_FRAME_1", "1"}}, 11, 10, 20},
         {"sword frame 0", {{"GPARAM_SWORD_FRAME_1", "0"}}, 11, 10, 20},
-        {"sword frame -3", {{"GPARAM_SWORD_FRAME_1", "-3"}}, 11, 10, 20},
+        {"sword frame -3", {{"GPARAM_SWORD_FRAME_1", "-3"}}, 13, 12, 22},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -364,13 +364,20 @@ TEST(GameContext, AReplayedStageStartsFromItsRecordedStateKeptInPlaysRanges) {
     GameContext game(&host);
     game.Start(2, GameContext::kReplayPlayback, 0, 0, false, replayData);
     PlayerContext& p = *game.GetPlayerContext();
+    EXPECT_EQ(p.highScore, 0u);
     game.BeginStage();
     EXPECT_EQ(p.score, 5'000'000u);
+    EXPECT_EQ(p.highScore, 5'000'000u) << "the recorded game had reached its score";
     EXPECT_EQ(p.lives, 2);
     EXPECT_EQ(p.bombs, 0x7fff);
     EXPECT_EQ(p.gemCounter, 40);
     EXPECT_EQ(p.peakGemCounter, 90);
     EXPECT_EQ(p.spareCounter, 6);
+
+    game.currentStage = 2;
+    p.highScore = 7'000'000;
+    game.BeginStage();
+    EXPECT_EQ(p.highScore, 7'000'000u) << "a higher one stays";
 
     game.currentStage = 3;
     game.BeginStage();

@@ -93,6 +93,13 @@ public:
         }
         return out;
     }
+    // The colour the last frame recorded for a section, 0 when it has none.
+    uint32_t SectionColour(const std::string& name) const {
+        auto profile = debug::GetDebugManager(&app_)->GetProfileTask();
+        for (int i = 0; i < profile->GetRecordCount(); ++i)
+            if (profile->GetRecord(i).name == name) return profile->GetRecord(i).colour;
+        return 0;
+    }
     // A circle as drawn: its outline's colour, centre and radius on the playfield.
     struct DrawnCircle {
         uint32_t colour;
@@ -242,9 +249,8 @@ struct WiredRow {
 // layers, and the bullets over all of them.
 const std::vector<std::string> kStageUpdates = {"BulletManagerTask::Update", "GemManagerTask::Update",
                                                 "CollisionManagerTask::Update"};
-const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG",   "BGTask::Draw/BG",
-                                              "BGTask::Draw/UpperBG",   "EnemyManager::Draw",
-                                              "BGTask::Draw/TopBG",     "GemManagerTask::Draw",
+const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG",   "BGTask::Draw/BG",    "BGTask::Draw/UpperBG",
+                                              "EnemyManager::Draw",     "BGTask::Draw/TopBG", "GemManagerTask::Draw",
                                               "BulletManagerTask::Draw"};
 
 // The ship where it starts, not firing: its normal and ground circles and
@@ -252,6 +258,23 @@ const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG",   "BGTask:
 // draws after the bullets and before whatever joins the stage later.
 const std::vector<HitCircle> kShip = {
     {debug::kShapePlayer, 0, 72, 2}, {debug::kShapePlayer, 0, 72, 128}, {debug::kShapePlayer, 0, 72, 256}};
+
+// The colour each of the stage's own sections is drawn in.
+const struct {
+    const char* name;
+    uint32_t colour;
+} kSectionColours[] = {
+    {"BulletManagerTask::Update", qor::graphics::Colors::Black},
+    {"BulletManagerTask::Draw", qor::graphics::Colors::Black},
+    {"CollisionManagerTask::Update", qor::graphics::Colors::Aqua},
+    {"EnemyManager::Draw", qor::graphics::Colors::DarkRed},
+    {"GemManagerTask::Update", qor::graphics::Colors::Black},
+    {"GemManagerTask::Draw", qor::graphics::Colors::Black},
+    {"BGTask::Draw/LowerBG", qor::graphics::Colors::Orange},
+    {"BGTask::Draw/BG", qor::graphics::Colors::Orange},
+    {"BGTask::Draw/UpperBG", qor::graphics::Colors::Orange},
+    {"BGTask::Draw/TopBG", qor::graphics::Colors::Orange},
+};
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -295,7 +318,9 @@ const WiredRow kWiredRows[] = {
      },
      // The stage's own tasks time themselves too.
      Then(Then(kStageUpdates, {"PatternPusher::Update", "PatternPusher::Update"}), kStageDraws),
-     {kShip, {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}}, {{debug::kShapePlayer, 0, 64, 2.5f}}}},
+     {kShip,
+      {{debug::kShapeBullet, 10, 20, 4}, {debug::kShapeGem, -30, 600, 8}},
+      {{debug::kShapePlayer, 0, 64, 2.5f}}}},
     // Without a model an enemy's shapes sit at its position.
     {"the enemy manager and two enemies",
      [](StageRun& run) {
@@ -331,6 +356,8 @@ TEST(StageDebugRows, EachObjectOpensItsSectionsAndDrawsItsCirclesOncePerFrame) {
             run.Device().ClearCalls();
             run.Frame();
             EXPECT_EQ(run.StageSections(), row.sections) << "sections are timed with the display off too";
+            for (const auto& section : kSectionColours)
+                EXPECT_EQ(run.SectionColour(section.name), section.colour) << section.name;
             const auto draws = run.Draws();
             if (!display) {
                 EXPECT_TRUE(draws.empty());

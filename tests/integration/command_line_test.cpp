@@ -123,6 +123,25 @@ TEST(CommandLine, HelpVersionsAndUsageErrorsFollowTheConventions) {
     }
 }
 
+// A script the run cannot play is named once, with what is wrong in it.
+TEST(CommandLine, AnInputScriptTheRunRefusesIsNamedOnce) {
+    fixtures::TempDir dir;
+    const std::string bad = dir.File("bad.txt"), missing = dir.File("missing.txt");
+    std::ofstream(bad) << "0 Z\nfoo Z\n";
+    const struct {
+        std::string script;
+        std::string err;
+    } cases[] = {
+        {bad, "run: " + bad + ": line 2: bad frame range 'foo'\n"},
+        {missing, "run: cannot open '" + missing + "'\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Shell(dir, Tool() + " run --frames 1 --input '" + c.script + "'");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 std::vector<uint8_t> Wav(uint16_t tag, uint16_t channels, uint16_t bits) {
     return fixtures::RiffFile({{"fmt ", fixtures::FmtChunkData(tag, channels, 44100, bits)},
                                {"data", std::vector<uint8_t>(size_t(channels) * bits / 8 * 100)}});
@@ -210,6 +229,30 @@ TEST(CommandLine, ContentCheckNamesEveryRefusedEntryWithItsReason) {
     const Result built = Shell(dir, Tool() + " content check" + all);
     EXPECT_EQ(built.status, 0) << built.out << built.err;
     EXPECT_EQ(built.out.find("cannot use"), std::string::npos) << built.out;
+}
+
+// A parameter file's cell outside its row's range, or not a number, fails
+// the check naming the file, the row and the value; a row in range passes.
+TEST(CommandLine, ContentCheckRefusesParameterCellsTheGameDoesNotTake) {
+    fixtures::TempDir dir;
+    tools::ArchiveWriter writer;
+    writer.Add("params.tsv", fixtures::Utf16Tsv("NAME\tVALUE\nPARAM_MAX_ENEMY_COUNT\t0\n"
+                                                "PARAM_STAGE_END_WAIT_FRAMES\t524287\nPARAM_MAX_GEM_COUNT\t512\n"));
+    writer.Add("mode.default.tsv", fixtures::Utf16Tsv("NAME\tVALUE\nGPARAM_LIFE_COUNT\tnan\nGPARAM_CREDITS\t3\n"));
+    writer.Add("mode.ranker.tsv", fixtures::Utf16Tsv("NAME\tVALUE\nGPARAM_LAST_STAGE\tlast\n"));
+    ASSERT_TRUE(tools::WriteFileBytes(dir.File("static.pac"), writer.Build()));
+    const Result r = Shell(dir, "cd '" + dir.Path() + "' && " + Tool() + " content check static.pac");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    for (const char* line : {
+             "static.pac: params.tsv: PARAM_MAX_ENEMY_COUNT '0' lies outside 1024 to 65536; the game does not take it",
+             "static.pac: params.tsv: PARAM_STAGE_END_WAIT_FRAMES '524287' lies outside 0 to 3600",
+             "static.pac: mode.default.tsv: GPARAM_LIFE_COUNT 'nan' ",
+             "static.pac: mode.ranker.tsv: GPARAM_LAST_STAGE 'last' is not a number",
+             "static.pac: 3 entries, 4 the game cannot use",
+         })
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("PARAM_MAX_GEM_COUNT"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("GPARAM_CREDITS"), std::string::npos) << r.out;
 }
 
 // 44,100 Hz stereo frames of a WAV file the tool wrote.

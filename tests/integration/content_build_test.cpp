@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "engine/content/content_startup.h"
@@ -65,12 +66,17 @@ TEST(ContentBuildTest, ParameterFilesCarryTheBuiltInDefaults) {
         const game::ParamMap* map;
     } cases[] = {{game::PARAM_COUNT, game::GetParamDefinitions(), s.params.get()},
                  {game::GPARAM_COUNT, game::GetGameParamDefinitions(), s.modeDefault.get()}};
+    // The demonstrations show less of their stages than the built-in rows.
+    const std::map<int, int> shown = {{game::PARAM_DEMO_PLAY_FRAMES_STAGE1, 3000},
+                                      {game::PARAM_DEMO_PLAY_FRAMES_STAGE2, 1200},
+                                      {game::PARAM_DEMO_PLAY_FRAMES_STAGE3, 2400}};
     for (const Case& c : cases) {
         game::ParamVector bound;
         game::BuildParamVector(&bound, c.rows, c.defs, c.map);
         for (int i = 0; i < c.rows; ++i) {
             EXPECT_NE(c.map->Find(c.defs[i].name), nullptr) << "row " << i << " is listed";
-            EXPECT_EQ(bound.raw[i], c.defs[i].defaultRaw) << "row " << i;
+            const auto it = c.defs == game::GetParamDefinitions() ? shown.find(i) : shown.end();
+            EXPECT_EQ(bound.raw[i], it != shown.end() ? it->second * 4096 : c.defs[i].defaultRaw) << "row " << i;
         }
     }
 }
@@ -310,6 +316,24 @@ TEST_F(StageBuild, AStageIsAssembledAgainWhenAFileItIncludesChanges) {
     Rewrite("src/stages/shared/bullets.txt", "[bullets]\nshot speed=3\ninclude \"gone.txt\"\n");
     EXPECT_NE(Build("", &log), 0);
     EXPECT_NE(log.find("stages/shared/bullets.txt:3: cannot read the included file"), std::string::npos) << log;
+}
+
+// A name no archive holds fails the content build, naming the stage file,
+// the missing name and the source line that gives it.
+TEST_F(StageBuild, AMisspeltModelNameFailsTheBuildNamingItsLine) {
+    fs::create_directories(tmp_.File("src/stages"));
+    Write("src/stages/stage01a.txt",
+          "[bullets]\nshot speed=2\n[enemies]\nsaucer hp=10 model=\"sacuer.sab\"\n[code]\nEnd\n");
+    std::string log;
+    EXPECT_NE(Build("", &log), 0);
+    EXPECT_NE(log.find("stage01a.bstg: model \"sacuer.sab\" (enemy type 0) is in none of stages.pac"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("src/stages/stage01a.txt:4)"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(tmp_.File("build/content/stages.pac"))) << "the refused archive is not left behind";
+
+    Rewrite("src/stages/stage01a.txt", "[bullets]\nshot speed=2\n[enemies]\nsaucer hp=10\n[code]\nEnd\n");
+    EXPECT_EQ(Build("", &log), 0) << log;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/replay_fixture.h"
 #include "tests/integration/tool_root.h"
+#include "tools/file_bytes.h"
 #include "tools/run/replay_session.h"
 
 namespace fs = std::filesystem;
@@ -56,16 +58,48 @@ TEST_F(ReplayRun, ARecordingCutMidStageVerifiesAndAChangedLineFailsAtItsFrame) {
     EXPECT_EQ(Tool("--verify r.rep", &out), 1) << out;
     EXPECT_NE(out.find("verify: stage 1 frame 77 differs"), std::string::npos) << out;
 
-    // A recorded line the playback does not make: the stage goes on past its
-    // recording with no input, and its next frame is what differs.
+    // A recorded line the replay holds no input for: playback stops at the
+    // end of the recording, and the line is missing.
     changed = lines;
     changed.push_back(tools::run::FormatHashLine(2, 0, 0, 0, 0, 0, 0, 3, 3));
     WriteLines(root_ / "r.rep.hash", changed);
     EXPECT_EQ(Tool("--verify r.rep", &out), 1) << out;
-    EXPECT_NE(out.find("verify: stage 2 frame 0 differs"), std::string::npos) << out;
+    EXPECT_NE(out.find("verify: stage 2 frame 0 is missing: the replay holds no input for it, after " +
+                       std::to_string(lines.size()) + " matching frames"),
+              std::string::npos)
+        << out;
 
     fs::remove(root_ / "r.rep.hash");
     EXPECT_EQ(Tool("--verify r.rep", &out), 2) << out;
+}
+
+// A game recorded from stage 1 into stage 2, with stage 1 taken out: its
+// playback starts at stage 2 from the recorded score, and every line of
+// stage 2 verifies, the high score included.
+TEST_F(ReplayRun, AReplayThatStartsAtStageTwoVerifies) {
+    const std::string script = std::string(KORVANE_SOURCE_DIR) + "/tests/fixtures/playthrough/stage01a.txt";
+    std::string out;
+    ASSERT_EQ(
+        Tool("--unpaced --no-draw --new-game 0,0,1 --input '" + script + "' --until-cleared --record r.rep --hash",
+             &out),
+        0)
+        << out;
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(tools::ReadFileBytes((root_ / "r.rep").string(), &file));
+    // "REP ", then the stage chunks: drop the first (stage 1).
+    auto chunkEnd = [&](size_t at) { return at + 8 + fixtures::Get32(file, at + 4); };
+    const size_t stage1 = chunkEnd(0);
+    ASSERT_EQ(std::string(file.begin() + stage1, file.begin() + stage1 + 4), "REPS");
+    file.erase(file.begin() + stage1, file.begin() + chunkEnd(stage1));
+    ASSERT_TRUE(tools::WriteFileBytes((root_ / "two.rep").string(), file));
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(root_ / "r.rep.hash"))
+        if (line.rfind("hash 2 ", 0) == 0) lines.push_back(line);
+    ASSERT_FALSE(lines.empty()) << out;
+    ASSERT_EQ(lines[0].find("score=0 "), std::string::npos) << "stage 2 starts from what stage 1 scored";
+    WriteLines(root_ / "two.rep.hash", lines);
+    EXPECT_EQ(Tool("--verify two.rep --no-draw", &out), 0) << out;
+    EXPECT_NE(out.find("verify: " + std::to_string(lines.size()) + " frames match"), std::string::npos) << out;
 }
 
 // The hash lines of a run's output, in order.
@@ -143,7 +177,7 @@ TEST(HashVerifier, ComparesInOrderAndTellsTheEndFromAMissingFrame) {
     using tools::run::FormatHashLine;
     const std::vector<std::string> recorded = {FormatHashLine(1, 0, 1, 0x80, 0, 0, 0, 3, 3), FormatHashLine(1, 1, 2, 0x81, 0, 0, 0, 3, 3),
                                                FormatHashLine(1, 2, 3, 0x00, 0, 0, 0, 3, 3)};
-    enum End { kNone, kReplayEnded, kStopped };
+    enum End { kNone, kReplayEnded, kStopped, kInputEnded };
     const struct {
         const char* what;
         std::vector<std::string> played;
@@ -152,17 +186,37 @@ TEST(HashVerifier, ComparesInOrderAndTellsTheEndFromAMissingFrame) {
         const char* report;
     } cases[] = {
         {"every line", recorded, kNone, true, "verify: 3 frames match"},
-        {"every line, then more", {recorded[0], recorded[1], recorded[2], FormatHashLine(1, 3, 4, 0, 0, 0, 0, 3, 3)}, kNone, true,
+        {"every line, then more",
+         {recorded[0], recorded[1], recorded[2], FormatHashLine(1, 3, 4, 0, 0, 0, 0, 3, 3)},
+         kNone,
+         true,
          "verify: 3 frames match"},
-        {"a state differs", {recorded[0], FormatHashLine(1, 1, 9, 0x81, 0, 0, 0, 3, 3)}, kNone, false,
+        {"a state differs",
+         {recorded[0], FormatHashLine(1, 1, 9, 0x81, 0, 0, 0, 3, 3)},
+         kNone,
+         false,
          "verify: stage 1 frame 1 differs"},
-        {"an input differs", {FormatHashLine(1, 0, 1, 0x00, 0, 0, 0, 3, 3)}, kNone, false, "verify: stage 1 frame 0 differs"},
-        {"another stage", {recorded[0], FormatHashLine(2, 0, 2, 0x81, 0, 0, 0, 3, 3)}, kNone, false,
+        {"an input differs",
+         {FormatHashLine(1, 0, 1, 0x00, 0, 0, 0, 3, 3)},
+         kNone,
+         false,
+         "verify: stage 1 frame 0 differs"},
+        {"another stage",
+         {recorded[0], FormatHashLine(2, 0, 2, 0x81, 0, 0, 0, 3, 3)},
+         kNone,
+         false,
          "verify: stage 1 frame 1 differs"},
-        {"the replay ends first", {recorded[0]}, kReplayEnded, true,
+        {"the replay ends first",
+         {recorded[0]},
+         kReplayEnded,
+         true,
          "verify: 1 frames match; the replay ended there, 2 recorded frames from stage 1 frame 1 on"},
-        {"the playback stops first", {recorded[0], recorded[1]}, kStopped, false,
-         "verify: stage 1 frame 2 is missing"},
+        {"the playback stops first", {recorded[0], recorded[1]}, kStopped, false, "verify: stage 1 frame 2 is missing"},
+        {"the replay's input runs out first",
+         {recorded[0]},
+         kInputEnded,
+         false,
+         "verify: stage 1 frame 1 is missing: the replay holds no input for it, after 1 matching frames"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,6 +224,7 @@ TEST(HashVerifier, ComparesInOrderAndTellsTheEndFromAMissingFrame) {
         for (const auto& line : c.played) v.Check(line);
         if (c.end == kReplayEnded) v.PlaybackEnded();
         if (c.end == kStopped) v.PlaybackStopped();
+        if (c.end == kInputEnded) v.InputEnded();
         v.PlaybackStopped();  // the run's end changes nothing once it is decided
         EXPECT_TRUE(v.IsDone());
         EXPECT_EQ(v.Matched(), c.matched);

@@ -1,8 +1,8 @@
 // The built stage files against the built archives: every name a stage file
 // refers to is found, through the game's own readers, in the archives loaded
-// while that stage plays (static, common, game and its stageNN). A stage
-// names only what it uses, so a stage still being written is checked for
-// what it has so far.
+// while that stage plays (static, common, game and its stageNN), as the
+// content check finds it. A stage names only what it uses, so a stage still
+// being written is checked for what it has so far.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,36 +15,26 @@
 #include <string>
 #include <vector>
 
-#include "app/app_content.h"
 #include "app/root/korvane_installer.h"
 #include "app/sound_manager.h"
-#include "engine/audio/audio_engine.h"
 #include "engine/content/archive_file_list.h"
 #include "engine/content/archive_reader.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
-#include "engine/graphics/content_readers.h"
-#include "engine/graphics/graphics_device.h"
-#include "engine/models/content_reader_sa_model_data.h"
-#include "engine/models/sa_model_data.h"
 #include "engine/system/util.h"
 #include "game/enemy_script_table.h"
 #include "game/stage_data.h"
-#include "platform/gfx/recording_device.h"
 #include "tests/integration/tool_root.h"
 #include "tools/file_bytes.h"
+#include "tools/run/content_check.h"
 #include "tools/stage/stage_source.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace operand = game::operand;
 
 const std::string kContent = std::string(KORVANE_BINARY_DIR) + "/content/";
 constexpr int kStages = 5;
-constexpr int32_t kMovePath = 15;
-constexpr int32_t kCreateItem = 63;
-constexpr int32_t kItemKinds = 3;  // power-up, bomb, life-up
 
 std::string StageFileName(int stage, char mode) {
     char name[32];
@@ -58,177 +48,43 @@ std::string StageArchive(int stage) {
     return name;
 }
 
-std::string EffectModel(int id) {
-    char name[32];
-    std::snprintf(name, sizeof name, "eff%03d.sab", id);
-    return name;
-}
+using tools::run::ReadStageNames;
+using tools::run::StageNames;
 
-// What one stage file refers to, with where, and what it uses, read by
-// walking its code and its timeline the way the game steps through them.
-struct StageNames {
-    std::map<std::string, std::string> models;  // model name -> where it is named
-    std::map<int32_t, std::string> sounds, effects, items;
-    std::map<std::string, std::string> music;
-    std::set<int32_t> opcodes, setOps;
-    std::vector<std::string> broken;  // where the walk could not go on
-    bool hasLastEnemy = false;        // an enemy type of kind 3
-};
-
-StageNames ReadNames(const game::StageData& stage) {
-    StageNames n;
-    for (int i = 0; i < stage.GetEnemyTypeCount(); ++i) {
-        const auto type = stage.GetEnemyType(i);
-        if (!type || !type->modelName) {
-            n.broken.push_back("enemy type " + std::to_string(i) + " cannot be read");
-            continue;
-        }
-        if (*type->modelName) n.models.emplace(type->modelName, "enemy type " + std::to_string(i));
-        n.hasLastEnemy = n.hasLastEnemy || type->kind == 3;
-    }
-    for (int pc = 0; pc < stage.GetCodeSize();) {
-        const int32_t opcode = stage.GetCodeWord(pc).value_or(-1);
-        const char* kinds = game::GetEnemyCommandOperandKinds(opcode);
-        if (!kinds) {
-            n.broken.push_back("code word " + std::to_string(pc) + " is not an instruction");
-            break;
-        }
-        n.opcodes.insert(opcode);
-        const std::string where = std::string(game::GetEnemyCommandName(opcode)) + " at pc " + std::to_string(pc);
-        for (int k = 0; kinds[k]; ++k) {
-            const int at = pc + 1 + k;
-            const int32_t value = stage.GetCodeWord(at).value_or(-1);
-            if (kinds[k] == operand::kSoundId) n.sounds.emplace(value, where);
-            if (kinds[k] == operand::kEffectId) n.effects.emplace(value, where);
-            if (opcode == kCreateItem) n.items.emplace(value, where);
-            if (opcode == kMovePath && kinds[k] == operand::kString) {
-                const char* model = stage.GetCodeString(at);
-                n.models.emplace(model ? model : "", where);
-            }
-        }
-        pc += 1 + game::GetEnemyCommandOperandCount(opcode);
-    }
-    // Sets: the marker, the start frame, then operations up to the next marker.
-    for (int i = 0; i < stage.GetTimelineSize();) {
-        const int32_t op = stage.GetTimelineWord(i).value_or(-2);
-        if (op == game::kSetOpEnd) {
-            i += 2;
-            continue;
-        }
-        const char* kinds = game::GetSetOpOperandKinds(op);
-        if (!kinds) {
-            n.broken.push_back("timeline word " + std::to_string(i) + " is not an operation");
-            break;
-        }
-        n.setOps.insert(op);
-        const std::string where = "set op " + std::to_string(op) + " at timeline word " + std::to_string(i);
-        for (int k = 0; kinds[k]; ++k) {
-            const int at = i + 1 + k;
-            const int32_t value = stage.GetTimelineWord(at).value_or(-1);
-            if (kinds[k] == operand::kSoundId) n.sounds.emplace(value, where);
-            if (kinds[k] == operand::kEffectId) n.effects.emplace(value, where);
-            if (kinds[k] == operand::kString) {
-                const char* name = stage.GetTimelineString(at);
-                n.music.emplace(name ? name : "", where);
-            }
-        }
-        i += 1 + game::GetSetOpOperandCount(op);
-    }
-    return n;
-}
-
-// The archives of one stage loaded as the game loads them, through its own
-// readers, over a drawing device that decodes pictures and a sound manager
-// without a sound device.
+// The stage files of one stage archive, read by the game's stage reader.
 class StageArchives {
 public:
-    explicit StageArchives(int stage) : sound_(nullptr, &audio_) {
-        graphics_.SetDevice(&drawing_);
-        audio_.Initialize();
+    explicit StageArchives(int stage) {
         content_ = std::make_unique<qor::content::ContentManager>(nullptr);
         started_ = content_->Start();
-        RegisterContentReaders(*content_, &graphics_, &sound_);
         app_root::KorvaneInstaller().RegisterContentReaders(nullptr, content_.get());
-        for (const std::string& pac :
-             {std::string("static.pac"), std::string("common.pac"), std::string("game.pac"), StageArchive(stage)})
-            if (!qor::content::LoadArchiveAndWait(*content_, itest::PrivateBuiltFile("content/" + pac)))
-                missing_.push_back(pac);
+        loaded_ = qor::content::LoadArchiveAndWait(*content_, itest::PrivateBuiltFile("content/" + StageArchive(stage)));
     }
-    ~StageArchives() { content_.reset(); }
 
-    bool Ready() const { return started_ && missing_.empty(); }
+    bool Ready() const { return started_ && loaded_; }
     std::shared_ptr<game::StageData> Stage(const std::string& name) const {
         return content_->Get<game::StageData>(name.c_str());
     }
-    std::shared_ptr<qor::sa::SAModelData> Model(const std::string& name) const {
-        return content_->Get<qor::sa::SAModelData>(name.c_str());
-    }
-    bool HasTexture(const std::string& name) const {
-        return content_->Get<qor::graphics::Texture2D>(name.c_str()) != nullptr;
-    }
-    bool HasEffectSound(int32_t id) const { return audio_.GetBuffer(id) != nullptr; }
-    bool HasMusic(const std::string& name) {
-        const int id = sound_.GetSoundId(name.c_str());
-        return id >= 0 && audio_.GetBuffer(id) != nullptr;
-    }
 
 private:
-    platform::gfx::RecordingDevice drawing_;
-    qor::graphics::GraphicsDevice graphics_;
-    qor::audio::AudioEngine audio_;
-    SoundManager sound_;
     std::unique_ptr<qor::content::ContentManager> content_;
     bool started_ = false;
-    std::vector<std::string> missing_;
+    bool loaded_ = false;
 };
 
-// One line per name the archives do not give.
-std::vector<std::string> CheckNames(StageArchives& archives, const StageNames& n) {
-    std::vector<std::string> lines = n.broken;
-    auto checkModel = [&](const std::string& name, const std::string& where) {
-        const auto model = archives.Model(name);
-        if (!model || !model->GetImage()) {
-            lines.push_back("model \"" + name + "\" (" + where + ") is not there");
-            return;
-        }
-        // Atlas 0 never has a texture.
-        for (uint32_t j = 1; j < model->GetImage()->GetAtlasCount(); ++j) {
-            const char* texture = model->GetImage()->GetTextureFileName(static_cast<int32_t>(j));
-            if (!texture || !archives.HasTexture(texture))
-                lines.push_back("texture \"" + std::string(texture ? texture : "") + "\" of the model \"" + name +
-                                "\" (" + where + ") is not there");
-        }
-    };
-    for (const auto& [name, where] : n.models) checkModel(name, where);
-    for (const auto& [id, where] : n.effects) checkModel(EffectModel(id), where);
-    for (const auto& [id, where] : n.sounds) {
-        if (id < 0 || id >= game::kSoundIdCount)
-            lines.push_back("sound effect " + std::to_string(id) + " (" + where + ") is not below 64");
-        else if (!archives.HasEffectSound(id))
-            lines.push_back("sound effect se" + std::string(id < 10 ? "00" : "0") + std::to_string(id) + " (" + where +
-                            ") is not there");
-    }
-    for (const auto& [name, where] : n.music)
-        if (!archives.HasMusic(name)) lines.push_back("music \"" + name + "\" (" + where + ") is not there");
-    for (const auto& [kind, where] : n.items)
-        if (kind < 0 || kind >= kItemKinds)
-            lines.push_back("item kind " + std::to_string(kind) + " (" + where + ") makes nothing");
-    return lines;
-}
-
+// The check the content build runs, over the built stage archives and the
+// archives each plays with: nothing is missing, nothing refused.
 TEST(StageContent, EveryNameAStageFileGivesIsInTheArchivesItPlaysWith) {
+    for (const char* companion : {"static.pac", "common.pac", "game.pac"})
+        itest::PrivateBuiltFile(std::string("content/") + companion);
     for (int stage = 1; stage <= kStages; ++stage) {
-        StageArchives archives(stage);
-        ASSERT_TRUE(archives.Ready()) << "stage " << stage;
-        for (char mode : {'a', 'b'}) {
-            const std::string name = StageFileName(stage, mode);
-            SCOPED_TRACE(name);
-            const auto file = archives.Stage(name);
-            ASSERT_TRUE(file && file->IsLoaded()) << name << " is not a stage file the game reads";
-            std::string lines;
-            for (const std::string& line : CheckNames(archives, ReadNames(*file))) lines += name + ": " + line + "\n";
-            EXPECT_TRUE(lines.empty()) << lines;
-        }
+        const std::string path = itest::PrivateBuiltFile("content/" + StageArchive(stage));
+        const tools::run::ContentReport report = tools::run::CheckContentArchive(path, {});
+        std::string lines;
+        for (const std::string& line : report.lines) lines += line + "\n";
+        EXPECT_TRUE(report.readable) << path;
+        EXPECT_EQ(report.refused + report.missing, 0) << path << "\n" << lines;
+        EXPECT_TRUE(lines.empty()) << lines;
     }
 }
 
@@ -254,7 +110,7 @@ TEST(StageContent, ARunNeedsNoMoreMusicNamesThanTheSoundManagerHolds) {
         for (char mode : {'a', 'b'}) {
             const auto file = archives.Stage(StageFileName(stage, mode));
             ASSERT_TRUE(file);
-            for (const auto& [name, where] : ReadNames(*file).music) names.insert(name);
+            for (const auto& [name, where] : ReadStageNames(*file).music) names.insert(name);
         }
     }
     EXPECT_LE(names.size(), size_t(SoundManager::kNameCapacity));
@@ -273,7 +129,7 @@ TEST(StageContent, OpcodesAndSetOperationsNoStageUses) {
         for (char mode : {'a', 'b'}) {
             const auto file = archives.Stage(StageFileName(stage, mode));
             ASSERT_TRUE(file);
-            const StageNames n = ReadNames(*file);
+            const StageNames n = ReadStageNames(*file);
             opcodes.insert(n.opcodes.begin(), n.opcodes.end());
             setOps.insert(n.setOps.begin(), n.setOps.end());
             complete = complete && n.hasLastEnemy;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "platform/input/input_backend.h"
 #include "platform/input/scripted_input.h"
@@ -58,6 +61,58 @@ TEST(ScriptedInput, SpansCoverTheirFramesInclusiveAndLaterSpansWin) {
     EXPECT_EQ(pad.axes[static_cast<int>(pi::PadAxis::kRy)], -255);
     s.PadAt(10, 0, &pad);
     EXPECT_EQ(pad.hat, pi::kHatCentred);
+}
+
+// Reads keep a cursor over the spans: frame after frame, with frames
+// skipped, read twice or read again from an earlier one, and with spans
+// added between reads, every read gives what the spans say.
+TEST(ScriptedInput, ReadsInAnyOrderGiveWhatTheSpansSay) {
+    struct Held {
+        int first, last, key, pad, button;
+        uint32_t hat;
+        bool losesKeyboard;
+    };
+    std::mt19937 random(7);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    pi::ScriptedInput s;
+    std::vector<Held> held;
+    auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int first = below(300), last = first + below(40);
+            Held h{first, last, 1 + below(20), below(2), below(8), static_cast<uint32_t>(below(4) * 9000), i % 7 == 0};
+            held.push_back(h);
+            s.HoldKey(h.first, h.last, h.key);
+            s.HoldPadButton(h.first, h.last, h.pad, h.button);
+            s.SetPadHat(h.first, h.last, h.pad, h.hat);
+            if (h.losesKeyboard) s.LoseKeyboard(h.first, h.first);
+        }
+    };
+    auto check = [&](int frame) {
+        uint8_t keys[pi::kKeyCount] = {}, want[pi::kKeyCount] = {};
+        pi::PadState pads[2], wantPads[2] = {};
+        for (auto& p : wantPads) p.hat = pi::kHatCentred;
+        bool lost = false;
+        for (const Held& h : held) {
+            if (frame < h.first || frame > h.last) continue;
+            want[h.key] = 0x80;
+            wantPads[h.pad].buttons[h.button] = 0x80;
+            wantPads[h.pad].hat = h.hat;  // the later span wins
+            lost = lost || (h.losesKeyboard && frame == h.first);
+        }
+        s.KeysAt(frame, keys);
+        ASSERT_EQ(std::memcmp(keys, want, sizeof keys), 0) << "frame " << frame;
+        for (int p = 0; p < 2; ++p) {
+            s.PadAt(frame, p, &pads[p]);
+            ASSERT_EQ(std::memcmp(pads[p].buttons, wantPads[p].buttons, sizeof pads[p].buttons), 0) << frame;
+            ASSERT_EQ(pads[p].hat, wantPads[p].hat) << "frame " << frame << " pad " << p;
+        }
+        ASSERT_EQ(s.KeyboardLostAt(frame), lost) << "frame " << frame;
+    };
+    add(200);
+    for (int frame = -1; frame < 360; ++frame) check(frame);
+    for (int frame : {350, 10, 10, 11, 200, 3, 400, 0}) check(frame);
+    add(50);
+    for (int frame = 0; frame < 360; frame += 3) check(frame);
 }
 
 TEST(ScriptedInput, EachFrameBeginsWithTheNextScriptFrame) {

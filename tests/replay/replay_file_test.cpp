@@ -297,44 +297,116 @@ TEST(ReplayData, DamagedFilesAreRejectedOrPlayOnlyTheirIntactStages) {
     } cases[] = {
         {"a whole file", Concat({header, stage1, stage2, end}), 0, true, true, {1, 2}},
         {"an empty file", {}, 0, false, false, {}},
-        {"a bad tag on the header chunk", Concat({ReplayChunk("REQ ", ReplayHeaderBytes({})), stage1, end}), 0, false,
-         false, {}},
-        {"a bad tag among the stages", Concat({header, stage1, ReplayChunk("REPX", {}), stage2, end}), 0, true,
-         false, {}},
+        {"a bad tag on the header chunk",
+         Concat({ReplayChunk("REQ ", ReplayHeaderBytes({})), stage1, end}),
+         0,
+         false,
+         false,
+         {}},
+        {"a bad tag among the stages",
+         Concat({header, stage1, ReplayChunk("REPX", {}), stage2, end}),
+         0,
+         true,
+         false,
+         {}},
         // 80 bytes and the chunk's padding: 88, fewer than a header.
         {"a short REP chunk", Concat({ReplayChunk("REP ", std::vector<uint8_t>(80, 0)), end}), 0, false, false, {}},
         {"a REP size past the end", withSize(Concat({header, stage1, end}), 4, 1000), 0, false, false, {}},
-        {"a REPS size past the end", withSize(Concat({header, stage1, stage2, end}), 112 + 128 + 4, 1000), 0, true,
-         false, {1}},
+        {"a REPS size past the end",
+         withSize(Concat({header, stage1, stage2, end}), 112 + 128 + 4, 1000),
+         0,
+         true,
+         false,
+         {1}},
         {"a header unpacking to more than 104 bytes",
-         Concat({ReplayChunk("REP ", PackedBlock(std::vector<uint8_t>(120, 0))), end}), 0, false, false, {}},
+         Concat({ReplayChunk("REP ", PackedBlock(std::vector<uint8_t>(120, 0))), end}),
+         0,
+         false,
+         false,
+         {}},
         {"a header unpacking to less than 104 bytes",
-         Concat({ReplayChunk("REP ", PackedBlock(std::vector<uint8_t>(100, 0))), end}), 0, false, false, {}},
-        {"stage 9", Concat({header, stage1, ReplayChunk("REPS", ReplayStagePayload({.stage = 9})), end}), 0, true,
-         false, {1}},
-        {"stage -1", Concat({header, ReplayChunk("REPS", ReplayStagePayload({.stage = -1})), stage2, end}), 0, true,
-         false, {2}},
-        {"a payload under 96 bytes", Concat({header, ReplayChunk("REPS", std::vector<uint8_t>(80, 0)), stage2, end}),
-         0, true, false, {2}},
+         Concat({ReplayChunk("REP ", PackedBlock(std::vector<uint8_t>(100, 0))), end}),
+         0,
+         false,
+         false,
+         {}},
+        {"stage 9",
+         Concat({header, stage1, ReplayChunk("REPS", ReplayStagePayload({.stage = 9})), end}),
+         0,
+         true,
+         false,
+         {1}},
+        // Five stages: a sixth or seventh is no stage the game has.
+        {"stage 6",
+         Concat({header, stage1, ReplayChunk("REPS", ReplayStagePayload({.stage = 6})), end}),
+         0,
+         true,
+         false,
+         {1}},
+        {"stage 7",
+         Concat({header, ReplayChunk("REPS", ReplayStagePayload({.stage = 7})), stage2, end}),
+         0,
+         true,
+         false,
+         {2}},
+        {"stage 5", Concat({header, ReplayChunk("REPS", ReplayStagePayload({.stage = 5})), end}), 0, true, true, {5}},
+        {"stage -1",
+         Concat({header, ReplayChunk("REPS", ReplayStagePayload({.stage = -1})), stage2, end}),
+         0,
+         true,
+         false,
+         {2}},
+        {"a payload under 96 bytes",
+         Concat({header, ReplayChunk("REPS", std::vector<uint8_t>(80, 0)), stage2, end}),
+         0,
+         true,
+         false,
+         {2}},
         {"a frame count beyond the payload",
          Concat({header, ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .input = {1}, .frameCount = 1000})),
                  stage2, end}),
-         0, true, false, {2}},
+         0,
+         true,
+         false,
+         {2}},
         {"a negative frame count",
-         Concat({header, ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .frameCount = -5})), stage2, end}), 0,
-         true, false, {2}},
+         Concat({header, ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .frameCount = -5})), stage2, end}),
+         0,
+         true,
+         false,
+         {2}},
         {"a 4 GiB unpacked stage", Concat({header, ReplayChunk("REPS", bigBlock), stage2, end}), 0, true, false, {2}},
-        {"a whole file claiming 4 GiB unpacked", withSize(PackedBlock(Concat({header, stage1, end})), 12, 0xFFFF'FFFFu),
-         0, false, false, {}},
-        {"a corrupt packed stage", Concat({header, ReplayChunk("REPS", corrupt(packedStage(1))), stage2, end}), 0,
-         true, false, {2}},
+        {"a whole file claiming 4 GiB unpacked",
+         withSize(PackedBlock(Concat({header, stage1, end})), 12, 0xFFFF'FFFFu),
+         0,
+         false,
+         false,
+         {}},
+        {"a corrupt packed stage",
+         Concat({header, ReplayChunk("REPS", corrupt(packedStage(1))), stage2, end}),
+         0,
+         true,
+         false,
+         {2}},
         {"a corrupt packed header",
-         Concat({ReplayChunk("REP ", corrupt(PackedBlock(ReplayHeaderBytes({})))), stage1, end}), 0, false, false, {}},
-        {"packed stages", Concat({header, ReplayChunk("REPS", packedStage(1)), ReplayChunk("REPS", packedStage(3)), end}),
-         0, true, true, {1, 3}},
+         Concat({ReplayChunk("REP ", corrupt(PackedBlock(ReplayHeaderBytes({})))), stage1, end}),
+         0,
+         false,
+         false,
+         {}},
+        {"packed stages",
+         Concat({header, ReplayChunk("REPS", packedStage(1)), ReplayChunk("REPS", packedStage(3)), end}),
+         0,
+         true,
+         true,
+         {1, 3}},
         {"no END", Concat({header, stage1, stage2}), 0, true, false, {1, 2}},
-        {"a file cut inside a chunk header", Concat({header, stage1, std::vector<uint8_t>{'R', 'E', 'P'}}), 0, true,
-         false, {1}},
+        {"a file cut inside a chunk header",
+         Concat({header, stage1, std::vector<uint8_t>{'R', 'E', 'P'}}),
+         0,
+         true,
+         false,
+         {1}},
         {"a file at the cap", Concat({header, stage1, end}), replay::kMaxReplayFileSize, true, true, {1}},
         {"a file over the cap", Concat({header, stage1, end}), replay::kMaxReplayFileSize + 1, false, false, {}},
     };
@@ -361,6 +433,76 @@ TEST(ReplayData, DamagedFilesAreRejectedOrPlayOnlyTheirIntactStages) {
         EXPECT_EQ(filled, c.stages);
     }
     EXPECT_FALSE(replay::ReadReplayFile(dir.File("missing.rep"))->GetHeader());
+}
+
+// A file cut at every byte: it can start once its first stage chunk is
+// whole, and a stage is filled only when its own chunk is.
+TEST(ReplayStart, AFileCutAnywhereStartsOnlyWithAWholeStage) {
+    const std::vector<uint8_t> file = Bytes(Recorded({300, 40}).Write(u"ACE", Payloads::kPacked));
+    const auto chunks = Walk(file);
+    ASSERT_EQ(chunks.size(), 4u);
+    const size_t stage1End = chunks[1].offset + 8 + chunks[1].size;
+    const size_t stage2End = chunks[2].offset + 8 + chunks[2].size;
+    for (size_t n = 0; n <= file.size(); ++n) {
+        SCOPED_TRACE(n);
+        replay::ReplayData data(Buffer(std::vector<uint8_t>(file.begin(), file.begin() + n)));
+        const replay::StartFault fault = replay::CheckStart(&data);
+        if (n < chunks[1].offset)
+            EXPECT_EQ(fault, replay::StartFault::kNoHeader);
+        else
+            EXPECT_EQ(fault, n < stage1End ? replay::StartFault::kNoWholeStage : replay::StartFault::kNone);
+        EXPECT_EQ(data.GetSlot(1) != nullptr, n >= stage1End);
+        EXPECT_EQ(data.GetSlot(2) != nullptr, n >= stage2End);
+    }
+}
+
+// The rule the menu, the demonstrations and the tools share.
+TEST(ReplayStart, TheHeaderMustBeThisGamesAndAgreeWithEveryStage) {
+    using namespace fixtures;
+    auto file = [](ReplayHeaderFields h, std::vector<ReplayStageFields> stages) {
+        std::vector<uint8_t> bytes = ReplayChunk("REP ", ReplayHeaderBytes(h));
+        for (const auto& s : stages) {
+            const auto chunk = ReplayChunk("REPS", ReplayStagePayload(s));
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        }
+        const auto end = ReplayEndChunk();
+        bytes.insert(bytes.end(), end.begin(), end.end());
+        return bytes;
+    };
+    auto tagged = [&](char digit) {
+        auto bytes = file({}, {{.stage = 1}});
+        bytes[8 + 2] = static_cast<uint8_t>(digit);
+        return bytes;
+    };
+    using F = replay::StartFault;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        F fault;
+    } cases[] = {
+        {"NORMAL S-SHOT", file({}, {{.stage = 1}}), F::kNone},
+        {"RANKER W-SHOT from stage 3", file({.playerType = 1, .mode = 1}, {{.playerType = 1, .mode = 1, .stage = 3}}),
+         F::kNone},
+        {"an auto-bomb word of 7", file({.autoBomb = 7}, {{.stage = 1}}), F::kNone},
+        {"another version tag", tagged('0'), F::kNotPlayable},
+        {"mode 2", file({.mode = 2}, {{.mode = 2, .stage = 1}}), F::kNotPlayable},
+        {"mode -1", file({.mode = -1}, {{.mode = -1, .stage = 1}}), F::kNotPlayable},
+        {"shot type -1", file({.playerType = -1}, {{.playerType = -1, .stage = 1}}), F::kNotPlayable},
+        {"shot type 2", file({.playerType = 2}, {{.playerType = 2, .stage = 1}}), F::kNotPlayable},
+        {"no stage", file({}, {}), F::kNoWholeStage},
+        {"only stage 6", file({}, {{.stage = 6}}), F::kNoWholeStage},
+        {"a RANKER header over a NORMAL stage", file({.mode = 1}, {{.stage = 1}}), F::kStagesDisagree},
+        {"an S-SHOT header over a W-SHOT stage", file({}, {{.playerType = 1, .stage = 1}}), F::kStagesDisagree},
+        {"one stage of two disagrees", file({.progressIndex = 4}, {{.stage = 1}, {.mode = 1, .stage = 2}}),
+         F::kStagesDisagree},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replay::ReplayData data(Buffer(c.bytes));
+        EXPECT_EQ(replay::CheckStart(&data), c.fault) << replay::DescribeStartFault(replay::CheckStart(&data));
+        EXPECT_EQ(replay::CanStart(&data), c.fault == F::kNone);
+    }
+    EXPECT_EQ(replay::CheckStart(nullptr), F::kNoHeader);
 }
 
 // The slot files the replay lists read, by slot number, from the working

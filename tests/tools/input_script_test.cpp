@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -79,8 +80,8 @@ TEST(InputScript, PadsLineSetsHowManyPadsAreAttached) {
 
 TEST(InputScript, BadLinesAreRejectedWithTheirLineNumber) {
     struct Case {
-        const char* text;
-        const char* error;
+        std::string text;
+        std::string error;
     } cases[] = {
         {"0 Z\nfoo Z\n", "line 2: bad frame range 'foo'"},
         {"5-3 Z\n", "line 1: bad frame range '5-3'"},
@@ -105,6 +106,18 @@ TEST(InputScript, BadLinesAreRejectedWithTheirLineNumber) {
         {"clock\n", "line 1: 'clock' wants 'polls' or 'stage'"},
         {"clock frames\n", "line 1: 'clock' wants 'polls' or 'stage'"},
         {"0 Z\nclock stage polls\n", "line 2: 'clock' wants 'polls' or 'stage'"},
+        // Bytes a message cannot show as they are come out escaped, whole.
+        {std::string("1\0"
+                     "0 Z\n",
+                     6),
+         "line 1: bad frame range '1\\x000'"},
+        {std::string("0 Z\0X\n", 6), "line 1: unknown key 'Z\\x00X'"},
+        {"0 \x01\xFF\n", "line 1: unknown key '\\x01\\xFF'"},
+        // A byte-order mark is the file's first bytes only.
+        {"0 Z\n\xEF\xBB\xBF"
+         "1 Z\n",
+         "line 2: bad frame range '\xEF\xBB\xBF"
+         "1'"},
     };
     for (const auto& c : cases) {
         pi::ScriptedInput s;
@@ -215,6 +228,30 @@ TEST(InputScript, AScriptFromGameBytesPlaysThoseBytesBack) {
     std::vector<int> frames(bytes.size());
     for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int>(i);
     EXPECT_EQ(GameBytesOfPolls(script, frames), bytes);
+}
+
+// Editors may write a UTF-8 byte-order mark first: the script reads as
+// without it, and its line numbers stay.
+TEST(InputScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    pi::ScriptedInput with, without;
+    std::string error;
+    ASSERT_TRUE(
+        tools::ParseInputScript("\xEF\xBB\xBF"
+                                "10 Z\n12 X\n",
+                                &with, &error))
+        << error;
+    ASSERT_TRUE(tools::ParseInputScript("10 Z\n12 X\n", &without, &error));
+    for (int frame = 0; frame < 14; ++frame) {
+        uint8_t a[pi::kKeyCount], b[pi::kKeyCount];
+        with.KeysAt(frame, a);
+        without.KeysAt(frame, b);
+        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << frame;
+    }
+    EXPECT_FALSE(
+        tools::ParseInputScript("\xEF\xBB\xBF"
+                                "0 Z\nfoo Z\n",
+                                &with, &error));
+    EXPECT_EQ(error, "line 2: bad frame range 'foo'");
 }
 
 TEST(InputScript, MissingFileIsReported) {

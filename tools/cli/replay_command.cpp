@@ -12,8 +12,9 @@ namespace {
 
 int Script(const std::string& in, const std::string& out) {
     std::shared_ptr<replay::ReplayData> data = replay::ReadReplayFile(in);
-    if (!data || !data->GetHeader() || !data->LoadStages()) {
-        std::fprintf(stderr, "replay: %s is not a whole replay\n", in.c_str());
+    // The rule the game starts a replay by, and every chunk whole.
+    if (!replay::CanStart(data.get()) || !data->LoadStages()) {
+        std::fprintf(stderr, "replay: %s is not a whole replay the game can play\n", in.c_str());
         return 1;
     }
     // Stages in the order they were played: the stage clock runs on through them.

@@ -129,6 +129,12 @@ void HashVerifier::PlaybackStopped() {
          " matching frames");
 }
 
+void HashVerifier::InputEnded() {
+    if (done_) return;
+    Fail("verify: " + Where(recorded_[next_]) + " is missing: the replay holds no input for it, after " +
+         std::to_string(next_) + " matching frames");
+}
+
 bool ReadHashLines(const std::string& path, std::vector<std::string>* lines, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -193,7 +199,10 @@ void ReplaySession::AfterRender(AppGame* game, uint64_t frame) {
     if (verifier_ && !verifier_->IsDone() && playbackStart_ != 0) {
         scene::game::GameSceneTask* scene = GameScene(game);
         auto task = scene ? scene->GetReplayTask() : nullptr;
-        if (task && (task->GetTaskState().current != 0 || task->GetTaskState().requested != 0))
+        auto root = scene ? scene->GetGameRootTask() : nullptr;
+        if (root && root->IsReplayInputSpent())
+            verifier_->InputEnded();
+        else if (task && (task->GetTaskState().current != 0 || task->GetTaskState().requested != 0))
             verifier_->PlaybackEnded();
         else if (!scene::game::IsGameSceneStacked(game) || frame - playbackStart_ > playbackBound_)
             verifier_->PlaybackStopped();

@@ -63,6 +63,9 @@ public:
     // The playback stopped making lines (the game scene was left, the run
     // ended): a recorded line not reached is missing.
     void PlaybackStopped();
+    // The replay's input ran out: a recorded line beyond it is missing, for
+    // the replay cannot have made it.
+    void InputEnded();
 
     bool IsDone() const { return done_; }
     bool Matched() const { return done_ && !failed_; }

@@ -59,9 +59,10 @@ std::unique_ptr<ReplaySession> PrepareReplaySession(const RunOptions& options) {
     const std::string& playback = options.verifyPath.empty() ? options.replayPath : options.verifyPath;
     if (!playback.empty()) {
         setup.playback = replay::ReadReplayFile(playback);
-        const replay::ReplayHeader* header = setup.playback->GetHeader();
-        if (!header || !replay::IsPlayableHeader(*header)) {
-            std::fprintf(stderr, "run: %s is not a replay the game can play\n", playback.c_str());
+        const replay::StartFault fault = replay::CheckStart(setup.playback.get());
+        if (fault != replay::StartFault::kNone) {
+            std::fprintf(stderr, "run: %s cannot be played: it %s\n", playback.c_str(),
+                         replay::DescribeStartFault(fault));
             return nullptr;
         }
         if (!setup.playback->LoadStages())
@@ -322,7 +323,7 @@ int RunGame(const RunOptions& given) {
         tools::ScriptClock clock = tools::ScriptClock::kPolls;
         auto script = tools::LoadInputScript(options.inputScript, &error, &clock);
         if (!script) {
-            std::fprintf(stderr, "run: %s: %s\n", options.inputScript.c_str(), error.c_str());
+            std::fprintf(stderr, "run: %s\n", error.c_str());
             return 2;
         }
         if (clock == tools::ScriptClock::kStageFrames) {
