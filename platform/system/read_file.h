@@ -5,8 +5,8 @@
 
 namespace platform::system {
 
-// A read-only file opened without sharing: while it is open, another open of
-// the same file through this class fails, as the engine's file handle expects.
+// A read-only regular file. Any number of readers may hold it at once; a
+// FIFO, a device or a folder is refused at once, as a missing file is.
 class ReadFile {
 public:
     ReadFile() = default;

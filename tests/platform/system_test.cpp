@@ -2,16 +2,22 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 
 #include "platform/system/native_thread.h"
+#include "platform/system/read_file.h"
 #include "platform/system/save_file.h"
 #include "platform/system/sync.h"
 
@@ -191,6 +197,56 @@ TEST_F(SaveFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
         if (c.after) c.after();
         EXPECT_FALSE(saved);
         EXPECT_EQ(Snapshot(folder_), before);
+    }
+}
+
+// What stands where the game expects a file: only a regular file, or a link
+// to one, opens; anything else is refused at once, as a missing file is.
+TEST_F(SaveFileTest, OnlyRegularFilesOpenAndNothingElseBlocks) {
+    struct Case {
+        const char* what;
+        void (*arrange)(const fs::path& at);
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a regular file", [](const fs::path& at) { std::ofstream(at) << "data"; }, true},
+        {"a link to a regular file",
+         [](const fs::path& at) {
+             std::ofstream(at.string() + ".target") << "data";
+             fs::create_symlink(at.string() + ".target", at);
+         },
+         true},
+        {"nothing", [](const fs::path&) {}, false},
+        {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false},
+        {"a link to a FIFO",
+         [](const fs::path& at) {
+             ASSERT_EQ(mkfifo((at.string() + ".fifo").c_str(), 0600), 0);
+             fs::create_symlink(at.string() + ".fifo", at);
+         },
+         false},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, false},
+        {"a dangling link", [](const fs::path& at) { fs::create_symlink(at.string() + ".gone", at); }, false},
+        {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/null", at); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = folder_ / ("file" + std::to_string(n++));
+        c.arrange(at);
+        auto file = std::make_shared<platform::system::ReadFile>();
+        std::future<bool> opened = std::async(std::launch::async, [file, at] { return file->Open(at.c_str()); });
+        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "Open blocked";
+            // A writer lets a reader waiting on a FIFO go.
+            const int fd = ::open(at.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+        EXPECT_EQ(opened.get(), c.opens);
+        if (!c.opens) continue;
+        char bytes[8] = {};
+        EXPECT_EQ(file->Size(), 4);
+        EXPECT_EQ(file->Read(bytes, sizeof bytes), 4u);
+        EXPECT_EQ(std::string(bytes), "data");
     }
 }
 

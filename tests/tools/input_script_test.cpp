@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -217,8 +222,23 @@ TEST(InputScript, AScriptFromGameBytesPlaysThoseBytesBack) {
     EXPECT_EQ(GameBytesOfPolls(script, frames), bytes);
 }
 
-TEST(InputScript, MissingFileIsReported) {
-    std::string error;
-    EXPECT_EQ(tools::LoadInputScript("/nonexistent/script.txt", &error), nullptr);
-    EXPECT_EQ(error, "cannot open '/nonexistent/script.txt'");
+TEST(InputScript, WhatIsNoFileIsReportedAsMissingAndNeverWaitedOn) {
+    fixtures::TempDir tmp;
+    ASSERT_EQ(mkfifo(tmp.File("fifo").c_str(), 0600), 0);
+    const std::string cases[] = {"/nonexistent/script.txt", tmp.Path(), tmp.File("fifo")};
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        auto loaded = std::async(std::launch::async, [path] {
+            std::string error;
+            return std::make_pair(tools::LoadInputScript(path, &error), error);
+        });
+        if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load blocked";
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // lets a waiting reader go
+            if (fd >= 0) ::close(fd);
+        }
+        const auto [script, error] = loaded.get();
+        EXPECT_EQ(script, nullptr) << "a folder is no empty script";
+        EXPECT_EQ(error, "cannot open '" + path + "'");
+    }
 }
