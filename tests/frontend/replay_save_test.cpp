@@ -2,6 +2,7 @@
 // replay, what lands in the file and in USER NAME, a save that cannot be
 // written, and leaving the list.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -153,7 +154,7 @@ TEST_F(ReplaySave, CancellingTheNameWritesNothingAndKeepsUserName) {
 TEST_F(ReplaySave, ASaveThatCannotBeWrittenKeepsTheOldFile) {
     ASSERT_TRUE(tools::WriteFileBytes(replay::ReplaySlotPath(2), "keep me", 7));
     // The file beside it that the save writes first cannot be made.
-    fs::create_directories(replay::ReplaySlotPath(2) + ".tmp");
+    fs::create_directories(replay::ReplaySlotPath(2) + ".tmp" + std::to_string(getpid()));
     LoseAGame(u"ACE");
     ChooseSlot(2);
     NameIt(0);
