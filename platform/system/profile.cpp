@@ -1,7 +1,5 @@
 #include "platform/system/profile.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdint>
 
@@ -83,8 +81,7 @@ ProfileLoad Profile::Load(const std::string& path) {
     Parse(std::string_view());
     ReadFile file;
     if (!file.Open(path.c_str())) {
-        struct stat st {};
-        return lstat(path.c_str(), &st) == 0 ? ProfileLoad::kUnreadable : ProfileLoad::kMissing;
+        return PathExists(path) ? ProfileLoad::kUnreadable : ProfileLoad::kMissing;
     }
     const int64_t size = file.Size();
     if (size < 0) return ProfileLoad::kUnreadable;

@@ -32,6 +32,8 @@ std::string ProgramFolder();
 bool SetWorkingDirectory(const std::string& path);
 std::string WorkingDirectory();
 bool DirectoryExists(const std::string& path);
+// Anything at all there, a link to nothing too.
+bool PathExists(const std::string& path);
 bool CreateDirectory(const std::string& path);
 
 }  // namespace platform::system
