@@ -1,14 +1,18 @@
 // The replay save list after a savable game: choosing a slot, naming the
 // replay, what lands in the file and in USER NAME, a save that cannot be
 // written, and leaving the list.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -229,6 +233,23 @@ TEST_F(ReplaySave, AFailedSaveSaysSoOnItsRowAndTheListStaysTrueToTheSlot) {
         }
         SetUserName(u"ACE");
     }
+}
+
+TEST_F(ReplaySave, AFifoInASlotIsListedAsEmptyAndNeverHoldsTheListUp) {
+    ASSERT_EQ(mkfifo(replay::ReplaySlotPath(2).c_str(), 0600), 0);
+    auto listed = std::async(std::launch::async, [&] {
+        LoseAGame(u"ACE");
+        return ListedHeader(2) == nullptr;
+    });
+    if (listed.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the list blocked";
+        // A writer lets a reader waiting on the FIFO go, as often as it waits.
+        for (int i = 0; i < 100 && listed.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready; ++i) {
+            const int fd = ::open(replay::ReplaySlotPath(2).c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    EXPECT_TRUE(listed.get());
 }
 
 TEST_F(ReplaySave, CancelOnTheListDoesNothingAndExitFadesOut) {
