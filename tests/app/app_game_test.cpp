@@ -1,6 +1,5 @@
 #include "app/app_game.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "platform/app/recording_backend.h"
 #include "platform/system/read_file.h"
+#include "tests/fixtures/fifo_fixture.h"
 
 namespace {
 
@@ -416,14 +416,7 @@ TEST_F(AppGameRun, DamagedSavesLoseNothingAcrossAStartAndAShutdownAndNeverBlock)
             game.SetAppBackend(std::make_unique<platform::app::RecordingBackend>(script, log));
             return game.Run();
         });
-        if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-            ADD_FAILURE() << "the game blocked";
-            // A writer lets a reader waiting on the FIFO go, as often as it waits.
-            for (int i = 0; i < 100 && run.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready; ++i) {
-                const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) ::close(fd);
-            }
-        }
+        EXPECT_TRUE(fixtures::EndsWithoutAWriter(run, file.string())) << "the game blocked";
         EXPECT_EQ(run.get(), 0);
         std::filesystem::current_path(saved_);
         c.check(root_ / "save", *log);

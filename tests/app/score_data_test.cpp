@@ -256,7 +256,8 @@ TEST(ScoreFile, EachGameAddsItsOwnRowsToTheFileAsItIsAtShutdown) {
     second.Insert(1, 0, 6, 60000, u"RANKER");
     ASSERT_TRUE(SaveScoreFile(path, first));
     ASSERT_TRUE(SaveScoreFile(path, second));
-    struct stat before {}, after {};
+    struct stat before {};
+    struct stat after {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     ASSERT_TRUE(SaveScoreFile(path, idle));
     ASSERT_EQ(::stat(path.c_str(), &after), 0);

@@ -1,7 +1,6 @@
 // The replay save list after a savable game: choosing a slot, naming the
 // replay, what lands in the file and in USER NAME, a save that cannot be
 // written, and leaving the list.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,6 +26,7 @@
 #include "scene/replay_save/replay_name_scene_task.h"
 #include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
+#include "tests/fixtures/fifo_fixture.h"
 #include "tests/frontend/game_flow.h"
 #include "tests/frontend/sound_log.h"
 #include "tools/file_bytes.h"
@@ -241,14 +241,7 @@ TEST_F(ReplaySave, AFifoInASlotIsListedAsEmptyAndNeverHoldsTheListUp) {
         LoseAGame(u"ACE");
         return ListedHeader(2) == nullptr;
     });
-    if (listed.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        ADD_FAILURE() << "the list blocked";
-        // A writer lets a reader waiting on the FIFO go, as often as it waits.
-        for (int i = 0; i < 100 && listed.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready; ++i) {
-            const int fd = ::open(replay::ReplaySlotPath(2).c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-        }
-    }
+    EXPECT_TRUE(fixtures::EndsWithoutAWriter(listed, replay::ReplaySlotPath(2))) << "the list blocked";
     EXPECT_TRUE(listed.get());
 }
 

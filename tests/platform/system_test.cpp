@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "platform/system/read_file.h"
 #include "platform/system/save_file.h"
 #include "platform/system/sync.h"
+#include "tests/fixtures/fifo_fixture.h"
 
 namespace {
 
@@ -286,12 +285,7 @@ TEST_F(SaveFileTest, OnlyRegularFilesOpenAndNothingElseBlocks) {
         c.arrange(at);
         auto file = std::make_shared<platform::system::ReadFile>();
         std::future<bool> opened = std::async(std::launch::async, [file, at] { return file->Open(at.c_str()); });
-        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            ADD_FAILURE() << "Open blocked";
-            // A writer lets a reader waiting on a FIFO go.
-            const int fd = ::open(at.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-        }
+        EXPECT_TRUE(fixtures::EndsWithoutAWriter(opened, at.string(), std::chrono::seconds(5))) << "Open blocked";
         EXPECT_EQ(opened.get(), c.opens);
         if (!c.opens) continue;
         char bytes[8] = {};

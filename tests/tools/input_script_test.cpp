@@ -1,7 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "game/stage_input.h"
 #include "platform/input/scripted_input.h"
 #include "tests/fixtures/content_fixtures.h"
+#include "tests/fixtures/fifo_fixture.h"
 #include "tools/input_script.h"
 
 namespace pi = platform::input;
@@ -232,11 +231,7 @@ TEST(InputScript, WhatIsNoFileIsReportedAsMissingAndNeverWaitedOn) {
             std::string error;
             return std::make_pair(tools::LoadInputScript(path, &error), error);
         });
-        if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            ADD_FAILURE() << "the load blocked";
-            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // lets a waiting reader go
-            if (fd >= 0) ::close(fd);
-        }
+        EXPECT_TRUE(fixtures::EndsWithoutAWriter(loaded, path, std::chrono::seconds(5))) << "the load blocked";
         const auto [script, error] = loaded.get();
         EXPECT_EQ(script, nullptr) << "a folder is no empty script";
         EXPECT_EQ(error, "cannot open '" + path + "'");
