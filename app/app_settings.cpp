@@ -113,7 +113,9 @@ bool AppSettings::Load(const std::string& path) {
     const char* why = nullptr;
     switch (loadState_) {
         case ProfileLoad::kCut: why = "is larger than a settings file can be; only its first 1 MiB is read"; break;
-        case ProfileLoad::kRefused: why = "is UTF-16 text, which is not read; the settings start from their defaults"; break;
+        case ProfileLoad::kRefused:
+            why = "is UTF-16 text, which is not read; the settings start from their defaults";
+            break;
         case ProfileLoad::kUnreadable: why = "cannot be read; the settings start from their defaults"; break;
         default: break;
     }

@@ -50,10 +50,10 @@ void ReplaySaveMenuPage::Build() {
     if (failedSlot_ >= 0 && failedSlot_ < replay::kReplaySlotCount) {
         // In the row's own place, font and colours, and still a slot to choose.
         if (auto* row = dynamic_cast<menu::MenuItem*>(ItemAt(failedSlot_).get()))
-            ReplaceItem(failedSlot_, std::make_shared<menu::MenuItem>(
-                                         this, row->GetX(), row->GetY(),
-                                         menu::FormatInt(u"No.%02d ", failedSlot_ + 1) + kSaveFailed,
-                                         kFirstSlot + failedSlot_, true));
+            ReplaceItem(failedSlot_,
+                        std::make_shared<menu::MenuItem>(this, row->GetX(), row->GetY(),
+                                                         menu::FormatInt(u"No.%02d ", failedSlot_ + 1) + kSaveFailed,
+                                                         kFirstSlot + failedSlot_, true));
     }
 }
 
@@ -206,8 +206,8 @@ void ReplaySaveSceneTask::Save(int slot, const std::u16string& name) {
         // (a full disk) leaves the old replay whole, and the list, read
         // again, says the save failed where the player looks.
         if (image.GetData() && image.GetSize() > 0)
-            saved = platform::system::WriteFileAtomically(replay::ReplaySlotPath(slot), image.GetData(),
-                                                          image.GetSize());
+            saved =
+                platform::system::WriteFileAtomically(replay::ReplaySlotPath(slot), image.GetData(), image.GetSize());
     }
     RefreshSlotPage(task_.lock().get(), saved ? -1 : slot);
 }

@@ -369,7 +369,9 @@ const Case kCases[] = {
          EXPECT_FALSE(fs::exists(save / "KRV.ini.damaged"));
      }},
     {"KRV.ini with CR line ends", "KRV.ini",
-     [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "[SCREEN SETTING]\rWINDOW SCALE=150\rWINDOW ROTATION=CLOCKWISE\r"; },
+     [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary) << "[SCREEN SETTING]\rWINDOW SCALE=150\rWINDOW ROTATION=CLOCKWISE\r";
+     },
      [](const fs::path& save, const std::vector<std::string>& log) {
          EXPECT_NE(std::find(log.begin(), log.end(), "create window Korvane 960x720"), log.end());
          const std::string text = Bytes(save / "KRV.ini");

@@ -141,8 +141,12 @@ TEST(ScoreDataDamaged, EveryWholeGoodRowIsKeptAndOnlyTheBadOnesAreLost) {
         {"other tag", [](std::vector<uint8_t>& v) { v[0] = 'X'; }, R::kNotRead, {}},
         {"cut in the tag", [](std::vector<uint8_t>& v) { v.resize(3); }, R::kNotRead, {}},
         {"cut before the rows", [](std::vector<uint8_t>& v) { v.resize(32); }, R::kNotRead, {}},
-        {"every row tag wrong", [](std::vector<uint8_t>& v) { for (int i = 0; i < 10; ++i) v[32 + 64 * i] = 'X'; },
-         R::kNotRead, {}},
+        {"every row tag wrong",
+         [](std::vector<uint8_t>& v) {
+             for (int i = 0; i < 10; ++i) v[32 + 64 * i] = 'X';
+         },
+         R::kNotRead,
+         {}},
         {"cut in row 8", [](std::vector<uint8_t>& v) { v.resize(600); }, R::kPartly, {8, 9}},
         {"cut after nine rows", [](std::vector<uint8_t>& v) { v.resize(32 + 64 * 9); }, R::kPartly, {9}},
         {"a newline after the rows", [](std::vector<uint8_t>& v) { v.push_back('\n'); }, R::kPartly, {}},
@@ -156,19 +160,27 @@ TEST(ScoreDataDamaged, EveryWholeGoodRowIsKeptAndOnlyTheBadOnesAreLost) {
         {"row 0's size past the end", [](std::vector<uint8_t>& v) { Put32(v, 32 + 4, 0xFFFFFFF0u); }, R::kPartly, {0}},
         {"row 6's size short", [](std::vector<uint8_t>& v) { Put32(v, 32 + 64 * 6 + 4, 8); }, R::kPartly, {6}},
         {"row 2's table 2", [](std::vector<uint8_t>& v) { Put32(v, RowAt(2) + 8, 2); }, R::kPartly, {2}},
-        {"row 7's table negative", [](std::vector<uint8_t>& v) { Put32(v, RowAt(7) + 8, 0x80000000u); }, R::kPartly, {7}},
+        {"row 7's table negative",
+         [](std::vector<uint8_t>& v) { Put32(v, RowAt(7) + 8, 0x80000000u); },
+         R::kPartly,
+         {7}},
         {"table 1 all damaged",
          [](std::vector<uint8_t>& v) {
              for (int i = 5; i < 10; ++i) Put32(v, RowAt(i) + 8, 7);
          },
-         R::kPartly, {5, 6, 7, 8, 9}},
+         R::kPartly,
+         {5, 6, 7, 8, 9}},
         // What the labels do not know is drawn as nothing, and kept.
         {"row 0's player type 2", [](std::vector<uint8_t>& v) { Put32(v, RowAt(0) + 12, 2); }, R::kWhole, {}},
-        {"row 4's player type negative", [](std::vector<uint8_t>& v) { Put32(v, RowAt(4) + 12, 0xFFFFFFFFu); },
-         R::kWhole, {}},
+        {"row 4's player type negative",
+         [](std::vector<uint8_t>& v) { Put32(v, RowAt(4) + 12, 0xFFFFFFFFu); },
+         R::kWhole,
+         {}},
         {"row 7's progress 13", [](std::vector<uint8_t>& v) { Put32(v, RowAt(7) + 16, 13); }, R::kWhole, {}},
-        {"row 9's progress negative", [](std::vector<uint8_t>& v) { Put32(v, RowAt(9) + 16, 0xFFFFFFFFu); },
-         R::kWhole, {}},
+        {"row 9's progress negative",
+         [](std::vector<uint8_t>& v) { Put32(v, RowAt(9) + 16, 0xFFFFFFFFu); },
+         R::kWhole,
+         {}},
     };
     const std::vector<uint8_t> good = Bytes(TenDistinctRows().Write());
     for (const DamageCase& c : cases) {

@@ -126,8 +126,7 @@ TEST(TwoGames, TheOneThatQuitsLastKeepsWhatTheOtherSaved) {
 
     // The other sets its options and quits with EXIT GAME ...
     std::string out;
-    EXPECT_EQ(root.Tool("run --root . --unpaced --frames 1400 --input '" + kScripts + "options.txt'", &out), 1)
-        << out;
+    EXPECT_EQ(root.Tool("run --root . --unpaced --frames 1400 --input '" + kScripts + "options.txt'", &out), 1) << out;
     // ... and a third adds a ranking row, while the first still runs.
     ScoreData ranked;
     ranked.Insert(0, 1, 7, 45000, u"THIRD");

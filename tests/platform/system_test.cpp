@@ -229,8 +229,9 @@ TEST_F(SaveFileTest, DamagedCopiesNeverReplaceAnEarlierOne) {
     EXPECT_EQ(fs::read_symlink(link + ".damaged"), folder_ / "nowhere");
     fs::remove(link);
     fs::remove(link + ".damaged");
-    EXPECT_EQ(Snapshot(folder_), (std::map<std::string, std::string>{
-                                     {"save.dat", "third"}, {"save.dat.damaged", "first"}, {"save.dat.damaged2", "second"}}));
+    EXPECT_EQ(Snapshot(folder_),
+              (std::map<std::string, std::string>{
+                  {"save.dat", "third"}, {"save.dat.damaged", "first"}, {"save.dat.damaged2", "second"}}));
 }
 
 TEST_F(SaveFileTest, OneSaveLockOnAFolderAtATime) {
