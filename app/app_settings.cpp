@@ -106,12 +106,12 @@ bool AppSettings::Load() { return Load(GetFilePath()); }
 bool AppSettings::Load(const std::string& path) {
     using platform::system::ProfileLoad;
     platform::system::Profile profile;
-    loadState_ = profile.Load(path);
+    const ProfileLoad state = profile.Load(path);
     Parse(profile.Serialize());
     loaded_.clear();
     for (const Value& v : Values()) loaded_.push_back(v.text);
     const char* why = nullptr;
-    switch (loadState_) {
+    switch (state) {
         case ProfileLoad::kCut: why = "is larger than a settings file can be; only its first 1 MiB is read"; break;
         case ProfileLoad::kRefused:
             why = "is UTF-16 text, which is not read; the settings start from their defaults";

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/input/key_config.h"
-#include "platform/system/profile.h"
 
 // The user's settings: read from save/KRV.ini at start, written back at
 // shutdown, changed in memory in between.
@@ -36,7 +35,6 @@ public:
     // keeps what it saved. A file that could not be read whole is kept
     // beside the new one first, as KRV.ini.damaged.
     bool Save(const std::string& path) const;
-    platform::system::ProfileLoad GetLoadState() const { return loadState_; }
     // The file's text as Save would write it over `existing` (empty: a new file).
     std::string Serialize(const std::string& existing = std::string()) const;
     void Parse(const std::string& text);
@@ -81,7 +79,6 @@ private:
     // Every stored key with its text, in the order of the file.
     std::vector<Value> Values() const;
 
-    platform::system::ProfileLoad loadState_ = platform::system::ProfileLoad::kMissing;
     // The texts of Values() right after Load; empty without a Load.
     std::vector<std::string> loaded_;
 };

@@ -117,7 +117,7 @@ ScoreData::ReadResult ScoreData::Read(const qor::BinData& data) {
     const uint8_t* bytes = data.GetData();
     const uint32_t size = data.GetSize();
     if (!bytes || size < kChunkHead || std::memcmp(bytes, "SCOR", 4) != 0) return ReadResult::kNotRead;
-    bool whole = size == kFileSize && size >= kChunkHead + kHeaderPayload && Get32(bytes + 4) == kHeaderPayload &&
+    bool whole = size == kFileSize && Get32(bytes + 4) == kHeaderPayload &&
                  Get32(bytes + 12) == static_cast<uint32_t>(kTables * kRows);
 
     // Each row is read where Write puts it, whatever the header's sizes and

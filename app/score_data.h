@@ -22,8 +22,6 @@ public:
     static constexpr int kTables = 2;
     static constexpr int kRows = 5;
     static constexpr int kMaxNameLength = 14;
-    static constexpr int kMaxProgress = 12;
-    static constexpr int kMaxPlayerType = 1;
     static constexpr uint32_t kFileSize = 672;
     // Anything far beyond that is not a rankings file and is not read.
     static constexpr int64_t kMaxFileSize = 64 * 1024;
