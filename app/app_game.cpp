@@ -20,11 +20,13 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "engine/profiler.h"
-#include "engine/system/file.h"
 #include "engine/system/util.h"
 #include "platform/input/key_codes.h"
 #include "platform/system/read_file.h"
-#include "platform/system/save_file.h"
+
+namespace {
+constexpr const char* kScoreFile = "save/score.dat";
+}  // namespace
 
 ScreenRect GetGameScreenRect() { return {0, 0, 480, 640}; }
 ScreenRect GetDefaultDisplayRect() { return {0, 0, 1280, 720}; }
@@ -88,15 +90,14 @@ void AppGame::Initialize() {
     settings_->Load();
 
     scoreData_ = std::make_unique<ScoreData>();
-    qor::system::File file;
-    if (file.Open("save/score.dat")) {
-        int64_t size = file.GetSize();
-        if (size > 0 && size <= kMaxScoreFileSize) {
-            qor::BinData data(static_cast<uint32_t>(size), nullptr);
-            if (file.Read(data.GetData(), static_cast<size_t>(size)) == static_cast<size_t>(size))
-                scoreData_->Read(data);
-        }
-        file.Close();
+    switch (LoadScoreFile(kScoreFile, scoreData_.get())) {
+        case ScoreFileState::kPartly:
+            std::fprintf(stderr, "rankings: %s is damaged; the rows that could be read are used\n", kScoreFile);
+            break;
+        case ScoreFileState::kUnreadable:
+            std::fprintf(stderr, "rankings: %s cannot be read; the default rankings are used\n", kScoreFile);
+            break;
+        default: break;
     }
 
     sceneStack_ = std::make_unique<scene::SceneStack>();
@@ -290,8 +291,7 @@ void AppGame::Shutdown() {
     ReleaseParams();
 
     if (scoreData_) {
-        qor::BinData image = scoreData_->Write();
-        platform::system::WriteFileAtomically("save/score.dat", image.GetData(), image.GetSize());
+        SaveScoreFile(kScoreFile, *scoreData_);
         scoreData_.reset();
     }
     if (settings_) {

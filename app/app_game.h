@@ -143,9 +143,6 @@ public:
     uint64_t GetTopScore(int32_t mode) const override;
     game::TrainingStock GetTrainingStock() const override;
 
-    // A save/score.dat beyond this is not a rankings file and is not read.
-    static constexpr int64_t kMaxScoreFileSize = 64 * 1024;
-
 private:
     bool debugPause_ = false;
     int fastForwardSteps_ = 1;

@@ -1,10 +1,11 @@
 #include "app/app_settings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/system/profile.h"
-#include "platform/system/read_file.h"
+#include "platform/system/save_file.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ AppSettings::AppSettings()
     for (int p = 0; p < 4; ++p) keyConfig[p] = qor::input::DefaultKeyConfig(p);
 }
 
-std::string AppSettings::GetFilePath() { return platform::system::WorkingDirectory() + "/save/KRV.ini"; }
+std::string AppSettings::GetFilePath() { return "save/KRV.ini"; }
 
 int AppSettings::ScreenModeFromName(const std::string& name) {
     for (int i = 0; i < 3; ++i)
@@ -103,9 +104,22 @@ void AppSettings::SetUserNameBytes(const std::string& bytes) {
 bool AppSettings::Load() { return Load(GetFilePath()); }
 
 bool AppSettings::Load(const std::string& path) {
+    using platform::system::ProfileLoad;
     platform::system::Profile profile;
-    profile.Load(path);
+    const ProfileLoad state = profile.Load(path);
     Parse(profile.Serialize());
+    loaded_.clear();
+    for (const Value& v : Values()) loaded_.push_back(v.text);
+    const char* why = nullptr;
+    switch (state) {
+        case ProfileLoad::kCut: why = "is larger than a settings file can be; only its first 1 MiB is read"; break;
+        case ProfileLoad::kRefused:
+            why = "is UTF-16 text, which is not read; the settings start from their defaults";
+            break;
+        case ProfileLoad::kUnreadable: why = "cannot be read; the settings start from their defaults"; break;
+        default: break;
+    }
+    if (why) std::fprintf(stderr, "settings: %s %s\n", path.c_str(), why);
     return true;
 }
 
@@ -157,35 +171,59 @@ void AppSettings::Parse(const std::string& text) {
     }
 }
 
+std::vector<AppSettings::Value> AppSettings::Values() const {
+    const qor::input::KeyConfig& keys = keyConfig[0];
+    std::vector<Value> out = {
+        {kSystem, "USER NAME", GetUserNameBytes()},
+        {kScreen, "SCREEN MODE", ScreenModeName(screenMode)},
+        {kScreen, "WINDOW ROTATION", RotationName(windowRotation)},
+        {kScreen, "FULL SCREEN ROTATION", RotationName(fullScreenRotation)},
+        {kScreen, "WINDOW X", std::to_string(windowX)},
+        {kScreen, "WINDOW Y", std::to_string(windowY)},
+        {kScreen, "WINDOW SCALE", std::to_string(windowScale)},
+        {kScreen, "FULL SCREEN SCALE", std::to_string(fullScreenScale)},
+        {kScreen, "FULL SCREEN WIDTH", std::to_string(fullScreenWidth)},
+        {kScreen, "FULL SCREEN HEIGHT", std::to_string(fullScreenHeight)},
+        {kSound, "BGM VOLUME", std::to_string(bgmVolume)},
+        {kSound, "SE VOLUME", std::to_string(seVolume)},
+    };
+    for (const KeyEntry& e : kKeyEntries)
+        out.push_back({kKey, e.name, std::to_string(e.pad ? keys.padButtons[e.button] : keys.keys[e.button])});
+    return out;
+}
+
 std::string AppSettings::Serialize(const std::string& existing) const {
     platform::system::Profile profile;
     profile.Parse(existing);
-    const qor::input::KeyConfig& keys = keyConfig[0];
-    profile.SetString(kSystem, "USER NAME", GetUserNameBytes());
-    profile.SetString(kScreen, "SCREEN MODE", ScreenModeName(screenMode));
-    profile.SetString(kScreen, "WINDOW ROTATION", RotationName(windowRotation));
-    profile.SetString(kScreen, "FULL SCREEN ROTATION", RotationName(fullScreenRotation));
-    profile.SetString(kScreen, "WINDOW X", std::to_string(windowX));
-    profile.SetString(kScreen, "WINDOW Y", std::to_string(windowY));
-    profile.SetString(kScreen, "WINDOW SCALE", std::to_string(windowScale));
-    profile.SetString(kScreen, "FULL SCREEN SCALE", std::to_string(fullScreenScale));
-    profile.SetString(kScreen, "FULL SCREEN WIDTH", std::to_string(fullScreenWidth));
-    profile.SetString(kScreen, "FULL SCREEN HEIGHT", std::to_string(fullScreenHeight));
-    profile.SetString(kSound, "BGM VOLUME", std::to_string(bgmVolume));
-    profile.SetString(kSound, "SE VOLUME", std::to_string(seVolume));
-    for (const KeyEntry& e : kKeyEntries) {
-        int value = e.pad ? keys.padButtons[e.button] : keys.keys[e.button];
-        profile.SetString(kKey, e.name, std::to_string(value));
-    }
+    for (const Value& v : Values()) profile.SetString(v.section, v.key, v.text);
     return profile.Serialize();
 }
 
-void AppSettings::Save() { Save(GetFilePath()); }
+void AppSettings::Save() {
+    if (!Save(GetFilePath())) std::fprintf(stderr, "settings: %s could not be written\n", GetFilePath().c_str());
+}
 
 bool AppSettings::Save(const std::string& path) const {
-    platform::system::Profile existing;
-    existing.Load(path);
-    platform::system::Profile out;
-    out.Parse(Serialize(existing.Serialize()));
-    return out.Save(path);
+    using platform::system::ProfileLoad;
+    // Another game in this folder may be saving too: one at a time, each
+    // over what the other left.
+    platform::system::SaveLock lock(path);
+    platform::system::Profile file;
+    const ProfileLoad state = file.Load(path);
+    const std::vector<Value> values = Values();
+    bool changed = false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Value& v = values[i];
+        const bool ours = loaded_.size() != values.size() || loaded_[i] != v.text;
+        if (!ours && file.HasKey(v.section, v.key)) continue;
+        file.SetString(v.section, v.key, v.text);
+        changed = true;
+    }
+    if (!changed) return true;
+    if (state == ProfileLoad::kCut || state == ProfileLoad::kRefused || state == ProfileLoad::kUnreadable) {
+        const std::string kept = platform::system::KeepDamagedCopy(platform::system::SaveTarget(path));
+        if (kept.empty()) return false;
+        std::fprintf(stderr, "settings: the old %s is kept as %s\n", path.c_str(), kept.c_str());
+    }
+    return file.Save(path);
 }

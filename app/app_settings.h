@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/input/key_config.h"
 
@@ -19,11 +20,20 @@ public:
 
     AppSettings();
 
-    // The current directory + "/save/KRV.ini".
+    // "save/KRV.ini" in the working directory, the program's folder, as the
+    // rankings are: when that folder is gone the file is not found and the
+    // save fails, rather than landing somewhere else.
     static std::string GetFilePath();
     bool Load();  // always true
-    void Save();  // failures are silent
+    void Save();  // a failure is said on stderr
+    // Reads the file over the record and remembers what it held; a file that
+    // cannot be read whole is said on stderr.
     bool Load(const std::string& path);
+    // Writes into the file as it is now the keys this record changed since
+    // Load (every key without a Load), and the keys the file lacks; nothing
+    // when there is nothing to write, so a second game in the same folder
+    // keeps what it saved. A file that could not be read whole is kept
+    // beside the new one first, as KRV.ini.damaged.
     bool Save(const std::string& path) const;
     // The file's text as Save would write it over `existing` (empty: a new file).
     std::string Serialize(const std::string& existing = std::string()) const;
@@ -59,4 +69,16 @@ public:
     int trainingLives;
     int trainingBombStock;
     int trainingCounter;
+
+private:
+    struct Value {
+        const char* section;
+        const char* key;
+        std::string text;
+    };
+    // Every stored key with its text, in the order of the file.
+    std::vector<Value> Values() const;
+
+    // The texts of Values() right after Load; empty without a Load.
+    std::vector<std::string> loaded_;
 };

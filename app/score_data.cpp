@@ -1,6 +1,12 @@
 #include "app/score_data.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "engine/system/file.h"
+#include "platform/system/read_file.h"
+#include "platform/system/save_file.h"
 
 namespace {
 
@@ -47,7 +53,7 @@ void EncodeRow(const ScoreEntry& e, uint8_t* p) {
     Put32(p + 8, static_cast<uint32_t>(e.table));
     Put32(p + 12, static_cast<uint32_t>(e.playerType));
     Put32(p + 16, static_cast<uint32_t>(e.progress));
-    Put32(p + 20, 0);
+    Put32(p + 20, static_cast<uint32_t>(e.zero));
     for (int i = 0; i < 16; ++i) {
         p[24 + 2 * i] = static_cast<uint8_t>(e.name[i]);
         p[25 + 2 * i] = static_cast<uint8_t>(e.name[i] >> 8);
@@ -63,12 +69,14 @@ ScoreData::ScoreData() {
 
 void ScoreData::Clear() {
     for (auto& table : tables_) table.assign(kRows, ScoreEntry{});
+    newRows_.clear();
 }
 
 void ScoreData::SetDefaults() {
     Clear();
     for (int t = 0; t < kTables; ++t)
         for (const DefaultRow& row : kDefaultRows) Insert(t, 0, row.progress, row.score, row.name);
+    newRows_.clear();
 }
 
 const ScoreEntry* ScoreData::GetEntry(int table, int index) const {
@@ -97,44 +105,67 @@ ScoreEntry ScoreData::MakeEntry(const char16_t* name, int table, int playerType,
 bool ScoreData::Insert(int table, int playerType, int progress, int64_t score, const char16_t* name) {
     int position = GetRankPosition(table, score);
     if (position >= kRows) return true;
+    const ScoreEntry row = MakeEntry(name, table, playerType, progress, score);
     auto& rows = tables_[table];
     rows.pop_back();
-    rows.insert(rows.begin() + position, MakeEntry(name, table, playerType, progress, score));
+    rows.insert(rows.begin() + position, row);
+    newRows_.push_back(row);
     return true;
 }
 
-bool ScoreData::Read(const qor::BinData& data) {
+ScoreData::ReadResult ScoreData::Read(const qor::BinData& data) {
     const uint8_t* bytes = data.GetData();
     const uint32_t size = data.GetSize();
-    if (!bytes || size < kChunkHead + kHeaderPayload || std::memcmp(bytes, "SCOR", 4) != 0) return false;
-    if (Get32(bytes + 4) != kHeaderPayload) return false;
-    // The file always holds every row of both tables. A shorter count would
-    // read as empty tables, and they would be written back at shutdown.
-    const uint32_t count = Get32(bytes + 12);
-    if (count != static_cast<uint32_t>(kTables * kRows) || size != kFileSize) return false;
+    if (!bytes || size < kChunkHead || std::memcmp(bytes, "SCOR", 4) != 0) return ReadResult::kNotRead;
+    bool whole = size == kFileSize && Get32(bytes + 4) == kHeaderPayload &&
+                 Get32(bytes + 12) == static_cast<uint32_t>(kTables * kRows);
 
-    // Every row is checked before any replaces the tables, so a damaged file
-    // leaves the rankings the game already had.
-    std::vector<ScoreEntry> rows;
-    uint64_t position = 0;
-    uint64_t chunkSize = kHeaderPayload;
-    for (uint32_t i = 0; i < count; ++i) {
-        position += kChunkHead + chunkSize;
-        if (position + kChunkHead + kRowPayload > size) return false;
-        const uint8_t* chunk = bytes + position;
-        if (std::memcmp(chunk, "SDAT", 4) != 0) return false;
-        chunkSize = Get32(chunk + 4);
-        if (chunkSize != kRowPayload) return false;
-        ScoreEntry e = DecodeRow(chunk + kChunkHead);
-        if (e.table < 0 || e.table >= kTables || e.playerType < 0 || e.playerType > kMaxPlayerType ||
-            e.progress < 0 || e.progress > kMaxProgress)
-            return false;
-        rows.push_back(e);
+    // Each row is read where Write puts it, whatever the header's sizes and
+    // count say, so one wrong size or count costs no row after it.
+    std::vector<ScoreEntry> rows[kTables];
+    bool given[kTables] = {};
+    for (int i = 0; i < kTables * kRows; ++i) {
+        const uint64_t at = kChunkHead + kHeaderPayload + static_cast<uint64_t>(i) * (kChunkHead + kRowPayload);
+        if (at + kChunkHead + kRowPayload > size) {
+            whole = false;
+            break;
+        }
+        const uint8_t* chunk = bytes + at;
+        if (std::memcmp(chunk, "SDAT", 4) != 0 || Get32(chunk + 4) != kRowPayload) {
+            whole = false;
+            continue;
+        }
+        const ScoreEntry e = DecodeRow(chunk + kChunkHead);
+        // An empty row holds its place in the table the file puts it in; a
+        // row of its own goes to its table. A player type or progress the
+        // labels do not know is kept and drawn as nothing.
+        const bool empty = e.score == 0 && e.name[0] == 0;
+        const int table = empty ? i / kRows : e.table;
+        if (table < 0 || table >= kTables) {
+            whole = false;
+            continue;
+        }
+        given[table] = true;
+        rows[table].push_back(e);
     }
+    if (!given[0] && !given[1]) return ReadResult::kNotRead;
 
-    Clear();
-    for (const ScoreEntry& e : rows) Insert(e.table, e.playerType, e.progress, e.score, e.name);
-    return true;
+    for (int t = 0; t < kTables; ++t) {
+        if (!given[t]) {
+            whole = false;
+            continue;
+        }
+        std::vector<ScoreEntry>& table = rows[t];
+        if (table.size() != static_cast<size_t>(kRows)) whole = false;
+        table.resize(std::max(table.size(), static_cast<size_t>(kRows)), ScoreEntry{});
+        // Highest first; of equal scores the earlier row stays above, as Insert ranks them.
+        std::stable_sort(table.begin(), table.end(),
+                         [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
+        table.resize(kRows);
+        tables_[t] = table;
+    }
+    newRows_.clear();
+    return whole ? ReadResult::kWhole : ReadResult::kPartly;
 }
 
 qor::BinData ScoreData::Write() const {
@@ -158,4 +189,48 @@ qor::BinData ScoreData::Write() const {
         }
     }
     return out;
+}
+
+ScoreFileState LoadScoreFile(const std::string& path, ScoreData* scores) {
+    qor::system::File file;
+    if (!file.Open(path.c_str()))
+        return platform::system::PathExists(path) ? ScoreFileState::kUnreadable : ScoreFileState::kMissing;
+    const int64_t size = file.GetSize();
+    if (size == 0) return ScoreFileState::kMissing;
+    if (size < 0 || size > ScoreData::kMaxFileSize) return ScoreFileState::kUnreadable;
+    qor::BinData data(static_cast<uint32_t>(size), nullptr);
+    if (file.Read(data.GetData(), static_cast<size_t>(size)) != static_cast<size_t>(size))
+        return ScoreFileState::kUnreadable;
+    switch (scores->Read(data)) {
+        case ScoreData::ReadResult::kWhole: return ScoreFileState::kWhole;
+        case ScoreData::ReadResult::kPartly: return ScoreFileState::kPartly;
+        default: return ScoreFileState::kUnreadable;
+    }
+}
+
+bool SaveScoreFile(const std::string& path, const ScoreData& scores) {
+    // Another game in this folder may be saving too: one at a time, each
+    // over what the other left.
+    platform::system::SaveLock lock(path);
+    ScoreData now;
+    const ScoreFileState state = LoadScoreFile(path, &now);
+    const std::vector<ScoreEntry>& added = scores.GetNewRows();
+    if (state == ScoreFileState::kWhole && added.empty()) return true;
+    const bool readable = state == ScoreFileState::kWhole || state == ScoreFileState::kPartly;
+    ScoreData out = readable ? now : scores;
+    if (readable)
+        for (const ScoreEntry& row : added) out.Insert(row.table, row.playerType, row.progress, row.score, row.name);
+    if (state == ScoreFileState::kPartly || state == ScoreFileState::kUnreadable) {
+        const std::string kept = platform::system::KeepDamagedCopy(platform::system::SaveTarget(path));
+        if (kept.empty()) {
+            std::fprintf(stderr, "rankings: %s cannot be read whole nor kept aside, so it is not written over\n",
+                         path.c_str());
+            return false;
+        }
+        std::fprintf(stderr, "rankings: the damaged %s is kept as %s\n", path.c_str(), kept.c_str());
+    }
+    const qor::BinData image = out.Write();
+    if (platform::system::WriteFileAtomically(path, image.GetData(), image.GetSize())) return true;
+    std::fprintf(stderr, "rankings: %s could not be written\n", path.c_str());
+    return false;
 }

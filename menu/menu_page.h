@@ -112,6 +112,10 @@ protected:
     void AddReplayItemsAllEnabled(const ReplayRow* rows, int count, MenuPen* pen, MenuPen step);
 
     void AddItem(std::shared_ptr<IMenuItem> item) { items_.push_back(std::move(item)); }
+    // Puts `item` in the place of the item at `index` (nothing outside the items).
+    void ReplaceItem(int index, std::shared_ptr<IMenuItem> item) {
+        if (index >= 0 && index < GetItemCount()) items_[static_cast<size_t>(index)] = std::move(item);
+    }
     const std::vector<std::shared_ptr<IMenuItem>>& Items() const { return items_; }
 
 private:

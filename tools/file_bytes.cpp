@@ -7,21 +7,22 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/system/read_file.h"
+
 namespace tools {
 namespace {
 
 template <class Container>
 bool ReadWhole(const std::string& path, Container* out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    // The game's own reader: a FIFO or a folder is refused, never waited on.
+    platform::system::ReadFile file;
+    if (!file.Open(path.c_str())) return false;
     out->clear();
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->insert(out->end(), buffer, buffer + n);
-    // Reading a folder opens fine and fails here.
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
+    while ((n = file.Read(buffer, sizeof buffer)) > 0) out->insert(out->end(), buffer, buffer + n);
+    // A read that failed part way ends short of the size.
+    return static_cast<int64_t>(out->size()) >= file.Size();
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "engine/input/direct_input_manager.h"
 #include "engine/system/util.h"
 #include "platform/input/key_codes.h"
+#include "platform/system/read_file.h"
 
 namespace tools {
 namespace {
@@ -202,15 +202,16 @@ bool ParseInputScript(std::string_view text, pi::ScriptedInput* out, std::string
 }
 
 std::shared_ptr<pi::ScriptedInput> LoadInputScript(const std::string& path, std::string* error, ScriptClock* clock) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // The game's own reader: a folder or a FIFO is refused as a missing file is.
+    platform::system::ReadFile in;
+    if (!in.Open(path.c_str())) {
         if (error) *error = "cannot open '" + path + "'";
         return nullptr;
     }
     std::string text;
     char buffer[4096];
-    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
+    for (size_t n; (n = in.Read(buffer, sizeof(buffer))) > 0;) {
+        text.append(buffer, n);
         if (static_cast<std::streamsize>(text.size()) > kMaxScriptBytes) {
             if (error) *error = "'" + path + "' is larger than 16 MiB";
             return nullptr;

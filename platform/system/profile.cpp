@@ -77,31 +77,48 @@ int ParseProfileInt(std::string_view text) {
     return static_cast<int>(value);
 }
 
-bool Profile::Load(const std::string& path) {
-    lines_.clear();
+ProfileLoad Profile::Load(const std::string& path) {
+    Parse(std::string_view());
     ReadFile file;
-    if (!file.Open(path.c_str())) return false;
-    // A settings file is small; anything far larger is not ours.
-    constexpr int64_t kMaxSize = 1 << 20;
-    int64_t size = file.Size();
-    if (size < 0 || size > kMaxSize) return false;
-    std::string text(static_cast<size_t>(size), '\0');
-    size_t got = size > 0 ? file.Read(text.data(), text.size()) : 0;
-    text.resize(got);
+    if (!file.Open(path.c_str())) {
+        return PathExists(path) ? ProfileLoad::kUnreadable : ProfileLoad::kMissing;
+    }
+    const int64_t size = file.Size();
+    if (size < 0) return ProfileLoad::kUnreadable;
+    const bool cut = static_cast<uint64_t>(size) > kMaxSize;
+    std::string text(cut ? kMaxSize : static_cast<size_t>(size), '\0');
+    text.resize(text.empty() ? 0 : file.Read(text.data(), text.size()));
+    // UTF-16, with its byte-order mark or without (ASCII then has a zero
+    // byte in every pair).
+    if (text.size() >= 2 && (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 ||
+                             text[0] == '\0' || text[1] == '\0'))
+        return ProfileLoad::kRefused;
+    if (cut) {
+        // A line cut in two is not read at all.
+        const size_t end = text.find_last_of("\r\n");
+        text.resize(end == std::string::npos ? 0 : end + 1);
+    }
     Parse(text);
-    return true;
+    return cut ? ProfileLoad::kCut : ProfileLoad::kRead;
 }
 
 void Profile::Parse(std::string_view text) {
     lines_.clear();
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    byteOrderMark_ = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (byteOrderMark_) text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines_.emplace_back(line);
+        const size_t end = text.find_first_of("\r\n");
+        lines_.emplace_back(text.substr(0, end));
         if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
+        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        text.remove_prefix(end + (crlf ? 2 : 1));
     }
+}
+
+bool Profile::HasKey(std::string_view section, std::string_view key) const {
+    const long header = FindSection(section);
+    return header >= 0 && FindKey(header, key) >= 0;
 }
 
 long Profile::FindSection(std::string_view section) const {
@@ -163,7 +180,7 @@ void Profile::SetString(std::string_view section, std::string_view key, std::str
 }
 
 std::string Profile::Serialize() const {
-    std::string out;
+    std::string out = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
     for (const auto& line : lines_) {
         out += line;
         out += "\r\n";

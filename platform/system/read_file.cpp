@@ -13,10 +13,18 @@ namespace platform::system {
 bool ReadFile::Open(const char* path) {
     Close();
     if (!path) return false;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Only a regular file, or a link to one: open() or read() on a FIFO or a
+    // device would wait for a writer for ever.
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Without blocking all the same, in case something else took the name since.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Readers share the file; only a writer changing it in place would need
+    // it alone (ours write a new file and rename it over the old one).
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        flock(fd, LOCK_SH | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }
@@ -78,6 +86,11 @@ std::string WorkingDirectory() {
 bool DirectoryExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
 }
 
 bool CreateDirectory(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || DirectoryExists(path); }

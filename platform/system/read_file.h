@@ -5,8 +5,8 @@
 
 namespace platform::system {
 
-// A read-only file opened without sharing: while it is open, another open of
-// the same file through this class fails, as the engine's file handle expects.
+// A read-only regular file. Any number of readers may hold it at once; a
+// FIFO, a device or a folder is refused at once, as a missing file is.
 class ReadFile {
 public:
     ReadFile() = default;
@@ -32,6 +32,8 @@ std::string ProgramFolder();
 bool SetWorkingDirectory(const std::string& path);
 std::string WorkingDirectory();
 bool DirectoryExists(const std::string& path);
+// Anything at all there, a link to nothing too.
+bool PathExists(const std::string& path);
 bool CreateDirectory(const std::string& path);
 
 }  // namespace platform::system

@@ -13,6 +13,8 @@
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
 #include "game/game_context.h"
+#include "menu/menu_canvas.h"
+#include "menu/menu_item.h"
 #include "platform/system/save_file.h"
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
@@ -45,6 +47,23 @@ void ReplaySaveMenuPage::Build() {
     SetTitle(&pen, u"REPLAY SAVE MENU");
     AddReplayItemsAllEnabled(rows, replay::kReplaySlotCount, &pen, {0, 48});
     AddItems(kButtons, 2, &pen);
+    if (failedSlot_ >= 0 && failedSlot_ < replay::kReplaySlotCount) {
+        // In the row's own place, font and colours, and still a slot to choose.
+        if (auto* row = dynamic_cast<menu::MenuItem*>(ItemAt(failedSlot_).get()))
+            ReplaceItem(failedSlot_,
+                        std::make_shared<menu::MenuItem>(this, row->GetX(), row->GetY(),
+                                                         menu::FormatInt(u"No.%02d ", failedSlot_ + 1) + kSaveFailed,
+                                                         kFirstSlot + failedSlot_, true));
+    }
+}
+
+void ReplaySaveMenuPage::Update() {
+    MenuPage::Update();
+    if (failedSlot_ >= 0 && GetCursor() != failedSlot_) {
+        // From here on the row shows what the slot holds.
+        failedSlot_ = -1;
+        Rebuild();
+    }
 }
 
 const std::shared_ptr<replay::ReplayData>& ReplaySaveMenuPage::GetSlot(int slot) const {
@@ -129,9 +148,13 @@ int TakeChosenSlot(ReplaySaveTask* task) {
     return manager ? manager->TakeLastCommand() : 0;
 }
 
-void RefreshSlotPage(ReplaySaveTask* task) {
+void RefreshSlotPage(ReplaySaveTask* task, int failedSlot) {
     ReplaySaveMenuManager* manager = task ? task->GetManager() : nullptr;
-    if (menu::MenuPage* page = manager ? manager->GetTopPage() : nullptr) page->Rebuild();
+    menu::MenuPage* page = manager ? manager->GetTopPage() : nullptr;
+    if (!page) return;
+    if (auto* slots = dynamic_cast<ReplaySaveMenuPage*>(page)) slots->SetFailedSlot(failedSlot);
+    page->Rebuild();
+    if (failedSlot >= 0) manager->PlaySound(menu::MenuManager::kSoundCancel);
 }
 
 void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, ::game::GameContext* context) {
@@ -176,15 +199,17 @@ void ReplaySaveSceneTask::Save(int slot, const std::u16string& name) {
         std::copy(kept.begin(), kept.end(), settings->userName);
     }
     replay::ReplayRecorder* recorder = context_ ? context_->GetRecorder() : nullptr;
+    bool saved = false;
     if (recorder) {
         const qor::BinData image = recorder->Write(kept.c_str());
         // Written beside the old file and renamed over it: a failed save
-        // leaves the old replay whole. Nothing is reported; the list, read
-        // again, shows what the slot holds.
+        // (a full disk) leaves the old replay whole, and the list, read
+        // again, says the save failed where the player looks.
         if (image.GetData() && image.GetSize() > 0)
-            platform::system::WriteFileAtomically(replay::ReplaySlotPath(slot), image.GetData(), image.GetSize());
+            saved =
+                platform::system::WriteFileAtomically(replay::ReplaySlotPath(slot), image.GetData(), image.GetSize());
     }
-    RefreshSlotPage(task_.lock().get());
+    RefreshSlotPage(task_.lock().get(), saved ? -1 : slot);
 }
 
 void ReplaySaveSceneTask::OnPop(SceneStack*) {

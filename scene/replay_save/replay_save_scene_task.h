@@ -33,17 +33,25 @@ constexpr int kLastSlot = 11;
 
 // The ten slots, each enabled, showing the header of whatever file it
 // holds (another version's too: it is about to be replaced); the cancel
-// button does nothing, only EXIT leaves.
+// button does nothing, only EXIT leaves. A slot whose save just failed says
+// so in place of its text until the cursor leaves it.
 class ReplaySaveMenuPage : public menu::MenuPage {
 public:
     using MenuPage::MenuPage;
     ~ReplaySaveMenuPage() override;
     void Build() override;
+    void Update() override;
     void Cancel() override {}
     const std::shared_ptr<replay::ReplayData>& GetSlot(int slot) const;
+    // -1: none.
+    void SetFailedSlot(int slot) { failedSlot_ = slot; }
+    int GetFailedSlot() const { return failedSlot_; }
+
+    static constexpr const char16_t* kSaveFailed = u"COULD NOT BE SAVED";
 
 private:
     std::vector<std::shared_ptr<replay::ReplayData>> slots_;
+    int failedSlot_ = -1;
 };
 
 // EXIT pops the page; a slot becomes the chosen slot until it is taken.
@@ -85,8 +93,9 @@ private:
 // The list's chosen command id (0: none, or no manager); Take clears it.
 int GetChosenSlot(const ReplaySaveTask* task);
 int TakeChosenSlot(ReplaySaveTask* task);
-// The slot files read again; the cursor stays.
-void RefreshSlotPage(ReplaySaveTask* task);
+// The slot files read again; the cursor stays. `failedSlot` (-1: none) is
+// the slot whose save just failed.
+void RefreshSlotPage(ReplaySaveTask* task, int failedSlot = -1);
 
 // Scene 15: a recorded game saved into any of the ten slots, each under a
 // name typed for it, as often as the player likes. States: 0 not pushed,

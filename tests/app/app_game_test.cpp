@@ -1,15 +1,20 @@
 #include "app/app_game.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <sstream>
 
 #include "platform/app/recording_backend.h"
 #include "platform/system/read_file.h"
+#include "tests/fixtures/fifo_fixture.h"
 
 namespace {
 
@@ -251,17 +256,173 @@ TEST_F(AppGameRun, StartUpFailuresShowOneBoxWriteTheSavesAndFail) {
     }
 }
 
-TEST_F(AppGameRun, DamagedRankingsFileLeavesTheDefaultsAndIsRewrittenWhole) {
-    std::filesystem::create_directories(root_ / "save");
-    std::ofstream(root_ / "save/score.dat", std::ios::binary) << "SCOR\x18";
-    auto log = std::make_shared<platform::app::RecordingBackend::Log>();
-    platform::app::RecordingBackend::Script script;
-    script.quitAfterFrames = 1;
-    AppGame game;
-    game.SetProgramFolder(root_.string());
-    game.SetAppBackend(std::make_unique<platform::app::RecordingBackend>(script, log));
-    game.Run();
-    EXPECT_EQ(Read("save/score.dat"), std::string(reinterpret_cast<const char*>(ScoreData().Write().GetData()), 672));
+// The saves as players and their machines leave them, through one start and
+// one shutdown of the game: nothing the file held is lost, a file the game
+// could not read whole is kept beside the new one, and nothing blocks.
+namespace damaged {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+std::string Image(const ScoreData& s) {
+    const qor::BinData d = s.Write();
+    return std::string(reinterpret_cast<const char*>(d.GetData()), d.GetSize());
+}
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+// Ten rows that can be told apart; row 2 (table 0's third) damaged.
+ScoreData TenRows() {
+    ScoreData s;
+    s.Clear();
+    for (int i = 0; i < 10; ++i) s.Insert(i / 5, 0, i, 9000 - 1000 * (i % 5), i < 5 ? u"NORMAL" : u"RANKER");
+    return s;
+}
+std::string OneBadRow() {
+    std::string file = Image(TenRows());
+    file[32 + 64 * 2 + 8 + 8] = 2;  // table 2
+    return file;
+}
+// What should be left of OneBadRow: the nine others, an empty row last in table 0.
+std::string NineRowsKept() {
+    std::string file = OneBadRow();
+    file.erase(32 + 64 * 2, 64);
+    file.insert(32 + 64 * 4, Image(ScoreData()).substr(32, 8) + std::string(56, '\0'));
+    return file;
+}
+const char kSettingsWithName[] = "[SYSTEM SETTING]\r\nUSER NAME=PILOT\r\n[SOUND SETTING]\r\nBGM VOLUME=70\r\n";
+std::string Utf16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+}
+
+struct Case {
+    const char* what;
+    const char* file;  // under save/
+    void (*arrange)(const fs::path& file);
+    void (*check)(const fs::path& save, const std::vector<std::string>& log);
+};
+
+const Case kCases[] = {
+    {"score.dat with one bad row keeps the other nine", "score.dat",
+     [](const fs::path& f) { std::ofstream(f, std::ios::binary) << OneBadRow(); },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         EXPECT_EQ(Bytes(save / "score.dat"), NineRowsKept());
+         EXPECT_EQ(Bytes(save / "score.dat.damaged"), OneBadRow());
+     }},
+    {"score.dat with a newline after its rows keeps all ten", "score.dat",
+     [](const fs::path& f) { std::ofstream(f, std::ios::binary) << Image(TenRows()) << "\n"; },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         EXPECT_EQ(Bytes(save / "score.dat"), Image(TenRows()));
+         EXPECT_EQ(Bytes(save / "score.dat.damaged"), Image(TenRows()) + "\n");
+     }},
+    {"score.dat that is no rankings file", "score.dat",
+     [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "SCOR\x18"; },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         EXPECT_EQ(Bytes(save / "score.dat"), Image(ScoreData()));
+         EXPECT_EQ(Bytes(save / "score.dat.damaged"), "SCOR\x18");
+     }},
+    {"an earlier copy is never written over", "score.dat",
+     [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary) << "broken";
+         std::ofstream(f.string() + ".damaged", std::ios::binary) << "earlier";
+     },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         EXPECT_EQ(Bytes(save / "score.dat.damaged"), "earlier");
+         EXPECT_EQ(Bytes(save / "score.dat.damaged2"), "broken");
+     }},
+    {"score.dat a link to nothing", "score.dat", [](const fs::path& f) { fs::create_symlink("elsewhere.dat", f); },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         EXPECT_FALSE(fs::is_symlink(save / "score.dat"));
+         EXPECT_EQ(Bytes(save / "score.dat"), Image(ScoreData()));
+         EXPECT_EQ(fs::read_symlink(save / "score.dat.damaged"), "elsewhere.dat");
+     }},
+    {"score.dat a link to a damaged file is written through", "score.dat",
+     [](const fs::path& f) {
+         fs::create_directories(f.parent_path() / "synced");
+         std::ofstream(f.parent_path() / "synced/scores", std::ios::binary) << OneBadRow();
+         fs::create_symlink("synced/scores", f);
+     },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         EXPECT_TRUE(fs::is_symlink(save / "score.dat"));
+         EXPECT_EQ(Bytes(save / "synced/scores"), NineRowsKept());
+         EXPECT_EQ(Bytes(save / "synced/scores.damaged"), OneBadRow());
+     }},
+    {"score.dat a FIFO", "score.dat", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save / "score.dat")));
+         EXPECT_EQ(Bytes(save / "score.dat"), Image(ScoreData()));
+     }},
+    {"KRV.ini with a byte-order mark keeps its user name", "KRV.ini",
+     [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "\xEF\xBB\xBF" << kSettingsWithName; },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         const std::string text = Bytes(save / "KRV.ini");
+         EXPECT_EQ(text.rfind("\xEF\xBB\xBF[SYSTEM SETTING]\r\nUSER NAME=PILOT\r\n", 0), 0u) << text;
+         EXPECT_EQ(Count(text, "[SYSTEM SETTING]"), 1u) << text;
+         EXPECT_EQ(Count(text, "USER NAME="), 1u) << text;
+         EXPECT_FALSE(fs::exists(save / "KRV.ini.damaged"));
+     }},
+    {"KRV.ini with CR line ends", "KRV.ini",
+     [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary) << "[SCREEN SETTING]\rWINDOW SCALE=150\rWINDOW ROTATION=CLOCKWISE\r";
+     },
+     [](const fs::path& save, const std::vector<std::string>& log) {
+         EXPECT_NE(std::find(log.begin(), log.end(), "create window Korvane 960x720"), log.end());
+         const std::string text = Bytes(save / "KRV.ini");
+         EXPECT_EQ(Count(text, "[SCREEN SETTING]"), 1u) << text;
+         EXPECT_EQ(Count(text, "WINDOW SCALE=150\r\n"), 1u) << text;
+     }},
+    {"KRV.ini in UTF-16 is kept and written anew", "KRV.ini",
+     [](const fs::path& f) { std::ofstream(f, std::ios::binary) << Utf16(kSettingsWithName); },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         EXPECT_EQ(Bytes(save / "KRV.ini.damaged"), Utf16(kSettingsWithName));
+         EXPECT_EQ(Bytes(save / "KRV.ini"), AppSettings().Serialize());
+     }},
+    {"KRV.ini past 1 MiB keeps what its first lines say", "KRV.ini",
+     [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary) << kSettingsWithName << std::string(2 << 20, ';') << "\r\n";
+     },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         AppSettings next;
+         next.Load((save / "KRV.ini").string());
+         EXPECT_EQ(next.GetUserNameBytes(), "PILOT");
+         EXPECT_EQ(next.bgmVolume, 70);
+     }},
+    {"KRV.ini a FIFO", "KRV.ini", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+     [](const fs::path& save, const std::vector<std::string>&) {
+         EXPECT_EQ(Bytes(save / "KRV.ini"), AppSettings().Serialize());
+     }},
+};
+
+}  // namespace damaged
+
+TEST_F(AppGameRun, DamagedSavesLoseNothingAcrossAStartAndAShutdownAndNeverBlock) {
+    for (const damaged::Case& c : damaged::kCases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root_ / "save");
+        std::filesystem::create_directories(root_ / "save/replay151");
+        const std::filesystem::path file = root_ / "save" / c.file;
+        c.arrange(file);
+        auto log = std::make_shared<platform::app::RecordingBackend::Log>();
+        platform::app::RecordingBackend::Script script;
+        script.quitAfterFrames = 1;
+        auto run = std::async(std::launch::async, [&] {
+            AppGame game;
+            game.SetProgramFolder(root_.string());
+            game.SetAppBackend(std::make_unique<platform::app::RecordingBackend>(script, log));
+            return game.Run();
+        });
+        EXPECT_TRUE(fixtures::EndsWithoutAWriter(run, file.string())) << "the game blocked";
+        EXPECT_EQ(run.get(), 0);
+        std::filesystem::current_path(saved_);
+        c.check(root_ / "save", *log);
+    }
 }
 
 TEST_F(AppGameRun, FullScreenStartUsesTheFullScreenSizeAndRemembersTheWindowSize) {

@@ -84,6 +84,39 @@ TEST(AppSettingsFile, SaveReplacesTheFileAtomicallyAndKeepsForeignLines) {
     std::filesystem::remove_all(dir);
 }
 
+// Two games in one folder: each writes only what it changed, over what the
+// other left, and one that changed nothing leaves the file alone.
+TEST(AppSettingsFile, ASaveWritesOnlyWhatThisRunChangedOverTheFileAsItIsNow) {
+    auto dir = std::filesystem::temp_directory_path() / ("krv_settings_two_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "KRV.ini").string();
+    std::ofstream(path, std::ios::binary) << kDefaultFile;
+    AppSettings first, second, idle;
+    first.Load(path);
+    second.Load(path);
+    idle.Load(path);
+    first.bgmVolume = 80;
+    second.seVolume = 10;
+    second.SetUserNameBytes("ACE");
+    ASSERT_TRUE(first.Save(path));
+    ASSERT_TRUE(second.Save(path));
+    // Edited by hand while the last game still runs.
+    std::string text = ReadAll(path);
+    text.replace(text.find("WINDOW SCALE=100"), 16, "WINDOW SCALE=150");
+    std::ofstream(path, std::ios::binary) << text;
+    ASSERT_TRUE(idle.Save(path));
+    EXPECT_EQ(ReadAll(path), text) << "a run that changed nothing writes nothing";
+
+    AppSettings next;
+    next.Load(path);
+    EXPECT_EQ(next.bgmVolume, 80);
+    EXPECT_EQ(next.seVolume, 10);
+    EXPECT_EQ(next.GetUserNameBytes(), "ACE");
+    EXPECT_EQ(next.windowScale, 150);
+    EXPECT_EQ(AppSettings::GetFilePath(), "save/KRV.ini") << "beside the rankings, in the program's folder";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(AppSettingsFile, MissingFileGivesDefaultsAndSaveIntoMissingFolderFailsQuietly) {
     AppSettings s;
     EXPECT_TRUE(s.Load("/nonexistent-folder/KRV.ini"));

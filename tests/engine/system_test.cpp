@@ -122,13 +122,18 @@ TEST_F(FileTest, SeekAndShortReads) {
     EXPECT_EQ(std::string(buf, 3), "012");
 }
 
-TEST_F(FileTest, SecondOpenOfAnOpenFileFails) {
+TEST_F(FileTest, ReadersOfOneFileShareIt) {
+    // Two games in one folder read the same archives at once.
     qor::system::File first(path_.c_str());
     ASSERT_FALSE(first.IsClosed());
     qor::system::File second;
-    EXPECT_FALSE(second.Open(path_.c_str()));
-    first.Close();
-    EXPECT_TRUE(second.Open(path_.c_str()));
+    ASSERT_TRUE(second.Open(path_.c_str()));
+    char a[4] = {}, b[4] = {};
+    second.Seek(6);
+    EXPECT_EQ(first.Read(a, 4), 4u);
+    EXPECT_EQ(second.Read(b, 4), 4u);
+    EXPECT_EQ(std::string(a, 4), "0123") << "each reader has its own position";
+    EXPECT_EQ(std::string(b, 4), "6789");
 }
 
 TEST(Stopwatch, FreshStopwatchReadsZeroAndMeasurementsContinue) {

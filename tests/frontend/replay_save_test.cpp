@@ -2,14 +2,23 @@
 // replay, what lands in the file and in USER NAME, a save that cannot be
 // written, and leaving the list.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "app/app_settings.h"
 #include "game/game_context.h"
+#include "menu/menu_canvas.h"
+#include "menu/menu_item.h"
 #include "menu/replay_menu_item.h"
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
@@ -17,7 +26,9 @@
 #include "scene/replay_save/replay_name_scene_task.h"
 #include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
+#include "tests/fixtures/fifo_fixture.h"
 #include "tests/frontend/game_flow.h"
+#include "tests/frontend/sound_log.h"
 #include "tools/file_bytes.h"
 
 namespace {
@@ -150,17 +161,88 @@ TEST_F(ReplaySave, CancellingTheNameWritesNothingAndKeepsUserName) {
     EXPECT_EQ(Scene()->GetState(), ReplaySaveSceneTask::kList);
 }
 
-TEST_F(ReplaySave, ASaveThatCannotBeWrittenKeepsTheOldFile) {
-    ASSERT_TRUE(tools::WriteFileBytes(replay::ReplaySlotPath(2), "keep me", 7));
-    // The file beside it that the save writes first cannot be made.
-    fs::create_directories(replay::ReplaySlotPath(2) + ".tmp");
+// A disk that fills while the save is written: the file size limit stops
+// the write for every user, root included.
+class FullDisk {
+public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the test
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(ReplaySave, AFailedSaveSaysSoOnItsRowAndTheListStaysTrueToTheSlot) {
+    auto cancel = frontend_fixtures::CountingEffect::Register(app_.GetSoundManager(), 2);
+    ASSERT_TRUE(cancel);
     LoseAGame(u"ACE");
-    ChooseSlot(2);
-    NameIt(0);
-    EXPECT_EQ(Bytes(2), "keep me");
-    EXPECT_EQ(UserName(), u"ACE") << "the name is taken all the same";
-    EXPECT_EQ(ListedHeader(2), nullptr);
-    EXPECT_EQ(Scene()->GetState(), ReplaySaveSceneTask::kList) << "another slot can be tried";
+    auto row = [&](int slot) -> std::u16string {
+        auto task = Scene()->GetTask();
+        auto* page = task && task->GetManager() ? task->GetManager()->GetTopPage() : nullptr;
+        auto item = page ? page->ItemAt(slot) : nullptr;
+        if (dynamic_cast<menu::ReplayMenuItem*>(item.get())) return u"<the slot's text>";
+        auto* plain = dynamic_cast<menu::MenuItem*>(item.get());
+        return plain ? plain->GetCaption() : u"<none>";
+    };
+    struct Case {
+        const char* what;
+        int slot;
+        bool filledFirst;
+    } cases[] = {{"an empty slot", 0, false}, {"a slot with a replay", 1, true}};
+    int cursor = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.filledFirst) {
+            ChooseSlot(c.slot, cursor);
+            NameIt(0);
+            cursor = c.slot;
+        }
+        const std::string before = Bytes(c.slot);
+        const int cancels = cancel->plays;
+        ChooseSlot(c.slot, cursor);
+        for (int i = 0; i < 2; ++i) Press(kShot);
+        {
+            FullDisk full;
+            Press(kStart);
+            ASSERT_GE(RunUntil([&] { return stack_.Top() == Scene(); }, 3), 0);
+        }
+        EXPECT_EQ(Bytes(c.slot), before) << "the old file stays whole";
+        EXPECT_EQ(row(c.slot), menu::FormatInt(u"No.%02d ", c.slot + 1) + u"COULD NOT BE SAVED");
+        EXPECT_EQ(cancel->plays, cancels + 1);
+        EXPECT_EQ(UserName(), u"ACEAA") << "the name is taken all the same";
+        EXPECT_EQ(Scene()->GetState(), ReplaySaveSceneTask::kList) << "another slot can be tried";
+
+        // Once the cursor leaves it, the row shows what the slot holds.
+        Press(kDown);
+        cursor = c.slot + 1;
+        EXPECT_EQ(row(c.slot), u"<the slot's text>");
+        if (c.filledFirst) {
+            ASSERT_TRUE(ListedHeader(c.slot));
+            EXPECT_EQ(menu::HeaderName(*ListedHeader(c.slot)), u"ACE");
+        } else {
+            EXPECT_EQ(ListedHeader(c.slot), nullptr);
+        }
+        SetUserName(u"ACE");
+    }
+}
+
+TEST_F(ReplaySave, AFifoInASlotIsListedAsEmptyAndNeverHoldsTheListUp) {
+    ASSERT_EQ(mkfifo(replay::ReplaySlotPath(2).c_str(), 0600), 0);
+    auto listed = std::async(std::launch::async, [&] {
+        LoseAGame(u"ACE");
+        return ListedHeader(2) == nullptr;
+    });
+    EXPECT_TRUE(fixtures::EndsWithoutAWriter(listed, replay::ReplaySlotPath(2))) << "the list blocked";
+    EXPECT_TRUE(listed.get());
 }
 
 TEST_F(ReplaySave, CancelOnTheListDoesNothingAndExitFadesOut) {

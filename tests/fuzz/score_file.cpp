@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/score_data.h"
@@ -26,10 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int t = 0; t < ScoreData::kTables; ++t) {
         for (int i = 0; i < ScoreData::kRows; ++i) {
             const ScoreEntry* e = scores.GetEntry(t, i);
-            if (!e || e->name[14] != 0 || e->name[15] != 0) std::abort();
+            if (!e) std::abort();
             if (i > 0 && scores.GetEntry(t, i - 1)->score < e->score) std::abort();
         }
     }
-    if (scores.Write().GetSize() != ScoreData::kFileSize) std::abort();
+    // Whatever was read is written whole and reads back the same.
+    const qor::BinData image = scores.Write();
+    if (image.GetSize() != ScoreData::kFileSize) std::abort();
+    ScoreData again;
+    if (again.Read(image) != ScoreData::ReadResult::kWhole) std::abort();
+    const qor::BinData twice = again.Write();
+    if (std::memcmp(twice.GetData(), image.GetData(), ScoreData::kFileSize) != 0) std::abort();
     return 0;
 }

@@ -142,8 +142,7 @@ class BuiltDemonstration : public AttractRun, public ::testing::WithParamInterfa
 
 TEST_P(BuiltDemonstration, VerifiesAgainstItsBuildTimeHashLines) {
     const int k = GetParam();
-    // Copies: the engine opens files without sharing, and other tests read
-    // the build's own.
+    // Copies, so the build's own stay as they are.
     const std::string name = "krv_000" + std::to_string(k) + ".rep";
     const std::string rep = (root_ / name).string();
     for (const std::string ext : {"", ".hash"}) fs::copy_file(kBin + "/content-generated/demos/" + name + ext, rep + ext);

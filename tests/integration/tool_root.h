@@ -38,8 +38,8 @@ private:
 std::string BinaryDir();
 
 // A copy, for this test program alone, of a file the build made (a path
-// under BinaryDir()). The engine opens files without sharing, so two test
-// programs reading the build's own file side by side would fail each other.
+// under BinaryDir()), which a test may hold or change without touching the
+// build's own.
 std::string PrivateBuiltFile(const std::string& relative);
 
 // Lines of a text file; empty when it cannot be read.

@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 
 #include "platform/system/native_thread.h"
+#include "platform/system/read_file.h"
 #include "platform/system/save_file.h"
 #include "platform/system/sync.h"
+#include "tests/fixtures/fifo_fixture.h"
 
 namespace {
 
@@ -167,7 +172,7 @@ TEST_F(SaveFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
         {"the temporary cannot be created", "save.dat",
          [](SaveFileTest& t) {
              t.Put("save.dat", "old save");
-             fs::create_directory(t.folder_ / "save.dat.tmp");
+             fs::create_directory(t.folder_ / ("save.dat.tmp" + std::to_string(getpid())));
          },
          nullptr, nullptr},
         {"the rename is refused", "save.dat",
@@ -191,6 +196,103 @@ TEST_F(SaveFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
         if (c.after) c.after();
         EXPECT_FALSE(saved);
         EXPECT_EQ(Snapshot(folder_), before);
+    }
+}
+
+TEST_F(SaveFileTest, ALinkIsWrittenThroughAndALinkToNothingIsReplaced) {
+    Put("target.dat", "old");
+    fs::create_symlink(folder_ / "target.dat", folder_ / "save.dat");
+    ASSERT_TRUE(platform::system::WriteFileAtomically((folder_ / "save.dat").string(), "new", 3));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "save.dat")) << "the player's link stays";
+    // (Snapshot names a link by what it points to.)
+    EXPECT_EQ(Snapshot(folder_), (std::map<std::string, std::string>{{"target.dat", "new"}}));
+
+    fs::create_symlink(folder_ / "gone.dat", folder_ / "dangling.dat");
+    ASSERT_TRUE(platform::system::WriteFileAtomically((folder_ / "dangling.dat").string(), "made", 4));
+    EXPECT_FALSE(fs::is_symlink(folder_ / "dangling.dat"));
+    EXPECT_FALSE(fs::exists(folder_ / "gone.dat"));
+    EXPECT_EQ(Snapshot(folder_).at("dangling.dat"), "made");
+}
+
+TEST_F(SaveFileTest, DamagedCopiesNeverReplaceAnEarlierOne) {
+    const std::string path = (folder_ / "save.dat").string();
+    EXPECT_EQ(platform::system::KeepDamagedCopy(path), "") << "nothing to keep";
+    Put("save.dat", "first");
+    EXPECT_EQ(platform::system::KeepDamagedCopy(path), path + ".damaged");
+    ASSERT_TRUE(platform::system::WriteFileAtomically(path, "second", 6));
+    EXPECT_EQ(platform::system::KeepDamagedCopy(path), path + ".damaged2");
+    ASSERT_TRUE(platform::system::WriteFileAtomically(path, "third", 5));
+    fs::create_symlink(folder_ / "nowhere", folder_ / "link.dat");
+    const std::string link = (folder_ / "link.dat").string();
+    EXPECT_EQ(platform::system::KeepDamagedCopy(link), link + ".damaged");
+    EXPECT_TRUE(fs::is_symlink(link + ".damaged")) << "a link is kept as the link it was";
+    EXPECT_EQ(fs::read_symlink(link + ".damaged"), folder_ / "nowhere");
+    fs::remove(link);
+    fs::remove(link + ".damaged");
+    EXPECT_EQ(Snapshot(folder_),
+              (std::map<std::string, std::string>{
+                  {"save.dat", "third"}, {"save.dat.damaged", "first"}, {"save.dat.damaged2", "second"}}));
+}
+
+TEST_F(SaveFileTest, OneSaveLockOnAFolderAtATime) {
+    const std::string path = (folder_ / "save.dat").string();
+    auto first = std::make_unique<platform::system::SaveLock>(path);
+    ASSERT_TRUE(first->IsHeld());
+    {
+        platform::system::SaveLock second(path, 50);
+        EXPECT_FALSE(second.IsHeld()) << "the wait is bounded";
+    }
+    std::atomic<bool> held{false};
+    std::thread waiter([&] { held = platform::system::SaveLock(path).IsHeld(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    first.reset();
+    waiter.join();
+    EXPECT_TRUE(held) << "the next one takes it once it is free";
+    EXPECT_FALSE(platform::system::SaveLock((folder_ / "missing/save.dat").string(), 0).IsHeld());
+}
+
+// What stands where the game expects a file: only a regular file, or a link
+// to one, opens; anything else is refused at once, as a missing file is.
+TEST_F(SaveFileTest, OnlyRegularFilesOpenAndNothingElseBlocks) {
+    struct Case {
+        const char* what;
+        void (*arrange)(const fs::path& at);
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a regular file", [](const fs::path& at) { std::ofstream(at) << "data"; }, true},
+        {"a link to a regular file",
+         [](const fs::path& at) {
+             std::ofstream(at.string() + ".target") << "data";
+             fs::create_symlink(at.string() + ".target", at);
+         },
+         true},
+        {"nothing", [](const fs::path&) {}, false},
+        {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false},
+        {"a link to a FIFO",
+         [](const fs::path& at) {
+             ASSERT_EQ(mkfifo((at.string() + ".fifo").c_str(), 0600), 0);
+             fs::create_symlink(at.string() + ".fifo", at);
+         },
+         false},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, false},
+        {"a dangling link", [](const fs::path& at) { fs::create_symlink(at.string() + ".gone", at); }, false},
+        {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/null", at); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = folder_ / ("file" + std::to_string(n++));
+        c.arrange(at);
+        auto file = std::make_shared<platform::system::ReadFile>();
+        std::future<bool> opened = std::async(std::launch::async, [file, at] { return file->Open(at.c_str()); });
+        EXPECT_TRUE(fixtures::EndsWithoutAWriter(opened, at.string(), std::chrono::seconds(5))) << "Open blocked";
+        EXPECT_EQ(opened.get(), c.opens);
+        if (!c.opens) continue;
+        char bytes[8] = {};
+        EXPECT_EQ(file->Size(), 4);
+        EXPECT_EQ(file->Read(bytes, sizeof bytes), 4u);
+        EXPECT_EQ(std::string(bytes), "data");
     }
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "game/stage_input.h"
 #include "platform/input/scripted_input.h"
 #include "tests/fixtures/content_fixtures.h"
+#include "tests/fixtures/fifo_fixture.h"
 #include "tools/input_script.h"
 
 namespace pi = platform::input;
@@ -254,8 +258,19 @@ TEST(InputScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
     EXPECT_EQ(error, "line 2: bad frame range 'foo'");
 }
 
-TEST(InputScript, MissingFileIsReported) {
-    std::string error;
-    EXPECT_EQ(tools::LoadInputScript("/nonexistent/script.txt", &error), nullptr);
-    EXPECT_EQ(error, "cannot open '/nonexistent/script.txt'");
+TEST(InputScript, WhatIsNoFileIsReportedAsMissingAndNeverWaitedOn) {
+    fixtures::TempDir tmp;
+    ASSERT_EQ(mkfifo(tmp.File("fifo").c_str(), 0600), 0);
+    const std::string cases[] = {"/nonexistent/script.txt", tmp.Path(), tmp.File("fifo")};
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        auto loaded = std::async(std::launch::async, [path] {
+            std::string error;
+            return std::make_pair(tools::LoadInputScript(path, &error), error);
+        });
+        EXPECT_TRUE(fixtures::EndsWithoutAWriter(loaded, path, std::chrono::seconds(5))) << "the load blocked";
+        const auto [script, error] = loaded.get();
+        EXPECT_EQ(script, nullptr) << "a folder is no empty script";
+        EXPECT_EQ(error, "cannot open '" + path + "'");
+    }
 }

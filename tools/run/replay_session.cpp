@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
 
 #include "app/app_game.h"
 #include "game/enemy/enemy_manager_task.h"
@@ -11,6 +10,7 @@
 #include "game/stage_context.h"
 #include "game/stage_task.h"
 #include "game/state_hash.h"
+#include "platform/system/read_file.h"
 #include "platform/system/save_file.h"
 #include "replay/replay_data.h"
 #include "replay/replay_format.h"
@@ -136,24 +136,38 @@ void HashVerifier::InputEnded() {
 }
 
 bool ReadHashLines(const std::string& path, std::vector<std::string>* lines, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // The game's own reader: a FIFO or a folder is refused, never waited on.
+    platform::system::ReadFile in;
+    if (!in.Open(path.c_str())) {
         *error = "cannot read " + path;
         return false;
     }
     lines->clear();
     std::string line;
-    while (std::getline(in, line)) {
+    bool ok = true;
+    auto take = [&] {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
         // One line per recorded frame: no replay holds more frames than bytes.
-        if (line.size() > kMaxHashLine || lines->size() >= replay::kMaxReplayFileSize) {
-            *error = path + " is not a file of hash lines";
-            return false;
+        if (!line.empty() && (line.size() > kMaxHashLine || lines->size() >= replay::kMaxReplayFileSize))
+            ok = false;
+        else if (!line.empty())
+            lines->push_back(line);
+        line.clear();
+    };
+    char buffer[65536];
+    for (size_t n; ok && (n = in.Read(buffer, sizeof buffer)) > 0;) {
+        for (size_t i = 0; ok && i < n; ++i) {
+            if (buffer[i] == '\n')
+                take();
+            else if (line.size() > kMaxHashLine)
+                ok = false;  // too long for one of ours, with or without its CR
+            else
+                line.push_back(buffer[i]);
         }
-        lines->push_back(line);
     }
-    return true;
+    if (ok) take();
+    if (!ok) *error = path + " is not a file of hash lines";
+    return ok;
 }
 
 ReplaySession::ReplaySession(Setup setup) : setup_(std::move(setup)) {
