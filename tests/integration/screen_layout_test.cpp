@@ -162,6 +162,12 @@ TEST_F(ScreenLayout, AReplaySlotStaysInsideThePicture) {
     for (const auto& t : canvas.GetTexts()) AddText(&boxes, "slot text", *small_, t.text, t.x, t.y, t.flags);
     ASSERT_EQ(boxes.size(), 6u) << "the name, shot, date, score, progress and mode lines";
     ExpectInsideThePicture(boxes);
+    // The second line's columns stay apart at their widest: the shot, the
+    // clamped score, the date and the mode. (A name of fifteen W's on the
+    // first line can reach the progress label; typed names are narrower.)
+    for (size_t i = 1; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(Overlap(boxes[i], boxes[j])) << "texts " << i << " and " << j << " of the slot";
 }
 
 // The entry being named on the replay name screen.
