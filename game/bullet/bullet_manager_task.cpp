@@ -41,18 +41,11 @@ constexpr float kSlowedRight = 256.0f;
 
 }  // namespace
 
-int32_t BulletManagerTask::PoolSizeFor(int32_t requested) { return std::clamp(requested, 0, kMaxPoolSize); }
-
 BulletManagerTask::BulletManagerTask(AppGame* game, StageTask* stage, int32_t poolSize)
-    : GameBaseTask("BulletManagerTask", game, stage), pool_(static_cast<size_t>(PoolSizeFor(poolSize))) {
-    for (BulletNode& b : pool_) free_.PushBack(b);
-    // Rectangle {left, top, right - left, bottom - top}, its far edges
-    // left + width and top + height as the game computes them.
-    const float left = GetGameParamReal(GPARAM_BULLET_AREA_LEFT);
-    const float top = GetGameParamReal(GPARAM_BULLET_AREA_TOP);
-    const float width = GetGameParamReal(GPARAM_BULLET_AREA_RIGHT) - left;
-    const float height = GetGameParamReal(GPARAM_BULLET_AREA_BOTTOM) - top;
-    spawnArea_ = {left, top, left + width, top + height};
+    : GameBaseTask("BulletManagerTask", game, stage), pool_(poolSize) {
+    spawnArea_ = FloatRect::FromEdgesViaSize(
+        GetGameParamReal(GPARAM_BULLET_AREA_LEFT), GetGameParamReal(GPARAM_BULLET_AREA_TOP),
+        GetGameParamReal(GPARAM_BULLET_AREA_RIGHT), GetGameParamReal(GPARAM_BULLET_AREA_BOTTOM));
     for (int32_t t = 0; t < kTypeCount; ++t)
         radii_[static_cast<size_t>(t)] = GetGameParamReal(GPARAM_BULLET_RADIUS_00 + t);
 }
@@ -68,13 +61,12 @@ void BulletManagerTask::Start() {
 bool BulletManagerTask::Spawn(const BulletSpawnDesc& desc, int32_t owner, Vector2 position) {
     // A type below 0 would index the lists, radii and sheet as badly as one
     // of 16 or more.
-    if (desc.type < 0 || desc.type >= kTypeCount) return false;
+    if (!Pool::IsType(desc.type)) return false;
     if (noFireCountdown_ > 0) return true;
     if (!spawnArea_.Contains(position.x, position.y)) return false;
-    if (free_.Empty()) return false;
-    BulletNode& b = free_.Front();
-    ++activeCount_;
-    peakCount_ = std::max(peakCount_, activeCount_);
+    BulletNode* node = pool_.Acquire(desc.type);
+    if (!node) return false;
+    BulletNode& b = *node;
     const float a = qor::math::AngleToRadians(desc.angle);
     const float s = qor::math::Sin(a);
     const float c = qor::math::Cos(a);
@@ -89,19 +81,13 @@ bool BulletManagerTask::Spawn(const BulletSpawnDesc& desc, int32_t owner, Vector
     b.ax = s * desc.acceleration;
     b.ay = c * desc.acceleration;
     b.slowed = 0;
-    // Linking moves the node off the free list.
-    lists_[static_cast<size_t>(desc.type)].PushBack(b);
     return true;
 }
 
 void BulletManagerTask::ExtendCancel(int32_t frames) { cancelCountdown_ = std::max(cancelCountdown_, frames); }
 
-void BulletManagerTask::Release(NodeList<BulletNode>& list, BulletNode& b) {
-    list.Remove(b);
-    b.owner = -1;
-    // The front: the node released last is the next one spawned.
-    free_.PushFront(b);
-    --activeCount_;
+void BulletManagerTask::Release(BulletNode& b) {
+    if (pool_.Release(b)) b.owner = -1;
 }
 
 void BulletManagerTask::Update(qor::GameTime*) {
@@ -113,7 +99,7 @@ void BulletManagerTask::Update(qor::GameTime*) {
     StageTask* stage = GetStageTask();
     const EnemyManagerTask* enemies = stage ? stage->GetEnemyManagerTask() : nullptr;
     GemManagerTask* gems = stage ? stage->GetGemManager() : nullptr;
-    for (NodeList<BulletNode>& list : lists_) {
+    for (NodeList<BulletNode>& list : pool_.Lists()) {
         list.ForEach([&](BulletNode& b) {
             // An owner that names no table entry (no generator makes one)
             // reads as flags 0.
@@ -147,7 +133,7 @@ void BulletManagerTask::Update(qor::GameTime*) {
                 b.x = b.x + b.vx;
                 b.y = b.y + b.vy;
             }
-            if (remove || !kKeepArea.Contains(b.x, b.y)) Release(list, b);
+            if (remove || !kKeepArea.Contains(b.x, b.y)) Release(b);
         });
     }
 }
@@ -190,44 +176,30 @@ void BulletManagerTask::Draw() {
 }
 
 void BulletManagerTask::DrawSprites(qor::graphics::SpriteBatch& batch) const {
-    batch.Begin();
-    // The batch drops what does not fit one pass, so a large pool draws
-    // in several.
-    uint32_t inPass = 0;
-    for (const NodeList<BulletNode>& list : lists_) {
-        for (const BulletNode& b : list) {
-            if (inPass == qor::graphics::SpriteBatch::kMaxSprites) {
-                batch.End();
-                batch.Begin();
-                inPass = 0;
-            }
-            const Sprite s = SpriteOf(b);
-            const qor::graphics::RectangleF source{s.x, s.y, s.width, s.height};
-            batch.Draw(texture_.get(), {b.x + 240.0f, 640.0f - b.y}, &source, 0xFFFFFFFFu, s.rotation,
-                       {s.originX, s.originY}, {1.0f, 1.0f}, 0.0f, qor::graphics::kBlendAlpha,
-                       qor::graphics::kFilterPoint);
-            ++inPass;
-        }
-    }
-    batch.End();
+    pool_.DrawInPasses(batch, [&](const BulletNode& b) {
+        const Sprite s = SpriteOf(b);
+        const qor::graphics::RectangleF source{s.x, s.y, s.width, s.height};
+        batch.Draw(texture_.get(), {b.x + 240.0f, 640.0f - b.y}, &source, 0xFFFFFFFFu, s.rotation,
+                   {s.originX, s.originY}, {1.0f, 1.0f}, 0.0f, qor::graphics::kBlendAlpha, qor::graphics::kFilterPoint);
+    });
 }
 
 void BulletManagerTask::DrawHitShapes() {
     StageTask* stage = GetStageTask();
     debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
     if (!overlay) return;
-    for (size_t t = 0; t < lists_.size(); ++t)
-        for (const BulletNode& b : lists_[t])
-            if (!IsVanishing(b)) overlay->Push({debug::kShapeBullet, b.x, b.y, radii_[t]});
+    for (int32_t t = 0; t < kTypeCount; ++t)
+        for (const BulletNode& b : pool_.List(t))
+            if (!IsVanishing(b)) overlay->Push({debug::kShapeBullet, b.x, b.y, GetRadius(t)});
     overlay->Draw();
 }
 
 void BulletManagerTask::HashState(StateHasher& h) const {
-    h.Add(activeCount_);
-    h.Add(peakCount_);
+    h.Add(pool_.ActiveCount());
+    h.Add(pool_.PeakCount());
     h.Add(cancelCountdown_);
     h.Add(noFireCountdown_);
-    for (const NodeList<BulletNode>& list : lists_) {
+    for (const NodeList<BulletNode>& list : pool_.Lists()) {
         h.Add(static_cast<uint32_t>(list.Size()));
         for (const BulletNode& b : list) {
             h.Add(b.owner);

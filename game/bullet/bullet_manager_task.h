@@ -2,11 +2,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "game/bullet/bullet_node.h"
 #include "game/common/float_rect.h"
 #include "game/common/node_list.h"
+#include "game/common/node_pool.h"
 #include "game/common/vector2.h"
 #include "game/game_base_task.h"
 #include "game/stage_task.h"
@@ -20,11 +20,11 @@ namespace game {
 
 class EnemyManagerTask;
 
-// Every enemy bullet of the stage: a pool allocated once, a free list and
-// one list per type. The generators spawn into it; each frame it moves the
-// bullets after the enemies, applies what the owner's table entry says
-// (gold, cancel, half speed) and hands back the nodes of bullets that are
-// gone. The collision manager reads the lists and their radii directly.
+// Every enemy bullet of the stage, in a pool with one list per type. The
+// generators spawn into it; each frame it moves the bullets after the
+// enemies, applies what the owner's table entry says (gold, cancel, half
+// speed) and hands back the nodes of bullets that are gone. The collision
+// manager reads the lists and their radii directly.
 class BulletManagerTask : public GameBaseTask, public ActiveCountSource {
 public:
     static constexpr int32_t kTypeCount = 16;
@@ -33,18 +33,13 @@ public:
     static constexpr int32_t kVanishHigh = 18;
     static constexpr int32_t kVanishFrames = 8;
     static constexpr int32_t kFirstHighType = 8;
-    // A parameter table asking for more gets this many: the pool is
-    // allocated whole at construction.
-    static constexpr int32_t kMaxPoolSize = 65536;
+    // Allocated whole at construction, at the size Pool::SizeFor gives.
+    using Pool = NodePool<BulletNode, kTypeCount>;
     static constexpr int kDrawKey = 271;
     static constexpr int kHitShapeKey = 278;
     // Bullets stay in play within 32 of the playfield's sides and its top,
     // and down to 24 above its bottom.
     static constexpr FloatRect kKeepArea{-272.0f, 24.0f, 272.0f, 672.0f};
-
-    // The pool size for a requested one: negative gives 0, more than
-    // kMaxPoolSize gives kMaxPoolSize.
-    static int32_t PoolSizeFor(int32_t requested);
 
     BulletManagerTask(AppGame* game, StageTask* stage, int32_t poolSize);
     ~BulletManagerTask() override;
@@ -74,20 +69,23 @@ public:
     // field starts to vanish for that many updates.
     void ExtendCancel(int32_t frames);
 
-    int32_t GetActiveCount() const override { return activeCount_; }
-    int32_t GetPeakCount() const { return peakCount_; }
+    int32_t GetActiveCount() const override { return pool_.ActiveCount(); }
+    int32_t GetPeakCount() const { return pool_.PeakCount(); }
     int32_t GetCancelCountdown() const { return cancelCountdown_; }
     // Nothing raises it, so it stays 0; Spawn and Update still honour it.
     int32_t GetNoFireCountdown() const { return noFireCountdown_; }
-    int32_t GetPoolSize() const { return static_cast<int32_t>(pool_.size()); }
+    int32_t GetPoolSize() const { return pool_.Size(); }
     const FloatRect& GetSpawnArea() const { return spawnArea_; }
     // Lists and radii by type 0..15 (the caller keeps to that range).
-    NodeList<BulletNode>& GetList(int32_t type) { return lists_[static_cast<size_t>(type)]; }
-    const NodeList<BulletNode>& GetList(int32_t type) const { return lists_[static_cast<size_t>(type)]; }
+    NodeList<BulletNode>& GetList(int32_t type) { return pool_.List(type); }
+    const NodeList<BulletNode>& GetList(int32_t type) const { return pool_.List(type); }
     float GetRadius(int32_t type) const { return radii_[static_cast<size_t>(type)]; }
-    const NodeList<BulletNode>& GetFreeList() const { return free_; }
-    // A bullet of `list` that hit the ship: back to the front of the free list.
-    void Remove(NodeList<BulletNode>& list, BulletNode& b) { Release(list, b); }
+    const NodeList<BulletNode>& GetFreeList() const { return pool_.FreeList(); }
+    // A bullet of `list` that hit the ship: back to the front of the free
+    // list. Nothing for a bullet that is not on `list`.
+    void Remove(NodeList<BulletNode>& list, BulletNode& b) {
+        if (list.Contains(b)) Release(b);
+    }
     const qor::graphics::Texture2D* GetTexture() const { return texture_.get(); }
 
     static bool IsVanishing(const BulletNode& b) { return b.type == kVanishLow || b.type == kVanishHigh; }
@@ -107,17 +105,13 @@ public:
     static Sprite SpriteOf(const BulletNode& b);
 
 private:
-    void Release(NodeList<BulletNode>& list, BulletNode& b);
+    void Release(BulletNode& b);
 
     std::shared_ptr<qor::graphics::Texture2D> texture_;
-    std::vector<BulletNode> pool_;
-    NodeList<BulletNode> free_;
+    Pool pool_;
     FloatRect spawnArea_;
-    int32_t activeCount_ = 0;
-    int32_t peakCount_ = 0;
     int32_t cancelCountdown_ = 0;
     int32_t noFireCountdown_ = 0;
-    std::array<NodeList<BulletNode>, kTypeCount> lists_;
     std::array<float, kTypeCount> radii_{};
 };
 

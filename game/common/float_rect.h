@@ -14,6 +14,14 @@ struct FloatRect {
     bool Contains(float x, float y) const { return x >= minX && x < maxX && y >= minY && y < maxY; }
     // The rectangle moved out by `margin` on every side.
     FloatRect Grown(float margin) const { return {minX - margin, minY - margin, maxX + margin, maxY + margin}; }
+    // A parameter table's area: the game keeps it as {left, top, width,
+    // height}, so the far edges are left + (right - left) and top + (bottom
+    // - top), which in floats need not be right and bottom.
+    static FloatRect FromEdgesViaSize(float left, float top, float right, float bottom) {
+        const float width = right - left;
+        const float height = bottom - top;
+        return {left, top, left + width, top + height};
+    }
 };
 
 }  // namespace game

@@ -162,8 +162,9 @@ public:
         return iterator(next);
     }
     void Remove(T& node) {
-        if (static_cast<NodeListHook&>(node).list_ == this) Unlink(&node);
+        if (Contains(node)) Unlink(&node);
     }
+    bool Contains(const T& node) const { return static_cast<const NodeListHook&>(node).list_ == this; }
 
     // Calls f(T&) for each element in order. f may unlink or destroy any
     // element, and elements it links after the one being visited are

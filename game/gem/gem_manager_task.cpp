@@ -29,18 +29,11 @@ constexpr float kWordScale = 1.0f / 4294967296.0f;
 
 }  // namespace
 
-int32_t GemManagerTask::PoolSizeFor(int32_t requested) { return std::clamp(requested, 0, kMaxPoolSize); }
-
 GemManagerTask::GemManagerTask(AppGame* game, StageTask* stage, int32_t poolSize)
-    : GameBaseTask("GemManagerTask", game, stage), pool_(static_cast<size_t>(PoolSizeFor(poolSize))) {
-    for (Gem& g : pool_) free_.PushBack(g);
-    // {left, top, width, height} as the table gives it; the far edges are
-    // left + width and top + height, computed as the game computes them.
-    const float left = GetGameParamReal(GPARAM_GEM_AREA_LEFT);
-    const float top = GetGameParamReal(GPARAM_GEM_AREA_TOP);
-    const float width = GetGameParamReal(GPARAM_GEM_AREA_RIGHT) - left;
-    const float height = GetGameParamReal(GPARAM_GEM_AREA_BOTTOM) - top;
-    area_ = {left, top, left + width, top + height};
+    : GameBaseTask("GemManagerTask", game, stage), pool_(poolSize) {
+    area_ =
+        FloatRect::FromEdgesViaSize(GetGameParamReal(GPARAM_GEM_AREA_LEFT), GetGameParamReal(GPARAM_GEM_AREA_TOP),
+                                    GetGameParamReal(GPARAM_GEM_AREA_RIGHT), GetGameParamReal(GPARAM_GEM_AREA_BOTTOM));
     initialSpeed_ = GetGameParamReal(GPARAM_GEM_INITIAL_VELOCITY);
     speedGrowth_ = GetGameParamReal(GPARAM_GEM_VEL_MAGNI);
     for (int32_t t = 0; t < kTypeCount; ++t)
@@ -56,11 +49,10 @@ void GemManagerTask::Start() {
 }
 
 bool GemManagerTask::Spawn(int32_t type, Vector2 position) {
-    if (type < 0 || type >= kTypeCount) return false;
-    if (!area_.Contains(position.x, position.y)) return false;
-    if (free_.Empty()) return false;
-    Gem& g = free_.Front();
-    ++activeCount_;
+    if (!Pool::IsType(type) || !area_.Contains(position.x, position.y)) return false;
+    Gem* node = pool_.Acquire(type);
+    if (!node) return false;
+    Gem& g = *node;
     // Wrapping: the serial only staggers the animation.
     g.age = static_cast<int32_t>(static_cast<uint32_t>(spawnSerial_) * 5u);
     spawnSerial_ = static_cast<int32_t>(static_cast<uint32_t>(spawnSerial_) + 1u);
@@ -69,19 +61,7 @@ bool GemManagerTask::Spawn(int32_t type, Vector2 position) {
     g.y = position.y;
     g.speed = initialSpeed_;
     g.attracted = 0;
-    lists_[static_cast<size_t>(type)].PushBack(g);
     return true;
-}
-
-void GemManagerTask::Release(Gem& gem) {
-    if (!gem.IsLinked() || gem.type < 0 || gem.type >= kTypeCount) return;
-    NodeList<Gem>& list = lists_[static_cast<size_t>(gem.type)];
-    const size_t before = list.Size();
-    list.Remove(gem);
-    if (list.Size() == before) return;  // free already
-    // The front: the gem released last is the next one spawned.
-    free_.PushFront(gem);
-    --activeCount_;
 }
 
 int32_t GemManagerTask::CrystalTypeFor(float distance, float near, float far) {
@@ -120,7 +100,7 @@ void GemManagerTask::Update(qor::GameTime*) {
 }
 
 void GemManagerTask::Step(Vector2 player, bool playerAlive) {
-    for (NodeList<Gem>& list : lists_) {
+    for (NodeList<Gem>& list : pool_.Lists()) {
         list.ForEach([&](Gem& g) {
             g.age = static_cast<int32_t>(static_cast<uint32_t>(g.age) + 1u);
             if (!playerAlive) g.attracted = 0;
@@ -168,41 +148,28 @@ void GemManagerTask::Draw() {
 }
 
 void GemManagerTask::DrawSprites(qor::graphics::SpriteBatch& batch) const {
-    batch.Begin();
-    // The batch drops what does not fit one pass, so a large pool draws
-    // in several.
-    uint32_t inPass = 0;
-    for (const NodeList<Gem>& list : lists_) {
-        for (const Gem& g : list) {
-            if (inPass == qor::graphics::SpriteBatch::kMaxSprites) {
-                batch.End();
-                batch.Begin();
-                inPass = 0;
-            }
-            const Frame f = FrameOf(g);
-            const qor::graphics::RectangleF source{f.x, f.y, f.width, f.height};
-            batch.Draw(texture_.get(), {g.x + 240.0f, 640.0f - g.y}, &source, 0xFFFFFFFFu, 0.0f,
-                       {f.width / 2.0f, f.height / 2.0f}, {1.0f, 1.0f}, 0.0f, qor::graphics::kBlendAlpha,
-                       qor::graphics::kFilterPoint);
-            ++inPass;
-        }
-    }
-    batch.End();
+    pool_.DrawInPasses(batch, [&](const Gem& g) {
+        const Frame f = FrameOf(g);
+        const qor::graphics::RectangleF source{f.x, f.y, f.width, f.height};
+        batch.Draw(texture_.get(), {g.x + 240.0f, 640.0f - g.y}, &source, 0xFFFFFFFFu, 0.0f,
+                   {f.width / 2.0f, f.height / 2.0f}, {1.0f, 1.0f}, 0.0f, qor::graphics::kBlendAlpha,
+                   qor::graphics::kFilterPoint);
+    });
 }
 
 void GemManagerTask::DrawHitShapes() {
     StageTask* stage = GetStageTask();
     debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
     if (!overlay) return;
-    for (size_t t = 0; t < lists_.size(); ++t)
-        for (const Gem& g : lists_[t]) overlay->Push({debug::kShapeGem, g.x, g.y, radii_[t]});
+    for (int32_t t = 0; t < kTypeCount; ++t)
+        for (const Gem& g : pool_.List(t)) overlay->Push({debug::kShapeGem, g.x, g.y, GetRadius(t)});
     overlay->Draw();
 }
 
 void GemManagerTask::HashState(StateHasher& h) const {
-    h.Add(activeCount_);
+    h.Add(pool_.ActiveCount());
     h.Add(spawnSerial_);
-    for (const NodeList<Gem>& list : lists_) {
+    for (const NodeList<Gem>& list : pool_.Lists()) {
         h.Add(static_cast<uint32_t>(list.Size()));
         for (const Gem& g : list) {
             h.Add(g.type);

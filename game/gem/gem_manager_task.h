@@ -2,10 +2,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "game/common/float_rect.h"
 #include "game/common/node_list.h"
+#include "game/common/node_pool.h"
 #include "game/common/vector2.h"
 #include "game/game_base_task.h"
 #include "game/gem/gem.h"
@@ -21,22 +21,18 @@ namespace game {
 class EnemyTask;
 
 // Every gem of the stage: crystals a destroyed enemy scatters and the gold
-// its bullets turn into after a sword kill. A pool allocated once, a free
-// list and one list per type; gems fall, or home on the ship once the
-// collision manager has attracted them, and leave at the gem area's edge.
+// its bullets turn into after a sword kill, in a pool with one list per
+// type. Gems fall, or home on the ship once the collision manager has
+// attracted them, and leave at the gem area's edge.
 class GemManagerTask : public GameBaseTask, public ActiveCountSource {
 public:
     static constexpr int32_t kTypeCount = 11;
     static constexpr int32_t kFirstGoldType = 3;
-    // A parameter table asking for more gets this many: the pool is
-    // allocated whole at construction.
-    static constexpr int32_t kMaxPoolSize = 65536;
+    // Allocated whole at construction, at the size Pool::SizeFor gives.
+    using Pool = NodePool<Gem, kTypeCount>;
+    static constexpr int32_t kMaxPoolSize = Pool::kMaxSize;
     static constexpr int kDrawKey = 270;
     static constexpr int kHitShapeKey = 278;
-
-    // The pool size for a requested one: negative gives 0, more than
-    // kMaxPoolSize gives kMaxPoolSize.
-    static int32_t PoolSizeFor(int32_t requested);
 
     GemManagerTask(AppGame* game, StageTask* stage, int32_t poolSize);
     ~GemManagerTask() override;
@@ -61,24 +57,25 @@ public:
     // Crystals around a destroyed enemy, their size by the ship's distance.
     // Two draws of the stage's generator per crystal, placed or not.
     void DropForEnemy(EnemyTask& enemy);
-    // Takes a gem off its type's list back to the free list (collected).
-    void Release(Gem& gem);
+    // Takes a gem off its type's list back to the free list (collected);
+    // nothing for a gem that is free already.
+    void Release(Gem& gem) { pool_.Release(gem); }
 
     // The crystal size for a distance from the ship's centre to the
     // enemy's edge: 2 nearer than `near`, 1 nearer than `far`, else 0.
     static int32_t CrystalTypeFor(float distance, float near, float far);
 
-    int32_t GetActiveCount() const override { return activeCount_; }
-    int32_t GetPoolSize() const { return static_cast<int32_t>(pool_.size()); }
+    int32_t GetActiveCount() const override { return pool_.ActiveCount(); }
+    int32_t GetPoolSize() const { return pool_.Size(); }
     int32_t GetSpawnSerial() const { return spawnSerial_; }
     const FloatRect& GetArea() const { return area_; }
     float GetInitialSpeed() const { return initialSpeed_; }
     float GetSpeedGrowth() const { return speedGrowth_; }
     // Lists and radii by type 0..10 (the caller keeps to that range).
-    NodeList<Gem>& GetList(int32_t type) { return lists_[static_cast<size_t>(type)]; }
-    const NodeList<Gem>& GetList(int32_t type) const { return lists_[static_cast<size_t>(type)]; }
+    NodeList<Gem>& GetList(int32_t type) { return pool_.List(type); }
+    const NodeList<Gem>& GetList(int32_t type) const { return pool_.List(type); }
     float GetRadius(int32_t type) const { return radii_[static_cast<size_t>(type)]; }
-    const NodeList<Gem>& GetFreeList() const { return free_; }
+    const NodeList<Gem>& GetFreeList() const { return pool_.FreeList(); }
     const qor::graphics::Texture2D* GetTexture() const { return texture_.get(); }
 
     // Where a gem's frame sits on "crystal.png".
@@ -89,14 +86,11 @@ public:
 
 private:
     std::shared_ptr<qor::graphics::Texture2D> texture_;
-    std::vector<Gem> pool_;
-    NodeList<Gem> free_;
+    Pool pool_;
     FloatRect area_;
     int32_t spawnSerial_ = 0;
-    int32_t activeCount_ = 0;
     float initialSpeed_ = 0.0f;
     float speedGrowth_ = 0.0f;
-    std::array<NodeList<Gem>, kTypeCount> lists_;
     std::array<float, kTypeCount> radii_{};
 };
 

@@ -23,6 +23,7 @@
 #include "game/player/air_circle_task.h"
 #include "game/player/player_ex_shot_task.h"
 #include "game/player/player_shot_manager_task.h"
+#include "game/player/score_rules.h"
 #include "game/player_context.h"
 #include "game/stage_context.h"
 #include "game/stage_task.h"
@@ -67,9 +68,7 @@ PlayerTask::PlayerTask(AppGame* game, StageTask* stage) : GameBaseTask("PlayerTa
     ground_ = {kHitCircleColour, 0.0f, 0.0f, GetGameParamReal(GPARAM_GROUND_RADIUS)};
     barrier_ = {kHitCircleColour, 0.0f, 0.0f, GetGameParamReal(GPARAM_BARRIER_RADIUS)};
     autoCollect_ = {kHitCircleColour, 0.0f, 0.0f, GetGameParamReal(GPARAM_AUTO_GEM_COLLECT_RADIUS)};
-    lifeUps_[0] = GetLifeUpScore(GPARAM_LIFE_UP_SCORE_1ST_A, GPARAM_LIFE_UP_SCORE_1ST_B, GPARAM_LIFE_UP_SCORE_1ST_C);
-    lifeUps_[1] = GetLifeUpScore(GPARAM_LIFE_UP_SCORE_2ND_A, GPARAM_LIFE_UP_SCORE_2ND_B, GPARAM_LIFE_UP_SCORE_2ND_C);
-    lifeUps_[2] = GetLifeUpScore(GPARAM_LIFE_UP_SCORE_3RD_A, GPARAM_LIFE_UP_SCORE_3RD_B, GPARAM_LIFE_UP_SCORE_3RD_C);
+    lifeUps_ = LifeUpScores(GetScoreTable());
     input_.direction = 5;
 }
 
@@ -163,7 +162,7 @@ void PlayerTask::Update(qor::GameTime*) {
             circle->RequestState(AirCircleTask::kIdle);
     }
     if (PlayerShotManagerTask* shots = GetShotManager()) {
-        const bool canFire = state_ == kInPlay && !bomb_.IsBombing() && !exSequence_ && !IsExShotActive();
+        const bool canFire = state_ == kInPlay && !bomb_.IsBombing() && !exSequence_.IsRunning() && !IsExShotActive();
         shots->Fire((input_.actionBits & StageInput::kRapidPressed) != 0,
                     (input_.actionBits & StageInput::kShotHeld) != 0, {x_, y_}, canFire);
     }
@@ -249,10 +248,10 @@ void PlayerTask::UpdateDying() {
     PlayerContext* p = GetPlayerContext();
     if (p) p->UseLife();
     if (p && p->lives > 0) {
-        RestockAfterMiss();
+        RestockAfterMiss(*p, GetScoreTable());
         Respawn();
     } else {
-        RestockAfterGameOver();
+        if (p) RestockAfterGameOver(*p, GetScoreTable());
         ResetState(false);
         state_ = kOut;
     }
@@ -363,124 +362,65 @@ bool PlayerTask::UpdateBomb() {
 }
 
 bool PlayerTask::UpdateExShot() {
-    const int32_t prepared = GetGameParam(GPARAM_EX_SHOT_PREPARED_FRAMES);
     PlayerExShotTask* ex = GetExShot();
     AirCircleTask* circle = GetAirCircle();
-    const bool finished = !IsExShotActive() && motion_ == kMotionExAfterSword;
+    ExSequence::Input in;
+    in.pressed = (input_.actionBits & StageInput::kExPressed) != 0;
+    in.preparedFrames = GetGameParam(GPARAM_EX_SHOT_PREPARED_FRAMES);
+    in.beforeSwordLength = MotionLength(kMotionExBeforeSword);
+    in.shipPose = motion_;
+    in.shotFlying = IsExShotActive();
+    in.circleIdle = !circle || circle->GetState() == AirCircleTask::kIdle;
+    const ExSequence::Frame frame = exSequence_.Update(in);
+    if (frame.armCircle && circle) circle->RequestState(AirCircleTask::kArmed);
+    if (frame.fire) {
+        if (ex) ex->RequestFire();
+        AddChild(new PlayerEffectTask(GetAppGame(), this, launchData_));
+    }
+    if (frame.running) motion_ = frame.pose;
     // Where the ship moved this frame, before the clamp.
     const qor::sa::SATransform effect = TransformAt(x_, y_ + kEffectRaise);
-    if (exSequence_ && finished) {
-        exSequence_ = 0;
-        chargeCounter_ = 0;
-        sequenceFrame_ = 0;
-        motion_ = kMotionNeutral;
-        if (chargeModel_)
-            if (auto* motion = chargeModel_->GetMotion(0)) motion->SetFrame(-1.0f);
-    } else if (exSequence_) {
-        // The circle is armed on frame 0 and sent back to idle on frame 1
-        // if no shot flies; a shot launched before that leaves it armed,
-        // refusing every lock for the whole flight: at least 2.
-        const int32_t swordFrame = std::max(MotionLength(kMotionExBeforeSword), kMinSwordFrame);
-        ++sequenceFrame_;
-        if (sequenceFrame_ == 0 && circle) circle->RequestState(AirCircleTask::kArmed);
-        if (sequenceFrame_ == swordFrame) {
-            if (ex) ex->RequestFire();
-            AddChild(new PlayerEffectTask(GetAppGame(), this, launchData_));
-        }
-        motion_ = sequenceFrame_ < swordFrame ? kMotionExBeforeSword : kMotionExAfterSword;
-    } else if (chargeCounter_ >= prepared) {
-        if (input_.actionBits & StageInput::kExPressed) {
-            exSequence_ = 1;
-            sequenceFrame_ = -1;
-        }
-        motion_ = kMotionNeutral;
-        if (readyModel_) {
-            readyModel_->SetVisible(true);
-            readyModel_->UpdateAnimation(1.0f, &effect, nullptr);
-        }
-    } else if (!circle || circle->GetState() == AirCircleTask::kIdle) {
-        // The charge waits while the circle is busy.
-        ++chargeCounter_;
-        sequenceFrame_ = -1;
-        motion_ = kMotionNeutral;
-        if (chargeModel_) {
-            chargeModel_->SetVisible(true);
-            chargeModel_->UpdateAnimation(1.0f, &effect, nullptr);
-        }
-        if (chargeCounter_ == prepared) PlaySound(kSoundCharged);
+    if (frame.showReady && readyModel_) {
+        readyModel_->SetVisible(true);
+        readyModel_->UpdateAnimation(1.0f, &effect, nullptr);
     }
-    return exSequence_ != 0;
+    if (frame.showCharge && chargeModel_) {
+        chargeModel_->SetVisible(true);
+        chargeModel_->UpdateAnimation(1.0f, &effect, nullptr);
+    }
+    if (frame.rewindCharge && chargeModel_)
+        if (auto* motion = chargeModel_->GetMotion(0)) motion->SetFrame(-1.0f);
+    if (frame.charged) PlaySound(kSoundCharged);
+    return frame.running;
 }
+
+ScoreTable PlayerTask::GetScoreTable() const {
+    // The stage's mode, read as GetGameParam reads it.
+    StageTask* stage = GetStageTask();
+    const GameContext* context = stage ? stage->GetGameContext() : nullptr;
+    return {context ? GetAppGame() : nullptr, context ? context->mode : 0, lifeUps_};
+}
+
+void PlayerTask::PlaySounds(const ScoreSounds& sounds) {
+    for (size_t i = 0; i < sounds.count; ++i) PlaySound(sounds.ids[i]);
+}
+
 void PlayerTask::CollectGem(int32_t gemType) {
     PlayerContext* p = GetPlayerContext();
     if (!p) return;
-    StageTask* stage = GetStageTask();
-    const GameContext* context = stage ? stage->GetGameContext() : nullptr;
-    const GemPickup pickup = PickUpGem(*p, GetAppGame(), context ? context->mode : 0, gemType);
+    const ScoreTable table = GetScoreTable();
+    const GemPickup pickup = PickUpGem(*p, table.host, table.mode, gemType);
     if (pickup.score != 0) AddScore(pickup.score);
     if (pickup.sound == GemPickup::kCrystal) crystalSound_ = true;
     if (pickup.sound == GemPickup::kGold) goldSound_ = true;
 }
 
 void PlayerTask::AddScore(int64_t amount) {
-    PlayerContext* p = GetPlayerContext();
-    // A negative amount (a damaged stage file, a negative table row) would
-    // wrap to the cap: it adds nothing.
-    if (!p || amount < 0) return;
-    const uint64_t old = p->score;
-    uint64_t add = static_cast<uint64_t>(amount);
-    if (p->scoreDoubling) add *= 2;
-    // Added as the game does, wrapping; anything past the cap is the cap.
-    uint64_t score = old + add;
-    if (score > PlayerContext::kMaxScore || score < old) score = PlayerContext::kMaxScore;
-    p->score = score;
-    if (score >= p->highScore) p->highScore = score;
-    for (uint64_t threshold : lifeUps_)
-        if (threshold != 0 && old < threshold && threshold <= score) ApplyItem(kItemLife);
+    if (PlayerContext* p = GetPlayerContext()) PlaySounds(game::AddScore(*p, GetScoreTable(), amount));
 }
 
 void PlayerTask::ApplyItem(int32_t kind) {
-    PlayerContext* p = GetPlayerContext();
-    if (!p) return;
-    if (kind == kItemBomb) {
-        PlaySound(kSoundBombItem);
-        if (!p->AddBomb()) {
-            AddScore(static_cast<int64_t>(GetBonusScore(GPARAM_BOMB_MAX_BONUS_A, GPARAM_BOMB_MAX_BONUS_B)));
-            PlaySound(kSoundBombItem);
-        }
-    } else if (kind == kItemLife) {
-        PlaySound(kSoundLifeUp);
-        if (!p->AddLife())
-            AddScore(static_cast<int64_t>(GetBonusScore(GPARAM_LIFE_MAX_BONUS_A, GPARAM_LIFE_MAX_BONUS_B)));
-    }
-}
-
-void PlayerTask::RestockAfterMiss() {
-    PlayerContext* p = GetPlayerContext();
-    if (!p) return;
-    if (p->bombs != PlayerContext::kInfinite) p->bombs = GetGameParam(GPARAM_BOMB_COUNT);
-    p->gemCounter /= 2;
-}
-
-void PlayerTask::RestockAfterGameOver() {
-    PlayerContext* p = GetPlayerContext();
-    if (!p) return;
-    if (p->bombs != PlayerContext::kInfinite) p->bombs = GetGameParam(GPARAM_BOMB_COUNT);
-    p->gemCounter = 0;
-}
-
-uint64_t PlayerTask::GetLifeUpScore(int32_t rowA, int32_t rowB, int32_t rowC) const {
-    // Each row read as a signed word and summed in 64 bits, wrapping.
-    const uint64_t a = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowA)));
-    const uint64_t b = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowB)));
-    const uint64_t c = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowC)));
-    return a + 10000u * (b + 10000u * c);
-}
-
-uint64_t PlayerTask::GetBonusScore(int32_t rowA, int32_t rowB) const {
-    const uint64_t a = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowA)));
-    const uint64_t b = static_cast<uint64_t>(static_cast<int64_t>(GetGameParam(rowB)));
-    return a + 10000u * b;
+    if (PlayerContext* p = GetPlayerContext()) PlaySounds(game::ApplyItem(*p, GetScoreTable(), kind));
 }
 
 void PlayerTask::PlaySound(int id) { qor::audio::PlaySEForTask(id, this); }
@@ -541,9 +481,9 @@ void PlayerTask::HashState(StateHasher& h) const {
     h.Add(slowCounter_);
     h.Add(motion_);
     h.Add(motionArgument_);
-    h.Add(static_cast<int32_t>(exSequence_));
-    h.Add(sequenceFrame_);
-    h.Add(chargeCounter_);
+    h.Add(static_cast<int32_t>(exSequence_.IsRunning()));
+    h.Add(exSequence_.GetFrame());
+    h.Add(exSequence_.GetChargeCounter());
     h.Add(bomb_.IsBombing());
     h.Add(bomb_.HasAutoRequest());
     h.Add(bomb_.GetFrame());

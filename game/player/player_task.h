@@ -9,6 +9,8 @@
 #include "game/common/hit_circle.h"
 #include "game/common/vector2.h"
 #include "game/game_base_task.h"
+#include "game/player/ex_sequence.h"
+#include "game/player/score_rules.h"
 #include "game/stage_input.h"
 
 namespace qor::sa {
@@ -69,14 +71,12 @@ public:
     static constexpr uint32_t kFlashColour = 0x7FFFFFFFu;  // white at alpha 127
     static constexpr int32_t kHitCircleColour = 6;
     static constexpr int32_t kShotCircleColour = 7;
-    static constexpr int kSoundBombItem = 1;
+    static constexpr int kSoundBombItem = ScoreSounds::kBombItem;
     static constexpr int kSoundCharged = 10;
     static constexpr int kSoundBomb = 15;
     static constexpr int kSoundBeam = 16;
-    // The EX sequence's frame of launch when the ship's motion 9 is shorter.
-    static constexpr int32_t kMinSwordFrame = 2;
     static constexpr int kSoundHit = 17;
-    static constexpr int kSoundLifeUp = 18;
+    static constexpr int kSoundLifeUp = ScoreSounds::kLifeUp;
     static constexpr int kSoundCrystal = 19;
     static constexpr int kSoundGold = 20;
 
@@ -113,15 +113,10 @@ public:
     PlayerShotManagerTask* GetShotManager() const;
     PlayerExShotTask* GetExShot() const;
 
-    // Score and stocks.
+    // Score and stocks by their rules (score_rules.h), with the sounds
+    // they ask for.
     void AddScore(int64_t amount);
     void ApplyItem(int32_t kind);
-    void RestockAfterMiss();
-    void RestockAfterGameOver();
-    // A + 10000 * (B + 10000 * C) of three integer rows, in 64 bits.
-    uint64_t GetLifeUpScore(int32_t rowA, int32_t rowB, int32_t rowC) const;
-    // A + 10000 * B of two integer rows.
-    uint64_t GetBonusScore(int32_t rowA, int32_t rowB) const;
 
     Vector2 GetPosition() const { return {x_, y_}; }
     bool IsAlive() const { return state_ == kInPlay; }
@@ -158,9 +153,9 @@ public:
     uint32_t GetFlashColour() const { return flashColour_; }
     bool IsBombing() const { return bomb_.IsBombing(); }
     bool IsAutoBombRequested() const { return bomb_.HasAutoRequest(); }
-    bool IsExSequenceRunning() const { return exSequence_ != 0; }
-    int32_t GetChargeCounter() const { return chargeCounter_; }
-    int32_t GetSequenceFrame() const { return sequenceFrame_; }
+    bool IsExSequenceRunning() const { return exSequence_.IsRunning(); }
+    int32_t GetChargeCounter() const { return exSequence_.GetChargeCounter(); }
+    int32_t GetSequenceFrame() const { return exSequence_.GetFrame(); }
     const qor::sa::SAModel* GetBeamModel() const { return beamModel_.get(); }
     const qor::sa::SAModel* GetReadyModel() const { return readyModel_.get(); }
     const qor::sa::SAModel* GetChargeModel() const { return chargeModel_.get(); }
@@ -176,6 +171,9 @@ public:
 
 private:
     void PlaySound(int id);
+    void PlaySounds(const ScoreSounds& sounds);
+    // The rules' view of the stage's mode table and this ship's thresholds.
+    ScoreTable GetScoreTable() const;
     // Whether the EX shot flies (it stops the ordinary shots).
     bool IsExShotActive() const;
     // The bomb over at once: its fields reset, the sword hidden.
@@ -215,9 +213,7 @@ private:
     std::unique_ptr<qor::sa::SAModel> beamModel_;
     // Bomb and EX state, driven by UpdateBomb and UpdateExShot.
     BombTimeline bomb_;
-    uint8_t exSequence_ = 0;
-    int32_t sequenceFrame_ = 0;
-    int32_t chargeCounter_ = 0;
+    ExSequence exSequence_;
     std::weak_ptr<PlayerExShotTask> exShot_;
     std::weak_ptr<AirCircleTask> airCircle_;
     std::weak_ptr<PlayerShotManagerTask> shotManager_;

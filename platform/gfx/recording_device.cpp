@@ -1,5 +1,6 @@
 #include "platform/gfx/recording_device.h"
 
+#include "platform/gfx/default_states.h"
 #include "platform/image/image.h"
 
 namespace platform::gfx {
@@ -52,15 +53,7 @@ RecordingDevice::RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHe
     renderTarget_ = backBuffer_.get();
     depthStencil_ = ownDepth_.get();
     viewport_ = {0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f};
-    // Stage 0 starts modulating texture and diffuse; every other stage is off.
-    for (int s = 0; s < 8; ++s) {
-        stageStates_[s][1] = s == 0 ? value::kTopModulate : value::kTopDisable;
-        stageStates_[s][2] = value::kArgTexture;
-        stageStates_[s][3] = value::kArgCurrent;
-        stageStates_[s][4] = s == 0 ? value::kTopSelectArg1 : value::kTopDisable;
-        stageStates_[s][5] = value::kArgTexture;
-        stageStates_[s][6] = value::kArgCurrent;
-    }
+    SetDefaultStageStates(stageStates_);
 }
 
 RecordingDevice::~RecordingDevice() = default;

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <utility>
 
 #include "app/param_table.h"
 #include "game/gem/gem_pickup.h"
 #include "game/player_context.h"
+#include "tests/game/table_host.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ using game::PlayerContext;
 
 // The two modes' tables, NORMAL at the defaults and RANKER with points of
 // its own.
-class Tables : public game::GameHost {
+class Tables : public fixtures::TableHost {
 public:
     Tables() {
         for (int32_t mode : {0, 1}) {
@@ -32,15 +31,6 @@ public:
             Set(mode, game::GPARAM_SCORE_GOLD_BASE, k);
         }
     }
-    void Set(int32_t mode, int32_t row, int32_t value) { params[{mode, row}] = value; }
-    int32_t GetGameParam(int32_t mode, int32_t row) const override {
-        auto it = params.find({mode, row});
-        return it == params.end() ? 0 : it->second;
-    }
-    uint64_t GetTopScore(int32_t) const override { return 0; }
-    game::TrainingStock GetTrainingStock() const override { return {}; }
-
-    std::map<std::pair<int32_t, int32_t>, int32_t> params;
 };
 
 TEST(GemPickup, EachTypeCountsScoresAndSoundsByTheModePlayed) {

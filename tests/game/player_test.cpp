@@ -1,5 +1,5 @@
 // The ship: how it moves, banks, dies and comes back, how it fires, and
-// what score and items do to the stocks.
+// how it applies the score rules and plays their sounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -404,85 +404,14 @@ TEST(PlayerShots, PatternsOfBothTypesBitForBit) {
     EXPECT_EQ(w[4].damage, game::GPARAM_WIDE_SHOT_DAMAGE_3);
 }
 
-TEST(PlayerScore, AddScoreDoublesCapsAndGrantsLives) {
-    const uint64_t kCap = game::PlayerContext::kMaxScore;
-    const struct {
-        const char* what;
-        bool doubling;
-        uint64_t score;
-        int32_t lives;
-        std::vector<int64_t> amounts;
-        uint64_t wantScore;
-        int32_t wantLives;
-    } cases[] = {
-        {"plain", false, 0, 3, {10}, 10, 3},
-        {"doubled", true, 0, 3, {10}, 20, 3},
-        {"an exact threshold", false, 14'999'990, 3, {10}, 15'000'000, 4},
-        {"nothing more at it", false, 14'999'990, 3, {10, 0}, 15'000'000, 4},
-        {"two at once", false, 0, 2, {60'000'000}, 60'000'000, 4},
-        {"full lives: the bonus", false, 14'999'990, 5, {10}, 16'000'000, 5},
-        {"a doubled bonus", true, 14'999'990, 5, {5}, 17'000'000, 5},
-        {"the second threshold at full lives", false, 49'999'995, 5, {10}, 51'000'005, 5},
-        {"the cap", false, kCap - 5, 3, {10}, kCap, 3},
-        {"the cap against a huge amount", true, 1, 3, {INT64_MAX}, kCap, 5},
-        {"negative adds nothing", false, 100, 3, {-50}, 100, 3},
-        {"the most negative adds nothing", false, 100, 3, {INT64_MIN}, 100, 3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Ship ship;
-        ship.Context().scoreDoubling = c.doubling;
-        ship.Context().score = c.score;
-        ship.Context().highScore = c.score;
-        ship.Context().lives = c.lives;
-        for (int64_t a : c.amounts) ship.P().AddScore(a);
-        EXPECT_EQ(ship.Context().score, c.wantScore);
-        EXPECT_EQ(ship.Context().highScore, c.wantScore) << "the high score follows";
-        EXPECT_EQ(ship.Context().lives, c.wantLives);
-    }
-}
-
-TEST(PlayerScore, TheHighScoreStaysAboveALowerScore) {
-    Ship ship;
-    ship.Context().highScore = 1000;
-    ship.P().AddScore(10);
-    EXPECT_EQ(ship.Context().highScore, 1000u);
-}
-
-TEST(PlayerScore, ApplyItemFillsStocksOrScoresTheBonus) {
-    const int32_t kInf = game::PlayerContext::kInfinite;
-    const struct {
-        const char* what;
-        int32_t kind, lives, bombs;
-        int32_t wantLives, wantBombs;
-        uint64_t wantScore;
-    } cases[] = {
-        {"a bomb", PlayerTask::kItemBomb, 3, 3, 3, 4, 0},
-        {"a bomb to a full stock", PlayerTask::kItemBomb, 3, 6, 3, 6, 500'000},
-        {"a bomb to an infinite stock", PlayerTask::kItemBomb, 3, kInf, 3, kInf, 500'000},
-        {"a life", PlayerTask::kItemLife, 3, 3, 4, 3, 0},
-        {"a life to full lives", PlayerTask::kItemLife, 5, 3, 5, 3, 1'000'000},
-        {"a life to infinite lives", PlayerTask::kItemLife, kInf, 3, kInf, 3, 1'000'000},
-        {"the power-up does nothing", PlayerTask::kItemPowerUp, 3, 3, 3, 3, 0},
-        {"an unknown kind does nothing", 9, 3, 3, 3, 3, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Ship ship;
-        ship.Context().lives = c.lives;
-        ship.Context().bombs = c.bombs;
-        ship.P().ApplyItem(c.kind);
-        EXPECT_EQ(ship.Context().lives, c.wantLives);
-        EXPECT_EQ(ship.Context().bombs, c.wantBombs);
-        EXPECT_EQ(ship.Context().score, c.wantScore);
-    }
-}
-
-TEST(PlayerSounds, ABombItemOnAFullStockSoundsTwiceAndTheChargeSoundsOnceWhenReady) {
+// The score rules' own cases are in score_rules_test.cpp; here the ship
+// hands them its stage's table and plays what they ask for.
+TEST(PlayerSounds, ABombItemOnAFullStockSoundsTwiceALifeUpOnceAndTheChargeOnceWhenReady) {
     Ship ship(0, true);
     auto item = ship.CountSound(PlayerTask::kSoundBombItem);
+    auto lifeUp = ship.CountSound(PlayerTask::kSoundLifeUp);
     auto charged = ship.CountSound(PlayerTask::kSoundCharged);
-    ASSERT_TRUE(item && charged);
+    ASSERT_TRUE(item && lifeUp && charged);
 
     ship.Context().bombs = 3;
     ship.P().ApplyItem(PlayerTask::kItemBomb);
@@ -490,6 +419,14 @@ TEST(PlayerSounds, ABombItemOnAFullStockSoundsTwiceAndTheChargeSoundsOnceWhenRea
     ship.Context().bombs = 6;
     ship.P().ApplyItem(PlayerTask::kItemBomb);
     EXPECT_EQ(item->plays, 3) << "a full stock: once for the item, once for the bonus";
+    EXPECT_EQ(ship.Context().score, 500'000u);
+
+    // The first threshold of the stage's table.
+    ship.P().AddScore(14'499'999);
+    EXPECT_EQ(lifeUp->plays, 0);
+    ship.P().AddScore(1);
+    EXPECT_EQ(ship.Context().lives, 4);
+    EXPECT_EQ(lifeUp->plays, 1);
 
     // The charge fills while the ship flies without EX; the sound comes on
     // the frame it is ready and not again while it waits to be used.
