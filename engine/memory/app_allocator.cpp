@@ -27,7 +27,46 @@ bool Fits(size_t size) { return size <= 0xFFFF'FFFFu - kHeader; }
 // virtual call.
 bool IsPlainPool(const AppAllocator* pool) { return &typeid(*pool) == &typeid(AppAllocator); }
 
+// A mark of the calling thread: no two live threads share its address.
+thread_local char t_threadMark;
+
 }  // namespace
+
+[[gnu::always_inline]] inline bool AppAllocator::IsOwnerThread() {
+    const void* self = &t_threadMark;
+    const void* owner = owner_.load(kRelaxed);
+    if (owner == self) return true;
+    if (owner) return false;
+    // The first allocation claims the pool; a thread that loses the race counts as any other.
+    return owner_.compare_exchange_strong(owner, self, kRelaxed) || owner == self;
+}
+
+[[gnu::always_inline]] inline void AppAllocator::CountAllocation(int64_t total) {
+    if (IsOwnerThread()) {
+        // Single writer: plain loads and stores, no locked instruction.
+        owned_.blocks.store(owned_.blocks.load(kRelaxed) + 1, kRelaxed);
+        const int64_t mine = owned_.bytes.load(kRelaxed) + total;
+        owned_.bytes.store(mine, kRelaxed);
+        const int64_t now = mine + shared_.bytes.load(kRelaxed);
+        if (now > owned_.peak.load(kRelaxed)) owned_.peak.store(now, kRelaxed);
+        return;
+    }
+    shared_.blocks.fetch_add(1, kRelaxed);
+    const int64_t now = shared_.bytes.fetch_add(total, kRelaxed) + total + owned_.bytes.load(kRelaxed);
+    int64_t peak = shared_.peak.load(kRelaxed);
+    while (now > peak && !shared_.peak.compare_exchange_weak(peak, now, kRelaxed)) {
+    }
+}
+
+[[gnu::always_inline]] inline void AppAllocator::CountFree(int64_t total) {
+    if (owner_.load(kRelaxed) == &t_threadMark) {
+        owned_.blocks.store(owned_.blocks.load(kRelaxed) - 1, kRelaxed);
+        owned_.bytes.store(owned_.bytes.load(kRelaxed) - total, kRelaxed);
+        return;
+    }
+    shared_.blocks.fetch_sub(1, kRelaxed);
+    shared_.bytes.fetch_sub(total, kRelaxed);
+}
 
 [[gnu::always_inline]] inline void* AppAllocator::AllocateCounted(size_t size, uint32_t tag, uint32_t line) {
     if (!Fits(size)) return nullptr;
@@ -36,13 +75,7 @@ bool IsPlainPool(const AppAllocator* pool) { return &typeid(*pool) == &typeid(Ap
     auto* h = static_cast<nolt::BlockHeader*>(raw);
     const uint32_t total = static_cast<uint32_t>(size + kHeader);
     *h = {index_, total, tag, line};
-    // One locked exchange for all three counters: cheaper than an atomic add
-    // for each, and the peak sees the exact total.
-    std::lock_guard<platform::system::SpinLock> guard(lock_);
-    blocks_.store(blocks_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    const int64_t now = bytes_.load(std::memory_order_relaxed) + total;
-    bytes_.store(now, std::memory_order_relaxed);
-    if (now > peak_.load(std::memory_order_relaxed)) peak_.store(now, std::memory_order_relaxed);
+    CountAllocation(total);
     return static_cast<char*>(raw) + kHeader;
 }
 
@@ -56,12 +89,7 @@ void* AppAllocator::Allocate(size_t size) {
 
 [[gnu::always_inline]] inline void AppAllocator::FreeCounted(void* pointer) {
     nolt::BlockHeader* h = HeaderOf(pointer);
-    const uint32_t total = h->size;
-    {
-        std::lock_guard<platform::system::SpinLock> guard(lock_);
-        blocks_.store(blocks_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        bytes_.store(bytes_.load(std::memory_order_relaxed) - total, std::memory_order_relaxed);
-    }
+    CountFree(h->size);
     std::free(h);
 }
 

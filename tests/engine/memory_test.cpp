@@ -89,6 +89,46 @@ TEST(AppAllocator, CountersStayExactAcrossThreads) {
     EXPECT_GE(pool->GetPeakBytes(), 50 * 40);
 }
 
+// The first thread to allocate from a pool counts without locked
+// instructions and every other thread through shared counters: whichever
+// thread allocates or frees a block, the sums and the peak stay exact.
+TEST(AppAllocator, CountsStayExactWhicheverThreadAllocatesAndFrees) {
+    const struct {
+        const char* what;
+        bool allocateOnOther;
+        bool freeOnOther;
+    } cases[] = {
+        {"the first thread frees what another allocated", true, false},
+        {"another thread frees what the first allocated", false, true},
+        {"another thread allocates and frees", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppAllocator pool(3);
+        void* first = pool.Allocate(100);  // this thread becomes the pool's first
+        void* block = nullptr;
+        auto allocate = [&] { block = pool.Allocate(50); };
+        if (c.allocateOnOther)
+            std::thread(allocate).join();
+        else
+            allocate();
+        EXPECT_EQ(pool.GetBlockCount(), 2);
+        EXPECT_EQ(pool.GetBytesInUse(), 116 + 66);
+        EXPECT_EQ(pool.GetPeakBytes(), 116 + 66);
+        auto release = [&] { pool.Free(block); };
+        if (c.freeOnOther)
+            std::thread(release).join();
+        else
+            release();
+        EXPECT_EQ(pool.GetBlockCount(), 1);
+        EXPECT_EQ(pool.GetBytesInUse(), 116);
+        pool.Free(first);
+        EXPECT_EQ(pool.GetBlockCount(), 0);
+        EXPECT_EQ(pool.GetBytesInUse(), 0);
+        EXPECT_EQ(pool.GetPeakBytes(), 116 + 66);
+    }
+}
+
 TEST(MainAllocator, FreesThroughTheBlocksOwnPool) {
     AppAllocator* target = Pool(15);
     AppAllocator* other = Pool(9);
