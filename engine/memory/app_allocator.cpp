@@ -5,6 +5,17 @@
 #include <new>
 #include <typeinfo>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_POISON_CACHE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_POISON_CACHE 1
+#endif
+#endif
+#ifdef KORVANE_POISON_CACHE
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 constexpr size_t kHeader = sizeof(nolt::BlockHeader);
@@ -29,6 +40,97 @@ bool IsPlainPool(const AppAllocator* pool) { return &typeid(*pool) == &typeid(Ap
 
 // A mark of the calling thread: no two live threads share its address.
 thread_local char t_threadMark;
+
+// Freed small blocks are kept per thread by size, last in first out, and
+// handed out again without the system heap, whose own per-thread cache
+// holds only a few blocks of each size: the churn of tasks and list nodes
+// overflows it. A block's system allocation is its whole size rounded up to
+// 16 bytes, so every block of a class fits every request of that class.
+constexpr size_t kClassBytes = 16;
+constexpr size_t kCachedClasses = 33;  // whole sizes up to 512 bytes
+constexpr uint32_t kCacheDepth = 64;   // blocks kept per class
+
+struct BlockCache {
+    void* heads[kCachedClasses];
+    uint32_t counts[kCachedClasses];
+    enum State : uint8_t { kUnused, kOpen, kClosed } state;
+};
+// Constant-initialised and trivially destroyed, so reaching it costs no
+// check; CacheCloser empties it when the thread ends.
+thread_local BlockCache t_cache;
+
+size_t ClassOf(size_t total) { return (total + kClassBytes - 1) / kClassBytes; }
+
+// Under AddressSanitizer a cached block stays poisoned, so a use after free
+// is still reported.
+void Poison(void* block, size_t bytes) {
+#ifdef KORVANE_POISON_CACHE
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+#else
+    (void)block, (void)bytes;
+#endif
+}
+
+void Unpoison(void* block, size_t bytes) {
+#ifdef KORVANE_POISON_CACHE
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#else
+    (void)block, (void)bytes;
+#endif
+}
+
+void CloseCache() {
+    BlockCache& cache = t_cache;
+    // Whatever the rest of the thread's end frees goes straight to the heap.
+    cache.state = BlockCache::kClosed;
+    for (size_t c = 0; c < kCachedClasses; ++c) {
+        while (void* block = cache.heads[c]) {
+            Unpoison(block, c * kClassBytes);
+            cache.heads[c] = *static_cast<void**>(block);
+            std::free(block);
+        }
+        cache.counts[c] = 0;
+    }
+}
+
+struct CacheCloser {
+    ~CacheCloser() { CloseCache(); }
+};
+
+// A system allocation of `total` bytes, from the cache when it can.
+void* TakeBlock(size_t total) {
+    const size_t c = ClassOf(total);
+    if (c >= kCachedClasses) return std::malloc(total);
+    BlockCache& cache = t_cache;
+    if (void* block = cache.heads[c]) {
+        Unpoison(block, c * kClassBytes);
+        cache.heads[c] = *static_cast<void**>(block);
+        --cache.counts[c];
+        return block;
+    }
+    return std::malloc(c * kClassBytes);
+}
+
+// Gives back a block that TakeBlock handed out for `total` bytes.
+void GiveBlock(void* block, size_t total) {
+    const size_t c = ClassOf(total);
+    if (c < kCachedClasses) {
+        BlockCache& cache = t_cache;
+        if (cache.state == BlockCache::kUnused) {
+            static thread_local CacheCloser closer;
+            (void)closer;
+            cache.state = BlockCache::kOpen;
+        }
+        if (cache.state == BlockCache::kOpen && cache.counts[c] < kCacheDepth) {
+            *static_cast<void**>(block) = cache.heads[c];
+            cache.heads[c] = block;
+            ++cache.counts[c];
+            Poison(block, c * kClassBytes);
+            return;
+        }
+    }
+    std::free(block);
+}
 
 }  // namespace
 
@@ -70,10 +172,10 @@ thread_local char t_threadMark;
 
 [[gnu::always_inline]] inline void* AppAllocator::AllocateCounted(size_t size, uint32_t tag, uint32_t line) {
     if (!Fits(size)) return nullptr;
-    void* raw = std::malloc(size + kHeader);
+    const uint32_t total = static_cast<uint32_t>(size + kHeader);
+    void* raw = TakeBlock(total);
     if (!raw) return nullptr;
     auto* h = static_cast<nolt::BlockHeader*>(raw);
-    const uint32_t total = static_cast<uint32_t>(size + kHeader);
     *h = {index_, total, tag, line};
     CountAllocation(total);
     return static_cast<char*>(raw) + kHeader;
@@ -89,8 +191,9 @@ void* AppAllocator::Allocate(size_t size) {
 
 [[gnu::always_inline]] inline void AppAllocator::FreeCounted(void* pointer) {
     nolt::BlockHeader* h = HeaderOf(pointer);
-    CountFree(h->size);
-    std::free(h);
+    const uint32_t total = h->size;
+    CountFree(total);
+    GiveBlock(h, total);
 }
 
 void AppAllocator::Free(void* pointer) {
@@ -201,5 +304,11 @@ void* AllocateBlock(size_t size, size_t alignment) {
 }
 
 void FreeBlock(void* pointer) { ReleaseBlock(pointer); }
+
+size_t CachedBlockCount() {
+    size_t n = 0;
+    for (uint32_t count : t_cache.counts) n += count;
+    return n;
+}
 
 }  // namespace memory

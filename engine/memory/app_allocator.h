@@ -99,4 +99,6 @@ namespace memory {
 // replacement. `alignment` above 16 gives an over-aligned block.
 void* AllocateBlock(size_t size, size_t alignment);
 void FreeBlock(void* pointer);
+// The freed blocks the calling thread keeps for reuse.
+size_t CachedBlockCount();
 }  // namespace memory
