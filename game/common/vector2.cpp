@@ -1,6 +1,7 @@
 #include "game/common/vector2.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/math/deterministic.h"
 
@@ -37,8 +38,11 @@ bool FastHeading(float dx, float dy, int32_t* heading) {
     const double y = dx, x = dy;  // atan2(dx, dy): 0 is +y
     const double ay = std::fabs(y), ax = std::fabs(x);
     const bool steep = ay > ax;
-    const double t = steep ? ax / ay : ay / ax;
-    double a = t > kTanPiOver8 ? kPiD / 4.0 + AtanSmall((t - 1.0) / (t + 1.0)) : AtanSmall(t);
+    // The octant's tangent is small / large; above tan(pi/8) it is moved
+    // round by pi/4, (t - 1) / (t + 1) written so that one division serves.
+    const double small = steep ? ax : ay, large = steep ? ay : ax;
+    double a = small > large * kTanPiOver8 ? kPiD / 4.0 + AtanSmall((small - large) / (small + large))
+                                           : AtanSmall(small / large);
     if (steep) a = kPiD / 2.0 - a;
     if (std::signbit(x)) a = kPiD - a;
     if (std::signbit(y)) a = -a;
@@ -66,6 +70,17 @@ int32_t AngleFromVector(float dx, float dy) {
     int32_t heading = 0;
     if (std::isfinite(dx) && std::isfinite(dy) && FastHeading(dx, dy, &heading)) return heading;
     return ExactHeading(dx, dy);
+}
+
+int32_t HeadingMemo::Of(float dx, float dy) {
+    const float pair[2] = {dx, dy};
+    uint64_t vector;
+    std::memcpy(&vector, pair, sizeof vector);
+    if (vector != vector_) {
+        vector_ = vector;
+        heading_ = AngleFromVector(dx, dy);
+    }
+    return heading_;
 }
 
 }  // namespace game

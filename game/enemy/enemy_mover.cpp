@@ -220,9 +220,7 @@ void EnemyMover::Step() {
 void EnemyMover::TurnTowardPlayer() {
     EnemyTask* owner = OwnerOf(thread_);
     if (!owner) return;
-    const Vector2 player = owner->GetPlayerPosition();
-    const Vector2 self = owner->GetPosition();
-    const int32_t target = AngleFromVector(player.x - self.x, player.y - self.y);
+    const int32_t target = owner->HeadingToPlayer();
     const int32_t diff = qor::math::HeadingDelta(angle_, target);
     // Written as two tests so that a negative rate from a foreign file turns
     // away rather than overflowing the negation.

@@ -196,7 +196,8 @@ void EnemyTask::Update(qor::GameTime*) {
     if (flags_ & kFlagFaceMotion) {
         const Vector2 now = type_.ground ? mapPosition_ : position_;
         const Vector2 direction = Normalize({now.x - before.x, now.y - before.y});
-        modelRotation_ = qor::math::AddAngle(0x8000, AngleFromVector(direction.x, direction.y));
+        // Straight movers ask for the same direction every frame.
+        modelRotation_ = qor::math::AddAngle(0x8000, facing_.Of(direction.x, direction.y));
     } else {
         modelRotation_ = 0;
     }
@@ -450,6 +451,11 @@ void EnemyTask::CreateSubTask(int32_t slot, int32_t entry, EnemyScriptWork* runn
 Vector2 EnemyTask::GetPlayerPosition() const {
     const StageTask* stage = GetStageTask();
     return stage ? stage->GetPlayerPosition() : StageTask::kNoPlayerPosition;
+}
+
+int32_t EnemyTask::HeadingToPlayer() {
+    const Vector2 player = GetPlayerPosition();
+    return aim_.Of(player.x - position_.x, player.y - position_.y);
 }
 
 uint32_t EnemyTask::NextRandom() {

@@ -121,6 +121,9 @@ public:
 
     // What the threads' motions ask of their enemy.
     Vector2 GetPlayerPosition() const;
+    // AngleFromVector of (ship - this enemy's position): the threads that
+    // turn toward the ship in one update share it.
+    int32_t HeadingToPlayer();
     uint32_t NextRandom();
     std::shared_ptr<qor::sa::SAModelData> FindModelData(const char* name) const;
 
@@ -204,6 +207,8 @@ private:
     std::vector<int32_t> nodeSlots_;
     std::vector<Phase> phases_;
     std::unique_ptr<qor::sa::SAModel> model_;
+    HeadingMemo aim_;
+    HeadingMemo facing_;
 };
 
 }  // namespace game

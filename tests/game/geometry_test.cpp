@@ -39,6 +39,19 @@ TEST(AngleFromVector, SixteenBitHeadingsFromUpClockwise) {
     for (const Case& c : cases) EXPECT_EQ(game::AngleFromVector(c.dx, c.dy), c.angle) << c.dx << ", " << c.dy;
 }
 
+// The memo answers as AngleFromVector does, whatever came before: a vector
+// is the same only bit for bit, so the zeros' signs and NaN count.
+TEST(HeadingMemo, AnswersAsAngleFromVectorForEveryVectorInTurn) {
+    const struct {
+        float dx, dy;
+    } turns[] = {
+        {NAN, NAN}, {0.0f, -1.0f}, {0.0f, -1.0f}, {-0.0f, -1.0f}, {0.0f, -1.0f}, {3.0f, 4.0f},
+        {3.0f, 4.0f}, {0.0f, 0.0f}, {-0.0f, 0.0f}, {NAN, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0000001f},
+    };
+    game::HeadingMemo memo;
+    for (const auto& t : turns) EXPECT_EQ(memo.Of(t.dx, t.dy), game::AngleFromVector(t.dx, t.dy)) << t.dx << ", " << t.dy;
+}
+
 TEST(Normalize, UnitLengthAndZeroStaysZero) {
     const game::Vector2 v = game::Normalize({3.0f, -4.0f});
     EXPECT_EQ(v.x, 0.6f);
