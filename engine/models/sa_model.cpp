@@ -20,12 +20,13 @@ float AsFloat(uint32_t bits) {
 
 int32_t Low16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFFu)); }
 
-// Most user strings are empty; clearing costs less than copying "".
+// Most user strings are empty and stay so; clearing costs less than
+// copying "".
 void AssignText(std::string& to, const char* from) {
-    if (*from == 0)
-        to.clear();
-    else
+    if (*from != 0)
         to.assign(from);
+    else if (!to.empty())
+        to.clear();
 }
 
 // Play-once motions stop on their last frame; a motion of length 0 on frame 0.
@@ -58,31 +59,37 @@ void StoreChannel(SANodeState& s, int channel, const SAChannelValue& v) {
 
 }  // namespace
 
+SANodeValues SANodeValues::FromNode(const SabNode& r) {
+    SANodeValues v;
+    v.visible = r.visible != 0;
+    v.angle = r.angle;
+    v.x = r.x;
+    v.y = r.y;
+    v.scaleX = r.scaleX;
+    v.scaleY = r.scaleY;
+    v.pivotX = r.pivotX;
+    v.pivotY = r.pivotY;
+    v.colour = r.colour;
+    v.atlas = r.atlas;
+    v.cell = r.cell;
+    v.width = r.width;
+    v.height = r.height;
+    v.uOffset = r.uOffset;
+    v.vOffset = r.vOffset;
+    v.userValue1 = r.userValue1;
+    v.userValue2 = r.userValue2;
+    return v;
+}
+
 void SANodeState::InitFromNode(const SabNode* record, const char* user1, const char* user2) {
+    static_cast<SANodeValues&>(*this) = FromNode(*record);
     node = record;
     filter = static_cast<int32_t>(record->filter);
     blend = static_cast<int32_t>(record->blend);
     layer = record->layer;
     inherit = record->inherit;
-    visible = record->visible != 0;
-    angle = record->angle;
-    x = record->x;
-    y = record->y;
-    scaleX = record->scaleX;
-    scaleY = record->scaleY;
-    pivotX = record->pivotX;
-    pivotY = record->pivotY;
-    colour = record->colour;
-    atlas = record->atlas;
-    cell = record->cell;
-    width = record->width;
-    height = record->height;
-    uOffset = record->uOffset;
-    vOffset = record->vOffset;
     userString1.assign(user1);
     userString2.assign(user2);
-    userValue1 = record->userValue1;
-    userValue2 = record->userValue2;
     corners[0] = {0.0f, 0.0f};
     corners[1] = {1.0f, 0.0f};
     corners[2] = {0.0f, 1.0f};
@@ -122,13 +129,17 @@ void SAModelInstance::Build(const SAModelImage* image) {
     clocks_.clear();
     userStrings_.clear();
     records_.clear();
+    recordValues_.clear();
     atlasCells_.clear();
     nodeCount_ = 0;
     image_ = image;
     if (!image) return;
     const uint32_t n = image->GetNodeCount();
     nodeCount_ = static_cast<int32_t>(n);
-    for (uint32_t i = 0; i < n; ++i) records_.push_back(image->GetNode(static_cast<int32_t>(i)));
+    for (uint32_t i = 0; i < n; ++i) {
+        records_.push_back(image->GetNode(static_cast<int32_t>(i)));
+        recordValues_.push_back(SANodeValues::FromNode(*records_.back()));
+    }
     for (uint32_t j = 0; j < image->GetAtlasCount(); ++j) {
         const int32_t atlas = static_cast<int32_t>(j);
         const SabAtlas* a = image->GetAtlas(atlas);
@@ -203,25 +214,9 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     SANodeState& s = nodes_[i];
     const SabNode* r = records_[i];
 
-    s.visible = r->visible != 0;
-    s.x = r->x;
-    s.y = r->y;
-    s.angle = r->angle;
-    s.scaleX = r->scaleX;
-    s.scaleY = r->scaleY;
-    s.pivotX = r->pivotX;
-    s.pivotY = r->pivotY;
-    s.colour = r->colour;
-    s.atlas = r->atlas;
-    s.cell = r->cell;
-    s.width = r->width;
-    s.height = r->height;
-    s.uOffset = r->uOffset;
-    s.vOffset = r->vOffset;
+    static_cast<SANodeValues&>(s) = recordValues_[i];
     AssignText(s.userString1, userStrings_[2 * static_cast<size_t>(i)]);
     AssignText(s.userString2, userStrings_[2 * static_cast<size_t>(i) + 1]);
-    s.userValue1 = r->userValue1;
-    s.userValue2 = r->userValue2;
 
     // Later motions overwrite what earlier ones stored.
     for (uint32_t e = trackStart_[i]; e < trackStart_[i + 1]; ++e) {
@@ -236,7 +231,13 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
         if (entry.motion != m.motion || entry.timeBits != timeBits) {
             entry.motion = m.motion;
             entry.timeBits = timeBits;
-            entry.clock = MakeMotionClock(m.time, m.motion->GetLength(), m.motion->IsLoop());
+            // Field by field: a copy of the whole clock would read back the
+            // parts just stored at once, which the processor cannot forward.
+            const SAMotionClock clock = MakeMotionClock(m.time, m.motion->GetLength(), m.motion->IsLoop());
+            entry.clock.t = clock.t;
+            entry.clock.frame = clock.frame;
+            entry.clock.length = clock.length;
+            entry.clock.loop = clock.loop;
         }
         const SAMotionClock& clock = entry.clock;
         for (uint32_t q = nt.first; q < nt.end; ++q) {

@@ -25,13 +25,9 @@ struct SATexCoord {
     float v = 0.0f;
 };
 
-// The evaluated state of one node for this frame.
-struct SANodeState {
-    const SabNode* node = nullptr;
-    int32_t filter = 0;
-    int32_t blend = 0;
-    int16_t layer = 0;
-    uint16_t inherit = 0;
+// The part of a node's state that evaluation resets from its record every
+// frame (the user strings aside), kept apart so the reset is one copy.
+struct SANodeValues {
     bool visible = false;
     uint32_t angle = 0;
     float x = 0.0f;
@@ -47,10 +43,21 @@ struct SANodeState {
     float height = 0.0f;
     float uOffset = 0.0f;
     float vOffset = 0.0f;
-    std::string userString1;
-    std::string userString2;
     float userValue1 = 0.0f;
     float userValue2 = 0.0f;
+
+    static SANodeValues FromNode(const SabNode& record);
+};
+
+// The evaluated state of one node for this frame.
+struct SANodeState : SANodeValues {
+    const SabNode* node = nullptr;
+    int32_t filter = 0;
+    int32_t blend = 0;
+    int16_t layer = 0;
+    uint16_t inherit = 0;
+    std::string userString1;
+    std::string userString2;
     // Top-left, top-right, bottom-left, bottom-right.
     SATexCoord corners[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
 
@@ -95,6 +102,7 @@ private:
     const SAModelImage* image_ = nullptr;
     int32_t nodeCount_ = 0;
     std::vector<const SabNode*> records_;  // node records by index
+    std::vector<SANodeValues> recordValues_;  // what each record resets its node to
     // Each atlas's cells, so a node finds its cell without the image's checks.
     struct AtlasCells {
         const SabCell* first;
