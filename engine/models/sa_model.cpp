@@ -22,7 +22,7 @@ int32_t Low16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v 
 
 // Most user strings are empty and stay so; clearing costs less than
 // copying "".
-void AssignText(std::string& to, const char* from) {
+[[gnu::always_inline]] inline void AssignText(std::string& to, const char* from) {
     if (*from != 0)
         to.assign(from);
     else if (!to.empty())
@@ -123,6 +123,7 @@ void SAModelInstance::Build(const SAModelImage* image) {
     textureNames_.clear();
     motions_.clear();
     walk_.clear();
+    rootWalk_.clear();
     nodeTracks_.clear();
     trackStart_.clear();
     samples_.clear();
@@ -159,6 +160,7 @@ void SAModelInstance::Build(const SAModelImage* image) {
         textureNames_.emplace_back(image->GetTextureFileName(static_cast<int32_t>(j)));
     }
     walk_.reserve(n);
+    if (n > 0) Walk(0, [this](int32_t i) { rootWalk_.push_back(i); }, [this](int32_t i) { rootWalk_.push_back(~i); });
 
     // Index the tracks by node so evaluation finds a node's tracks directly.
     std::vector<uint32_t> counts(n + 1, 0);
@@ -315,28 +317,43 @@ void SAModelInstance::Finish(int32_t i, const SATransform* transform, libsa::Cal
     if (callback) callback->OnNodeDone(this, i, &s);
 }
 
-void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback) {
-    if (!node || !image_) return;
+template <class Visit, class Leave>
+void SAModelInstance::Walk(int32_t root, Visit visit, Leave leave) {
     const int32_t n = GetNodeCount();
-    const int32_t root = node->index;
-    if (root < 0 || root >= n) return;
     // Depth first without recursion; the links were checked to form a forest
     // when the image was parsed, so the walk ends.
     const size_t base = walk_.size();
-    EvaluateSelf(root, callback);
+    visit(root);
     walk_.emplace_back(root, records_[root]->firstChild);
     while (walk_.size() > base) {
         const int32_t child = walk_.back().second;
         if (child >= 0 && child < n) {
             const SabNode* record = records_[child];
             walk_.back().second = record->nextSibling;
-            EvaluateSelf(child, callback);
+            visit(child);
             walk_.emplace_back(child, record->firstChild);
         } else {
             const int32_t done = walk_.back().first;
             walk_.pop_back();
-            Finish(done, transform, callback);
+            leave(done);
         }
+    }
+}
+
+void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback) {
+    if (!node || !image_) return;
+    const int32_t root = node->index;
+    if (root < 0 || root >= GetNodeCount()) return;
+    if (root != 0) {
+        Walk(root, [&](int32_t i) { EvaluateSelf(i, callback); }, [&](int32_t i) { Finish(i, transform, callback); });
+        return;
+    }
+    // The links never change, so neither does the order of the walk.
+    for (const int32_t step : rootWalk_) {
+        if (step >= 0)
+            EvaluateSelf(step, callback);
+        else
+            Finish(~step, transform, callback);
     }
 }
 

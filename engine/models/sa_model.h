@@ -98,6 +98,10 @@ public:
 private:
     void EvaluateSelf(int32_t i, libsa::Callback* callback);
     void Finish(int32_t i, const SATransform* transform, libsa::Callback* callback);
+    // Depth first from `root`: visit(i) as node i is reached, leave(i) once
+    // its subtree is done.
+    template <class Visit, class Leave>
+    void Walk(int32_t root, Visit visit, Leave leave);
 
     const SAModelImage* image_ = nullptr;
     int32_t nodeCount_ = 0;
@@ -145,6 +149,9 @@ private:
     // The walk's pending nodes: (node, next child to visit). Kept so a frame
     // allocates nothing and a deep tree cannot exhaust the call stack.
     std::vector<std::pair<int32_t, int32_t>> walk_;
+    // The walk from node 0, which every frame takes, worked out once: i to
+    // evaluate node i, ~i to finish it.
+    std::vector<int32_t> rootWalk_;
 };
 
 // Looks textures up by content name for a model's atlases.
