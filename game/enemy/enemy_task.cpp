@@ -195,9 +195,7 @@ void EnemyTask::Update(qor::GameTime*) {
     // 8.
     if (flags_ & kFlagFaceMotion) {
         const Vector2 now = type_.ground ? mapPosition_ : position_;
-        const Vector2 direction = Normalize({now.x - before.x, now.y - before.y});
-        // Straight movers ask for the same direction every frame.
-        modelRotation_ = qor::math::AddAngle(0x8000, facing_.Of(direction.x, direction.y));
+        modelRotation_ = qor::math::AddAngle(0x8000, HeadingOfMove(now.x - before.x, now.y - before.y));
     } else {
         modelRotation_ = 0;
     }

@@ -208,7 +208,6 @@ private:
     std::vector<Phase> phases_;
     std::unique_ptr<qor::sa::SAModel> model_;
     HeadingMemo aim_;
-    HeadingMemo facing_;
 };
 
 }  // namespace game
