@@ -364,10 +364,6 @@ void EnemyTask::ShowHitPointGauge() {
     if (manager_) manager_->SetGaugeEnemy(tableIndex_);
 }
 
-const HitCircle* EnemyTask::GetHitCircle(int32_t i) const {
-    return i >= 0 && i < GetHitShapeCount() ? &shapes_[static_cast<size_t>(i)].circle : nullptr;
-}
-
 float* EnemyTask::GetVar(int32_t i) { return i >= 0 && i < kVariableCount ? &vars_[static_cast<size_t>(i)] : nullptr; }
 
 Vector2 EnemyTask::GetNodePosition(int32_t node) const {

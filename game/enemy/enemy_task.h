@@ -82,7 +82,10 @@ public:
     void ShowHitPointGauge();
     void DrawHitShapes();
 
-    const HitCircle* GetHitCircle(int32_t i) const;
+    // Inline: the collision manager asks once per circle test.
+    const HitCircle* GetHitCircle(int32_t i) const {
+        return i >= 0 && i < GetHitShapeCount() ? &shapes_[static_cast<size_t>(i)].circle : nullptr;
+    }
     int32_t GetHitShapeCount() const { return static_cast<int32_t>(shapes_.size()); }
     int32_t GetTableIndex() const { return tableIndex_; }
     bool IsDead() const { return hitPoints_ <= 0; }
