@@ -447,9 +447,14 @@ Vector2 EnemyTask::GetPlayerPosition() const {
     return stage ? stage->GetPlayerPosition() : StageTask::kNoPlayerPosition;
 }
 
-int32_t EnemyTask::HeadingToPlayer() {
+Vector2 EnemyTask::VectorToPlayer() const {
     const Vector2 player = GetPlayerPosition();
-    return aim_.Of(player.x - position_.x, player.y - position_.y);
+    return {player.x - position_.x, player.y - position_.y};
+}
+
+int32_t EnemyTask::HeadingToPlayer() {
+    const Vector2 v = VectorToPlayer();
+    return aim_.Of(v.x, v.y);
 }
 
 uint32_t EnemyTask::NextRandom() {

@@ -124,8 +124,10 @@ public:
 
     // What the threads' motions ask of their enemy.
     Vector2 GetPlayerPosition() const;
-    // AngleFromVector of (ship - this enemy's position): the threads that
-    // turn toward the ship in one update share it.
+    // From this enemy's position to the ship.
+    Vector2 VectorToPlayer() const;
+    // AngleFromVector of VectorToPlayer(): the threads that turn toward the
+    // ship in one update share it.
     int32_t HeadingToPlayer();
     uint32_t NextRandom();
     std::shared_ptr<qor::sa::SAModelData> FindModelData(const char* name) const;
