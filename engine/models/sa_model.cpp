@@ -125,22 +125,17 @@ void SAModelInstance::Build(const SAModelImage* image) {
     walk_.clear();
     rootWalk_.clear();
     nodeTracks_.clear();
-    trackStart_.clear();
     samples_.clear();
     clocks_.clear();
-    userStrings_.clear();
     records_.clear();
-    recordValues_.clear();
+    info_.clear();
     atlasCells_.clear();
     nodeCount_ = 0;
     image_ = image;
     if (!image) return;
     const uint32_t n = image->GetNodeCount();
     nodeCount_ = static_cast<int32_t>(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        records_.push_back(image->GetNode(static_cast<int32_t>(i)));
-        recordValues_.push_back(SANodeValues::FromNode(*records_.back()));
-    }
+    for (uint32_t i = 0; i < n; ++i) records_.push_back(image->GetNode(static_cast<int32_t>(i)));
     for (uint32_t j = 0; j < image->GetAtlasCount(); ++j) {
         const int32_t atlas = static_cast<int32_t>(j);
         const SabAtlas* a = image->GetAtlas(atlas);
@@ -166,10 +161,10 @@ void SAModelInstance::Build(const SAModelImage* image) {
     std::vector<uint32_t> counts(n + 1, 0);
     for (const auto& motion : image->GetMotions())
         for (const auto& [node, track] : motion.GetTracks()) ++counts[node];
-    trackStart_.assign(n + 1, 0);
-    for (uint32_t i = 0; i < n; ++i) trackStart_[i + 1] = trackStart_[i] + counts[i];
-    nodeTracks_.assign(trackStart_[n], NodeTrack{0, 0, 0});
-    std::vector<uint32_t> fill(trackStart_.begin(), trackStart_.end() - 1);
+    std::vector<uint32_t> trackStart(n + 1, 0);
+    for (uint32_t i = 0; i < n; ++i) trackStart[i + 1] = trackStart[i] + counts[i];
+    nodeTracks_.assign(trackStart[n], NodeTrack{0, 0, 0});
+    std::vector<uint32_t> fill(trackStart.begin(), trackStart.end() - 1);
     for (uint32_t k = 0; k < image->GetMotionCount(); ++k) {
         for (const auto& [node, track] : image->GetMotions()[k].GetTracks())
             nodeTracks_[fill[node]++] = NodeTrack{static_cast<int32_t>(k), 0, 0};
@@ -177,7 +172,7 @@ void SAModelInstance::Build(const SAModelImage* image) {
     // The channels of each track, in node order so a frame reads them front
     // to back.
     std::vector<const SATrack*> byEntry(nodeTracks_.size(), nullptr);
-    std::copy(trackStart_.begin(), trackStart_.end() - 1, fill.begin());
+    std::copy(trackStart.begin(), trackStart.end() - 1, fill.begin());
     for (uint32_t k = 0; k < image->GetMotionCount(); ++k)
         for (const auto& [node, track] : image->GetMotions()[k].GetTracks()) byEntry[fill[node]++] = track.get();
     for (size_t e = 0; e < nodeTracks_.size(); ++e) {
@@ -191,10 +186,17 @@ void SAModelInstance::Build(const SAModelImage* image) {
         nodeTracks_[e].end = static_cast<uint32_t>(samples_.size());
     }
     clocks_.assign(motions_.size(), ClockEntry{});
-    userStrings_.resize(2 * static_cast<size_t>(n));
+    info_.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
-        userStrings_[2 * i] = image->GetNodeUserString1(static_cast<int32_t>(i));
-        userStrings_[2 * i + 1] = image->GetNodeUserString2(static_cast<int32_t>(i));
+        const int32_t index = static_cast<int32_t>(i);
+        NodeInfo& info = info_[i];
+        info.values = SANodeValues::FromNode(*records_[i]);
+        const int32_t parent = records_[i]->parent;
+        info.parent = parent >= 0 && parent < nodeCount_ ? parent : -1;
+        info.tracksBegin = trackStart[i];
+        info.tracksEnd = trackStart[i + 1];
+        info.userString1 = image->GetNodeUserString1(index);
+        info.userString2 = image->GetNodeUserString2(index);
     }
 }
 
@@ -212,16 +214,17 @@ void SAModelInstance::Update(float dt) {
         if (m.active) m.Advance(dt);
 }
 
-void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
+// Inline into the walk: a frame evaluates every node of every model.
+[[gnu::always_inline]] inline void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     SANodeState& s = nodes_[i];
-    const SabNode* r = records_[i];
+    const NodeInfo& info = info_[i];
 
-    static_cast<SANodeValues&>(s) = recordValues_[i];
-    AssignText(s.userString1, userStrings_[2 * static_cast<size_t>(i)]);
-    AssignText(s.userString2, userStrings_[2 * static_cast<size_t>(i) + 1]);
+    static_cast<SANodeValues&>(s) = info.values;
+    AssignText(s.userString1, info.userString1);
+    AssignText(s.userString2, info.userString2);
 
     // Later motions overwrite what earlier ones stored.
-    for (uint32_t e = trackStart_[i]; e < trackStart_[i + 1]; ++e) {
+    for (uint32_t e = info.tracksBegin; e < info.tracksEnd; ++e) {
         const NodeTrack& nt = nodeTracks_[e];
         const SAMotionState& m = motions_[nt.motion];
         if (!m.active) continue;
@@ -275,9 +278,8 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
         s.corners[3] = {1.0f, 1.0f};
     }
 
-    const int32_t parent = r->parent;
-    if (parent < 0 || parent >= GetNodeCount()) return;
-    const SANodeState& p = nodes_[parent];
+    if (info.parent < 0) return;
+    const SANodeState& p = nodes_[info.parent];
     const uint16_t flags = s.inherit;
     if (flags & kInheritVisible) s.visible = s.visible && p.visible;
     if (flags & kInheritAngle) {
@@ -302,7 +304,8 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     if (flags & kInheritColour) s.colour = MultiplyColour(s.colour, p.colour);
 }
 
-void SAModelInstance::Finish(int32_t i, const SATransform* transform, libsa::Callback* callback) {
+[[gnu::always_inline]] inline void SAModelInstance::Finish(int32_t i, const SATransform* transform,
+                                                           libsa::Callback* callback) {
     SANodeState& s = nodes_[i];
     // After the children: they inherit untransformed values, and every node
     // is transformed exactly once.

@@ -106,7 +106,18 @@ private:
     const SAModelImage* image_ = nullptr;
     int32_t nodeCount_ = 0;
     std::vector<const SabNode*> records_;  // node records by index
-    std::vector<SANodeValues> recordValues_;  // what each record resets its node to
+    // What a frame's evaluation reads of node i, side by side: the values
+    // its record resets it to, its parent (-1 for none or one out of
+    // range), its tracks and its user strings.
+    struct NodeInfo {
+        SANodeValues values;
+        int32_t parent;
+        uint32_t tracksBegin;
+        uint32_t tracksEnd;
+        const char* userString1;
+        const char* userString2;
+    };
+    std::vector<NodeInfo> info_;
     // Each atlas's cells, so a node finds its cell without the image's checks.
     struct AtlasCells {
         const SabCell* first;
@@ -127,7 +138,7 @@ private:
         SAChannelSegment segment;  // kept from frame to frame
     };
     // Every node's tracks across the motions, in motion order: node i owns
-    // entries trackStart_[i] .. trackStart_[i + 1] - 1, and a track owns
+    // entries info_[i].tracksBegin .. tracksEnd - 1, and a track owns
     // samples_[first] .. samples_[end - 1].
     struct NodeTrack {
         int32_t motion;
@@ -135,7 +146,6 @@ private:
         uint32_t end;
     };
     std::vector<NodeTrack> nodeTracks_;
-    std::vector<uint32_t> trackStart_;
     std::vector<ChannelSample> samples_;
     // Each motion's clock, kept for the time it was worked out from.
     struct ClockEntry {
@@ -144,8 +154,6 @@ private:
         SAMotionClock clock;
     };
     std::vector<ClockEntry> clocks_;
-    // The user strings of node i at 2i and 2i + 1, resolved once.
-    std::vector<const char*> userStrings_;
     // The walk's pending nodes: (node, next child to visit). Kept so a frame
     // allocates nothing and a deep tree cannot exhaust the call stack.
     std::vector<std::pair<int32_t, int32_t>> walk_;
