@@ -22,7 +22,7 @@ namespace game {
 namespace {
 
 // The first of the enemy's shapes in contact with `circle`; null for none.
-const HitCircle* FirstShapeTouching(const EnemyTask& enemy, const HitCircle& circle) {
+inline const HitCircle* FirstShapeTouching(const EnemyTask& enemy, const HitCircle& circle) {
     const int32_t n = enemy.GetHitShapeCount();
     for (int32_t i = 0; i < n; ++i) {
         const HitCircle* shape = enemy.GetHitCircle(i);
