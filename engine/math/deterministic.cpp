@@ -1,6 +1,5 @@
 #include "engine/math/deterministic.h"
 
-
 #include <cmath>
 
 namespace qor::math {
