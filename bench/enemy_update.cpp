@@ -1,7 +1,10 @@
 // One stage update with 200 enemies, each with a small model and four
 // threads that move and turn: the enemies' share of a busy frame. Goal: at
-// least 400 times real time (the "x_real_time" counter, updates a second
-// over 60).
+// least 700 times real time in both cases (the "x_real_time" counter,
+// updates a second over 60). Beside it, the yardstick: the same 800 threads'
+// free motion as a plain loop over flat arrays, with nothing else an enemy
+// does; compare the two from one interleaved run
+// (--benchmark_enable_random_interleaving=true).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,7 +18,9 @@
 #include "app/param_table.h"
 #include "engine/content/bin_data.h"
 #include "engine/content/content_manager.h"
+#include "engine/math/deterministic.h"
 #include "engine/models/sa_model_data.h"
+#include "engine/models/sa_rotation.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/game_context.h"
 #include "game/stage_data.h"
@@ -69,7 +74,8 @@ std::shared_ptr<qor::sa::SAModelData> SmallModel() {
 // sways with the muzzle turned by its heading, one spirals. With `aiming`
 // the swaying thread also turns toward the player, the fourth follows the
 // player and the model faces its motion: a heading from a vector for each,
-// every frame. All stay on screen.
+// every frame. Each thread starts its loop from its enemy's spawn point
+// again, so all stay on screen however long the benchmark runs.
 std::string Source(bool aiming) {
     std::string s = R"([enemies]
 e hp=100 model="enemy.sab" shape=1,1,12 shape=2,3,6
@@ -82,24 +88,27 @@ main: SetActiveMotion 0 true
     s += R"(  CreateSubTask 1 circle
   CreateSubTask 2 sway
   CreateSubTask 3 fourth
-wobble: SetAbsVel 0.5 0 false
+wobble: MoveAbsPos 0 0 0 false
+  SetAbsVel 0.5 0 false
   SetAbsAngle 90 20 false
   Wait 20
   SetAbsAngle 270 20 false
   Wait 20
   Jump wobble
-circle: SetAbsVel 1 0 false
+circle: MoveAbsPos 0 0 0 false
+  SetAbsVel 1 0 false
   SetAbsAvel 3 0 false
-  Wait 10000
+  Wait 120
   Jump circle
 sway: SetSyncNodeRot 2
   SetAbsVel 0.7 0 false
-loop: SetRelAngle 180 30 true
+loop: MoveAbsPos 0 0 0 false
+  SetRelAngle 180 30 true
 )";
     s += aiming ? "  SetAngleFollow 2 10 false\n" : "  Wait 10\n";
     s += "  Jump loop\n";
-    s += aiming ? "fourth: MoveFollow 1 0.2 60 true\n  MoveRelPos 0 0 30 true\n  Jump fourth\n"
-                : "fourth: SetAbsVel 0.2 0 false\n  SetAbsAvel 1 0 false\n  SetRelAvel 2 60 true\n"
+    s += aiming ? "fourth: MoveAbsPos 0 0 0 false\n  MoveFollow 1 0.2 60 true\n  MoveRelPos 0 0 30 true\n  Jump fourth\n"
+                : "fourth: MoveAbsPos 0 0 0 false\n  SetAbsVel 0.2 0 false\n  SetAbsAvel 1 0 false\n  SetRelAvel 2 60 true\n"
                   "  SetAbsAvel 1 30 true\n  Jump fourth\n";
     s += "death: End\n[timeline]\nset 100000000\n  Nop\n";
     return s;
@@ -155,5 +164,44 @@ void BM_EnemyStageUpdate(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EnemyStageUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The movers' integration alone, 200 enemies of four threads, as flat
+// arrays: turn, heading's sine and cosine, speed, offset; then each enemy's
+// position as the sum of its threads' offsets.
+void BM_PlainLoopMotion800(benchmark::State& state) {
+    constexpr int kEnemies = 200;
+    constexpr int kMovers = kEnemies * 4;
+    std::vector<float> x(kMovers, 0.0f), y(kMovers, 0.0f), speed(kMovers), angularSpeed(kMovers);
+    std::vector<int32_t> angle(kMovers, 0x8000);
+    std::vector<float> enemyX(kEnemies), enemyY(kEnemies);
+    for (int i = 0; i < kMovers; ++i) {
+        speed[i] = 0.2f + static_cast<float>(i % 4) * 0.25f;
+        angularSpeed[i] = static_cast<float>(i % 7) - 3.0f;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kMovers; ++i) {
+            const float turn = angularSpeed[i] * 32768.0f / 180.0f;
+            angle[i] = qor::math::AddAngle(angle[i], qor::math::TruncToInt(turn));
+            const qor::sa::SASinCos sc = qor::sa::AngleSinCos(static_cast<uint32_t>(angle[i]));
+            x[i] = x[i] + speed[i] * sc.sin;
+            y[i] = y[i] + speed[i] * sc.cos;
+        }
+        for (int e = 0; e < kEnemies; ++e) {
+            float sx = 0.0f, sy = 0.0f;
+            for (int t = 0; t < 4; ++t) {
+                sx = sx + x[e * 4 + t];
+                sy = sy + y[e * 4 + t];
+            }
+            enemyX[e] = sx;
+            enemyY[e] = sy;
+        }
+        benchmark::DoNotOptimize(enemyX.data());
+        benchmark::DoNotOptimize(enemyY.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
+                                                       benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainLoopMotion800)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

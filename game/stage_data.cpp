@@ -232,16 +232,6 @@ std::optional<EnemyGroup> StageData::GetGroup(int index) const {
     return g;
 }
 
-std::optional<int32_t> StageData::GetCodeWord(int pc) const {
-    if (!base_ || pc < 0 || pc >= codeWords_) return std::nullopt;
-    return ReadAt<int32_t>(bodies_[kCode] + static_cast<uint32_t>(sizeof(TableHead)) + 4 * static_cast<uint32_t>(pc));
-}
-
-std::optional<float> StageData::GetCodeFloat(int pc) const {
-    if (!base_ || pc < 0 || pc >= codeWords_) return std::nullopt;
-    return ReadAt<float>(bodies_[kCode] + static_cast<uint32_t>(sizeof(TableHead)) + 4 * static_cast<uint32_t>(pc));
-}
-
 const char* StageData::GetCodeString(int pc) const {
     const auto w = GetCodeWord(pc);
     return w ? GetString(static_cast<uint32_t>(*w)) : nullptr;

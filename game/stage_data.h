@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,8 +117,15 @@ public:
 
     // Script code: word pc of the program (pc counts words from the start
     // of the code). Operands are read as int, float or string field.
-    std::optional<int32_t> GetCodeWord(int pc) const;
-    std::optional<float> GetCodeFloat(int pc) const;
+    // Inline: every script instruction reads its words through them.
+    std::optional<int32_t> GetCodeWord(int pc) const {
+        if (!base_ || pc < 0 || pc >= codeWords_) return std::nullopt;
+        return CodeAt<int32_t>(pc);
+    }
+    std::optional<float> GetCodeFloat(int pc) const {
+        if (!base_ || pc < 0 || pc >= codeWords_) return std::nullopt;
+        return CodeAt<float>(pc);
+    }
     const char* GetCodeString(int pc) const;
 
     // Timeline words from the first set marker on.
@@ -143,6 +151,14 @@ private:
     // A copy of the bytes at `offset`, which the caller has checked.
     template <class Record>
     Record ReadAt(uint32_t offset) const;
+    // Code word pc, which the caller has checked, as a T.
+    template <class T>
+    T CodeAt(int pc) const {
+        T v;
+        std::memcpy(&v, base_ + bodies_[stage_file::kCode] + sizeof(stage_file::TableHead) + 4 * static_cast<uint32_t>(pc),
+                    sizeof v);
+        return v;
+    }
 
     std::shared_ptr<qor::BinData> bytes_;
     const uint8_t* base_ = nullptr;

@@ -245,12 +245,12 @@ void StageTask::BeginStageEnd() {
     FadeOutBgm();
 }
 
-EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.lock().get(); }
-BulletManagerTask* StageTask::GetBulletManager() const { return bulletManager_.lock().get(); }
-GemManagerTask* StageTask::GetGemManager() const { return gemManager_.lock().get(); }
-EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.lock().get(); }
-ItemManagerTask* StageTask::GetItemManager() const { return itemManager_.lock().get(); }
-PlayerTask* StageTask::GetPlayerTask() const { return player_.lock().get(); }
+EnemyManagerTask* StageTask::GetEnemyManagerTask() const { return enemyManager_.get(); }
+BulletManagerTask* StageTask::GetBulletManager() const { return bulletManager_.get(); }
+GemManagerTask* StageTask::GetGemManager() const { return gemManager_.get(); }
+EffectManagerTask* StageTask::GetEffectManager() const { return effectManager_.get(); }
+ItemManagerTask* StageTask::GetItemManager() const { return itemManager_.get(); }
+PlayerTask* StageTask::GetPlayerTask() const { return player_.get(); }
 std::shared_ptr<BGTask> StageTask::GetBGTask() const { return bg_.lock(); }
 std::shared_ptr<StagePlayerTask> StageTask::GetStagePlayerTask() const { return stagePlayer_.lock(); }
 std::shared_ptr<EnemySetManagerTask> StageTask::GetEnemySetManager() const { return setManager_.lock(); }

@@ -5,6 +5,7 @@
 
 #include "app/app_game_task.h"
 #include "engine/audio/cue.h"
+#include "game/common/task_link.h"
 #include "game/common/vector2.h"
 #include "game/stage_input.h"
 
@@ -148,13 +149,13 @@ private:
     std::weak_ptr<StagePlayerTask> stagePlayer_;
     std::weak_ptr<EnemySetManagerTask> setManager_;
     std::weak_ptr<EnemyGroupManagerTask> groupManager_;
-    std::weak_ptr<EnemyManagerTask> enemyManager_;
-    std::weak_ptr<BulletManagerTask> bulletManager_;
-    std::weak_ptr<GemManagerTask> gemManager_;
-    std::weak_ptr<ItemManagerTask> itemManager_;
-    std::weak_ptr<PlayerTask> player_;
+    TaskLink<EnemyManagerTask> enemyManager_;
+    TaskLink<BulletManagerTask> bulletManager_;
+    TaskLink<GemManagerTask> gemManager_;
+    TaskLink<ItemManagerTask> itemManager_;
+    TaskLink<PlayerTask> player_;
     std::weak_ptr<CollisionManagerTask> collision_;
-    std::weak_ptr<EffectManagerTask> effectManager_;
+    TaskLink<EffectManagerTask> effectManager_;
     std::weak_ptr<ForceDropManagerTask> forceDrop_;
     std::weak_ptr<const ActiveCountSource> bulletCount_;
     std::weak_ptr<const ActiveCountSource> gemCount_;

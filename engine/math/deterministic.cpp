@@ -1,7 +1,5 @@
 #include "engine/math/deterministic.h"
 
-#include <xmmintrin.h>
-
 #include <cmath>
 
 namespace qor::math {
@@ -120,11 +118,5 @@ float Atan2(float y, float x) {
     if (std::signbit(x)) a = kPiD - a;
     return static_cast<float>(std::signbit(y) ? -a : a);
 }
-
-int32_t TruncToInt(float v) { return _mm_cvtt_ss2si(_mm_set_ss(v)); }
-
-float AngleToRadians(int32_t angle) { return static_cast<float>(angle) * kPi / 32768.0f; }
-
-int32_t DegreesToAngle(float degrees) { return TruncToInt(degrees * 32768.0f / 180.0f); }
 
 }  // namespace qor::math

@@ -1,4 +1,6 @@
 #pragma once
+#include <xmmintrin.h>
+
 #include <cstdint>
 
 // Math whose results feed the simulation. Replays replay a game from its
@@ -16,14 +18,15 @@ float Cos(float radians);
 float Atan2(float y, float x);
 
 // Float to int as the hardware's truncating conversion does it: toward zero;
-// NaN and values outside the int range give INT_MIN.
-int32_t TruncToInt(float v);
+// NaN and values outside the int range give INT_MIN. Inline, with the two
+// below: movement takes them every frame.
+inline int32_t TruncToInt(float v) { return _mm_cvtt_ss2si(_mm_set_ss(v)); }
 
 // 16-bit angle (65536 a turn) to radians: angle x pi / 32768 in single precision.
-float AngleToRadians(int32_t angle);
+inline float AngleToRadians(int32_t angle) { return static_cast<float>(angle) * kPi / 32768.0f; }
 
 // Degrees to 16-bit angle units: trunc(degrees x 32768 / 180).
-int32_t DegreesToAngle(float degrees);
+inline int32_t DegreesToAngle(float degrees) { return TruncToInt(degrees * 32768.0f / 180.0f); }
 
 // Wrapping 32-bit angle arithmetic without signed overflow.
 inline int32_t AddAngle(int32_t a, int32_t b) {

@@ -5,6 +5,17 @@
 #include <new>
 #include <typeinfo>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_POISON_CACHE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_POISON_CACHE 1
+#endif
+#endif
+#ifdef KORVANE_POISON_CACHE
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 constexpr size_t kHeader = sizeof(nolt::BlockHeader);
@@ -27,22 +38,146 @@ bool Fits(size_t size) { return size <= 0xFFFF'FFFFu - kHeader; }
 // virtual call.
 bool IsPlainPool(const AppAllocator* pool) { return &typeid(*pool) == &typeid(AppAllocator); }
 
+// A mark of the calling thread: no two live threads share its address.
+thread_local char t_threadMark;
+
+// Freed small blocks are kept per thread by size, last in first out, and
+// handed out again without the system heap, whose own per-thread cache
+// holds only a few blocks of each size: the churn of tasks and list nodes
+// overflows it. A block's system allocation is its whole size rounded up to
+// 16 bytes, so every block of a class fits every request of that class.
+constexpr size_t kClassBytes = 16;
+constexpr size_t kCachedClasses = 33;  // whole sizes up to 512 bytes
+constexpr uint32_t kCacheDepth = 64;   // blocks kept per class
+
+struct BlockCache {
+    void* heads[kCachedClasses];
+    uint32_t counts[kCachedClasses];
+    enum State : uint8_t { kUnused, kOpen, kClosed } state;
+};
+// Constant-initialised and trivially destroyed, so reaching it costs no
+// check; CacheCloser empties it when the thread ends.
+thread_local BlockCache t_cache;
+
+size_t ClassOf(size_t total) { return (total + kClassBytes - 1) / kClassBytes; }
+
+// Under AddressSanitizer a cached block stays poisoned, so a use after free
+// is still reported.
+void Poison(void* block, size_t bytes) {
+#ifdef KORVANE_POISON_CACHE
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+#else
+    (void)block, (void)bytes;
+#endif
+}
+
+void Unpoison(void* block, size_t bytes) {
+#ifdef KORVANE_POISON_CACHE
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#else
+    (void)block, (void)bytes;
+#endif
+}
+
+void CloseCache() {
+    BlockCache& cache = t_cache;
+    // Whatever the rest of the thread's end frees goes straight to the heap.
+    cache.state = BlockCache::kClosed;
+    for (size_t c = 0; c < kCachedClasses; ++c) {
+        while (void* block = cache.heads[c]) {
+            Unpoison(block, c * kClassBytes);
+            cache.heads[c] = *static_cast<void**>(block);
+            std::free(block);
+        }
+        cache.counts[c] = 0;
+    }
+}
+
+struct CacheCloser {
+    ~CacheCloser() { CloseCache(); }
+};
+
+// A system allocation of `total` bytes, from the cache when it can.
+void* TakeBlock(size_t total) {
+    const size_t c = ClassOf(total);
+    if (c >= kCachedClasses) return std::malloc(total);
+    BlockCache& cache = t_cache;
+    if (void* block = cache.heads[c]) {
+        Unpoison(block, c * kClassBytes);
+        cache.heads[c] = *static_cast<void**>(block);
+        --cache.counts[c];
+        return block;
+    }
+    return std::malloc(c * kClassBytes);
+}
+
+// Gives back a block that TakeBlock handed out for `total` bytes.
+void GiveBlock(void* block, size_t total) {
+    const size_t c = ClassOf(total);
+    if (c < kCachedClasses) {
+        BlockCache& cache = t_cache;
+        if (cache.state == BlockCache::kUnused) {
+            static thread_local CacheCloser closer;
+            (void)closer;
+            cache.state = BlockCache::kOpen;
+        }
+        if (cache.state == BlockCache::kOpen && cache.counts[c] < kCacheDepth) {
+            *static_cast<void**>(block) = cache.heads[c];
+            cache.heads[c] = block;
+            ++cache.counts[c];
+            Poison(block, c * kClassBytes);
+            return;
+        }
+    }
+    std::free(block);
+}
+
 }  // namespace
+
+[[gnu::always_inline]] inline bool AppAllocator::IsOwnerThread() {
+    const void* self = &t_threadMark;
+    const void* owner = owner_.load(kRelaxed);
+    if (owner == self) return true;
+    if (owner) return false;
+    // The first allocation claims the pool; a thread that loses the race counts as any other.
+    return owner_.compare_exchange_strong(owner, self, kRelaxed) || owner == self;
+}
+
+[[gnu::always_inline]] inline void AppAllocator::CountAllocation(int64_t total) {
+    if (IsOwnerThread()) {
+        // Single writer: plain loads and stores, no locked instruction.
+        owned_.blocks.store(owned_.blocks.load(kRelaxed) + 1, kRelaxed);
+        const int64_t mine = owned_.bytes.load(kRelaxed) + total;
+        owned_.bytes.store(mine, kRelaxed);
+        const int64_t now = mine + shared_.bytes.load(kRelaxed);
+        if (now > owned_.peak.load(kRelaxed)) owned_.peak.store(now, kRelaxed);
+        return;
+    }
+    shared_.blocks.fetch_add(1, kRelaxed);
+    const int64_t now = shared_.bytes.fetch_add(total, kRelaxed) + total + owned_.bytes.load(kRelaxed);
+    int64_t peak = shared_.peak.load(kRelaxed);
+    while (now > peak && !shared_.peak.compare_exchange_weak(peak, now, kRelaxed)) {
+    }
+}
+
+[[gnu::always_inline]] inline void AppAllocator::CountFree(int64_t total) {
+    if (owner_.load(kRelaxed) == &t_threadMark) {
+        owned_.blocks.store(owned_.blocks.load(kRelaxed) - 1, kRelaxed);
+        owned_.bytes.store(owned_.bytes.load(kRelaxed) - total, kRelaxed);
+        return;
+    }
+    shared_.blocks.fetch_sub(1, kRelaxed);
+    shared_.bytes.fetch_sub(total, kRelaxed);
+}
 
 [[gnu::always_inline]] inline void* AppAllocator::AllocateCounted(size_t size, uint32_t tag, uint32_t line) {
     if (!Fits(size)) return nullptr;
-    void* raw = std::malloc(size + kHeader);
+    const uint32_t total = static_cast<uint32_t>(size + kHeader);
+    void* raw = TakeBlock(total);
     if (!raw) return nullptr;
     auto* h = static_cast<nolt::BlockHeader*>(raw);
-    const uint32_t total = static_cast<uint32_t>(size + kHeader);
     *h = {index_, total, tag, line};
-    // One locked exchange for all three counters: cheaper than an atomic add
-    // for each, and the peak sees the exact total.
-    std::lock_guard<platform::system::SpinLock> guard(lock_);
-    blocks_.store(blocks_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    const int64_t now = bytes_.load(std::memory_order_relaxed) + total;
-    bytes_.store(now, std::memory_order_relaxed);
-    if (now > peak_.load(std::memory_order_relaxed)) peak_.store(now, std::memory_order_relaxed);
+    CountAllocation(total);
     return static_cast<char*>(raw) + kHeader;
 }
 
@@ -57,12 +192,8 @@ void* AppAllocator::Allocate(size_t size) {
 [[gnu::always_inline]] inline void AppAllocator::FreeCounted(void* pointer) {
     nolt::BlockHeader* h = HeaderOf(pointer);
     const uint32_t total = h->size;
-    {
-        std::lock_guard<platform::system::SpinLock> guard(lock_);
-        blocks_.store(blocks_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        bytes_.store(bytes_.load(std::memory_order_relaxed) - total, std::memory_order_relaxed);
-    }
-    std::free(h);
+    CountFree(total);
+    GiveBlock(h, total);
 }
 
 void AppAllocator::Free(void* pointer) {
@@ -173,5 +304,11 @@ void* AllocateBlock(size_t size, size_t alignment) {
 }
 
 void FreeBlock(void* pointer) { ReleaseBlock(pointer); }
+
+size_t CachedBlockCount() {
+    size_t n = 0;
+    for (uint32_t count : t_cache.counts) n += count;
+    return n;
+}
 
 }  // namespace memory

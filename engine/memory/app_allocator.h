@@ -1,14 +1,16 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
-
-#include "platform/system/sync.h"
 
 #include "engine/memory/allocator.h"
 
 // A pool over the system heap that counts what it hands out. The counters
 // are 64-bit (no overflow past 2 GiB) and atomic, so the heap widget can read
-// them from any thread; they change only under the pool's lock.
+// them from any thread. Nearly every block comes from one thread, so the
+// first thread that allocates from a pool keeps its counts without a locked
+// instruction; any other thread adds to a second set with atomic adds, and
+// the readers sum the two.
 class AppAllocator : public nolt::IAllocator {
 public:
     explicit AppAllocator(uint32_t index) : index_(index) {}
@@ -21,10 +23,10 @@ public:
     virtual bool SetBudget(int64_t bytes);
 
     uint32_t GetIndex() const { return index_; }
-    int64_t GetBlockCount() const { return blocks_.load(std::memory_order_relaxed); }
-    int64_t GetBytesInUse() const { return bytes_.load(std::memory_order_relaxed); }
-    int64_t GetPeakBytes() const { return peak_.load(std::memory_order_relaxed); }
-    int64_t GetBudget() const { return budget_.load(std::memory_order_relaxed); }
+    int64_t GetBlockCount() const { return owned_.blocks.load(kRelaxed) + shared_.blocks.load(kRelaxed); }
+    int64_t GetBytesInUse() const { return owned_.bytes.load(kRelaxed) + shared_.bytes.load(kRelaxed); }
+    int64_t GetPeakBytes() const { return std::max(owned_.peak.load(kRelaxed), shared_.peak.load(kRelaxed)); }
+    int64_t GetBudget() const { return budget_.load(kRelaxed); }
 
 private:
     friend class MainAllocator;
@@ -33,12 +35,26 @@ private:
     // to be exactly an AppAllocator.
     void* AllocateCounted(size_t size, uint32_t tag, uint32_t line);
     void FreeCounted(void* pointer);
+    // Whether the calling thread keeps the owner's counts (claiming them
+    // when no thread has yet).
+    bool IsOwnerThread();
+    void CountAllocation(int64_t total);
+    void CountFree(int64_t total);
 
-    platform::system::SpinLock lock_;
+    static constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
+    // Each set on a cache line of its own, so that the owner's plain stores
+    // and the other threads' adds do not contend.
+    struct alignas(64) Counts {
+        std::atomic<int64_t> blocks{0};
+        std::atomic<int64_t> bytes{0};
+        // The largest total (both sets) seen after an allocation counted here.
+        std::atomic<int64_t> peak{0};
+    };
+    // Only the owner thread writes owned_; the others add to shared_.
+    Counts owned_;
+    Counts shared_;
+    std::atomic<const void*> owner_{nullptr};
     const uint32_t index_;
-    std::atomic<int64_t> blocks_{0};
-    std::atomic<int64_t> bytes_{0};
-    std::atomic<int64_t> peak_{0};
     std::atomic<int64_t> budget_{0};
 };
 
@@ -83,4 +99,6 @@ namespace memory {
 // replacement. `alignment` above 16 gives an over-aligned block.
 void* AllocateBlock(size_t size, size_t alignment);
 void FreeBlock(void* pointer);
+// The freed blocks the calling thread keeps for reuse.
+size_t CachedBlockCount();
 }  // namespace memory

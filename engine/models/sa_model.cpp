@@ -20,12 +20,13 @@ float AsFloat(uint32_t bits) {
 
 int32_t Low16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFFu)); }
 
-// Most user strings are empty; clearing costs less than copying "".
-void AssignText(std::string& to, const char* from) {
-    if (*from == 0)
-        to.clear();
-    else
+// Most user strings are empty and stay so; clearing costs less than
+// copying "".
+[[gnu::always_inline]] inline void AssignText(std::string& to, const char* from) {
+    if (*from != 0)
         to.assign(from);
+    else if (!to.empty())
+        to.clear();
 }
 
 // Play-once motions stop on their last frame; a motion of length 0 on frame 0.
@@ -58,31 +59,37 @@ void StoreChannel(SANodeState& s, int channel, const SAChannelValue& v) {
 
 }  // namespace
 
+SANodeValues SANodeValues::FromNode(const SabNode& r) {
+    SANodeValues v;
+    v.visible = r.visible != 0;
+    v.angle = r.angle;
+    v.x = r.x;
+    v.y = r.y;
+    v.scaleX = r.scaleX;
+    v.scaleY = r.scaleY;
+    v.pivotX = r.pivotX;
+    v.pivotY = r.pivotY;
+    v.colour = r.colour;
+    v.atlas = r.atlas;
+    v.cell = r.cell;
+    v.width = r.width;
+    v.height = r.height;
+    v.uOffset = r.uOffset;
+    v.vOffset = r.vOffset;
+    v.userValue1 = r.userValue1;
+    v.userValue2 = r.userValue2;
+    return v;
+}
+
 void SANodeState::InitFromNode(const SabNode* record, const char* user1, const char* user2) {
+    static_cast<SANodeValues&>(*this) = FromNode(*record);
     node = record;
     filter = static_cast<int32_t>(record->filter);
     blend = static_cast<int32_t>(record->blend);
     layer = record->layer;
     inherit = record->inherit;
-    visible = record->visible != 0;
-    angle = record->angle;
-    x = record->x;
-    y = record->y;
-    scaleX = record->scaleX;
-    scaleY = record->scaleY;
-    pivotX = record->pivotX;
-    pivotY = record->pivotY;
-    colour = record->colour;
-    atlas = record->atlas;
-    cell = record->cell;
-    width = record->width;
-    height = record->height;
-    uOffset = record->uOffset;
-    vOffset = record->vOffset;
     userString1.assign(user1);
     userString2.assign(user2);
-    userValue1 = record->userValue1;
-    userValue2 = record->userValue2;
     corners[0] = {0.0f, 0.0f};
     corners[1] = {1.0f, 0.0f};
     corners[2] = {0.0f, 1.0f};
@@ -116,12 +123,12 @@ void SAModelInstance::Build(const SAModelImage* image) {
     textureNames_.clear();
     motions_.clear();
     walk_.clear();
+    rootWalk_.clear();
     nodeTracks_.clear();
-    trackStart_.clear();
     samples_.clear();
     clocks_.clear();
-    userStrings_.clear();
     records_.clear();
+    info_.clear();
     atlasCells_.clear();
     nodeCount_ = 0;
     image_ = image;
@@ -148,15 +155,16 @@ void SAModelInstance::Build(const SAModelImage* image) {
         textureNames_.emplace_back(image->GetTextureFileName(static_cast<int32_t>(j)));
     }
     walk_.reserve(n);
+    if (n > 0) Walk(0, [this](int32_t i) { rootWalk_.push_back(i); }, [this](int32_t i) { rootWalk_.push_back(~i); });
 
     // Index the tracks by node so evaluation finds a node's tracks directly.
     std::vector<uint32_t> counts(n + 1, 0);
     for (const auto& motion : image->GetMotions())
         for (const auto& [node, track] : motion.GetTracks()) ++counts[node];
-    trackStart_.assign(n + 1, 0);
-    for (uint32_t i = 0; i < n; ++i) trackStart_[i + 1] = trackStart_[i] + counts[i];
-    nodeTracks_.assign(trackStart_[n], NodeTrack{0, 0, 0});
-    std::vector<uint32_t> fill(trackStart_.begin(), trackStart_.end() - 1);
+    std::vector<uint32_t> trackStart(n + 1, 0);
+    for (uint32_t i = 0; i < n; ++i) trackStart[i + 1] = trackStart[i] + counts[i];
+    nodeTracks_.assign(trackStart[n], NodeTrack{0, 0, 0});
+    std::vector<uint32_t> fill(trackStart.begin(), trackStart.end() - 1);
     for (uint32_t k = 0; k < image->GetMotionCount(); ++k) {
         for (const auto& [node, track] : image->GetMotions()[k].GetTracks())
             nodeTracks_[fill[node]++] = NodeTrack{static_cast<int32_t>(k), 0, 0};
@@ -164,7 +172,7 @@ void SAModelInstance::Build(const SAModelImage* image) {
     // The channels of each track, in node order so a frame reads them front
     // to back.
     std::vector<const SATrack*> byEntry(nodeTracks_.size(), nullptr);
-    std::copy(trackStart_.begin(), trackStart_.end() - 1, fill.begin());
+    std::copy(trackStart.begin(), trackStart.end() - 1, fill.begin());
     for (uint32_t k = 0; k < image->GetMotionCount(); ++k)
         for (const auto& [node, track] : image->GetMotions()[k].GetTracks()) byEntry[fill[node]++] = track.get();
     for (size_t e = 0; e < nodeTracks_.size(); ++e) {
@@ -178,10 +186,17 @@ void SAModelInstance::Build(const SAModelImage* image) {
         nodeTracks_[e].end = static_cast<uint32_t>(samples_.size());
     }
     clocks_.assign(motions_.size(), ClockEntry{});
-    userStrings_.resize(2 * static_cast<size_t>(n));
+    info_.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
-        userStrings_[2 * i] = image->GetNodeUserString1(static_cast<int32_t>(i));
-        userStrings_[2 * i + 1] = image->GetNodeUserString2(static_cast<int32_t>(i));
+        const int32_t index = static_cast<int32_t>(i);
+        NodeInfo& info = info_[i];
+        info.values = SANodeValues::FromNode(*records_[i]);
+        const int32_t parent = records_[i]->parent;
+        info.parent = parent >= 0 && parent < nodeCount_ ? parent : -1;
+        info.tracksBegin = trackStart[i];
+        info.tracksEnd = trackStart[i + 1];
+        info.userString1 = image->GetNodeUserString1(index);
+        info.userString2 = image->GetNodeUserString2(index);
     }
 }
 
@@ -199,32 +214,17 @@ void SAModelInstance::Update(float dt) {
         if (m.active) m.Advance(dt);
 }
 
-void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
+// Inline into the walk: a frame evaluates every node of every model.
+[[gnu::always_inline]] inline void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     SANodeState& s = nodes_[i];
-    const SabNode* r = records_[i];
+    const NodeInfo& info = info_[i];
 
-    s.visible = r->visible != 0;
-    s.x = r->x;
-    s.y = r->y;
-    s.angle = r->angle;
-    s.scaleX = r->scaleX;
-    s.scaleY = r->scaleY;
-    s.pivotX = r->pivotX;
-    s.pivotY = r->pivotY;
-    s.colour = r->colour;
-    s.atlas = r->atlas;
-    s.cell = r->cell;
-    s.width = r->width;
-    s.height = r->height;
-    s.uOffset = r->uOffset;
-    s.vOffset = r->vOffset;
-    AssignText(s.userString1, userStrings_[2 * static_cast<size_t>(i)]);
-    AssignText(s.userString2, userStrings_[2 * static_cast<size_t>(i) + 1]);
-    s.userValue1 = r->userValue1;
-    s.userValue2 = r->userValue2;
+    static_cast<SANodeValues&>(s) = info.values;
+    AssignText(s.userString1, info.userString1);
+    AssignText(s.userString2, info.userString2);
 
     // Later motions overwrite what earlier ones stored.
-    for (uint32_t e = trackStart_[i]; e < trackStart_[i + 1]; ++e) {
+    for (uint32_t e = info.tracksBegin; e < info.tracksEnd; ++e) {
         const NodeTrack& nt = nodeTracks_[e];
         const SAMotionState& m = motions_[nt.motion];
         if (!m.active) continue;
@@ -236,7 +236,13 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
         if (entry.motion != m.motion || entry.timeBits != timeBits) {
             entry.motion = m.motion;
             entry.timeBits = timeBits;
-            entry.clock = MakeMotionClock(m.time, m.motion->GetLength(), m.motion->IsLoop());
+            // Field by field: a copy of the whole clock would read back the
+            // parts just stored at once, which the processor cannot forward.
+            const SAMotionClock clock = MakeMotionClock(m.time, m.motion->GetLength(), m.motion->IsLoop());
+            entry.clock.t = clock.t;
+            entry.clock.frame = clock.frame;
+            entry.clock.length = clock.length;
+            entry.clock.loop = clock.loop;
         }
         const SAMotionClock& clock = entry.clock;
         for (uint32_t q = nt.first; q < nt.end; ++q) {
@@ -272,9 +278,8 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
         s.corners[3] = {1.0f, 1.0f};
     }
 
-    const int32_t parent = r->parent;
-    if (parent < 0 || parent >= GetNodeCount()) return;
-    const SANodeState& p = nodes_[parent];
+    if (info.parent < 0) return;
+    const SANodeState& p = nodes_[info.parent];
     const uint16_t flags = s.inherit;
     if (flags & kInheritVisible) s.visible = s.visible && p.visible;
     if (flags & kInheritAngle) {
@@ -299,7 +304,8 @@ void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     if (flags & kInheritColour) s.colour = MultiplyColour(s.colour, p.colour);
 }
 
-void SAModelInstance::Finish(int32_t i, const SATransform* transform, libsa::Callback* callback) {
+[[gnu::always_inline]] inline void SAModelInstance::Finish(int32_t i, const SATransform* transform,
+                                                           libsa::Callback* callback) {
     SANodeState& s = nodes_[i];
     // After the children: they inherit untransformed values, and every node
     // is transformed exactly once.
@@ -314,28 +320,43 @@ void SAModelInstance::Finish(int32_t i, const SATransform* transform, libsa::Cal
     if (callback) callback->OnNodeDone(this, i, &s);
 }
 
-void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback) {
-    if (!node || !image_) return;
+template <class Visit, class Leave>
+void SAModelInstance::Walk(int32_t root, Visit visit, Leave leave) {
     const int32_t n = GetNodeCount();
-    const int32_t root = node->index;
-    if (root < 0 || root >= n) return;
     // Depth first without recursion; the links were checked to form a forest
     // when the image was parsed, so the walk ends.
     const size_t base = walk_.size();
-    EvaluateSelf(root, callback);
+    visit(root);
     walk_.emplace_back(root, records_[root]->firstChild);
     while (walk_.size() > base) {
         const int32_t child = walk_.back().second;
         if (child >= 0 && child < n) {
             const SabNode* record = records_[child];
             walk_.back().second = record->nextSibling;
-            EvaluateSelf(child, callback);
+            visit(child);
             walk_.emplace_back(child, record->firstChild);
         } else {
             const int32_t done = walk_.back().first;
             walk_.pop_back();
-            Finish(done, transform, callback);
+            leave(done);
         }
+    }
+}
+
+void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback) {
+    if (!node || !image_) return;
+    const int32_t root = node->index;
+    if (root < 0 || root >= GetNodeCount()) return;
+    if (root != 0) {
+        Walk(root, [&](int32_t i) { EvaluateSelf(i, callback); }, [&](int32_t i) { Finish(i, transform, callback); });
+        return;
+    }
+    // The links never change, so neither does the order of the walk.
+    for (const int32_t step : rootWalk_) {
+        if (step >= 0)
+            EvaluateSelf(step, callback);
+        else
+            Finish(~step, transform, callback);
     }
 }
 

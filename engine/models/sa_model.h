@@ -25,13 +25,9 @@ struct SATexCoord {
     float v = 0.0f;
 };
 
-// The evaluated state of one node for this frame.
-struct SANodeState {
-    const SabNode* node = nullptr;
-    int32_t filter = 0;
-    int32_t blend = 0;
-    int16_t layer = 0;
-    uint16_t inherit = 0;
+// The part of a node's state that evaluation resets from its record every
+// frame (the user strings aside), kept apart so the reset is one copy.
+struct SANodeValues {
     bool visible = false;
     uint32_t angle = 0;
     float x = 0.0f;
@@ -47,10 +43,21 @@ struct SANodeState {
     float height = 0.0f;
     float uOffset = 0.0f;
     float vOffset = 0.0f;
-    std::string userString1;
-    std::string userString2;
     float userValue1 = 0.0f;
     float userValue2 = 0.0f;
+
+    static SANodeValues FromNode(const SabNode& record);
+};
+
+// The evaluated state of one node for this frame.
+struct SANodeState : SANodeValues {
+    const SabNode* node = nullptr;
+    int32_t filter = 0;
+    int32_t blend = 0;
+    int16_t layer = 0;
+    uint16_t inherit = 0;
+    std::string userString1;
+    std::string userString2;
     // Top-left, top-right, bottom-left, bottom-right.
     SATexCoord corners[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
 
@@ -91,10 +98,26 @@ public:
 private:
     void EvaluateSelf(int32_t i, libsa::Callback* callback);
     void Finish(int32_t i, const SATransform* transform, libsa::Callback* callback);
+    // Depth first from `root`: visit(i) as node i is reached, leave(i) once
+    // its subtree is done.
+    template <class Visit, class Leave>
+    void Walk(int32_t root, Visit visit, Leave leave);
 
     const SAModelImage* image_ = nullptr;
     int32_t nodeCount_ = 0;
     std::vector<const SabNode*> records_;  // node records by index
+    // What a frame's evaluation reads of node i, side by side: the values
+    // its record resets it to, its parent (-1 for none or one out of
+    // range), its tracks and its user strings.
+    struct NodeInfo {
+        SANodeValues values;
+        int32_t parent;
+        uint32_t tracksBegin;
+        uint32_t tracksEnd;
+        const char* userString1;
+        const char* userString2;
+    };
+    std::vector<NodeInfo> info_;
     // Each atlas's cells, so a node finds its cell without the image's checks.
     struct AtlasCells {
         const SabCell* first;
@@ -115,7 +138,7 @@ private:
         SAChannelSegment segment;  // kept from frame to frame
     };
     // Every node's tracks across the motions, in motion order: node i owns
-    // entries trackStart_[i] .. trackStart_[i + 1] - 1, and a track owns
+    // entries info_[i].tracksBegin .. tracksEnd - 1, and a track owns
     // samples_[first] .. samples_[end - 1].
     struct NodeTrack {
         int32_t motion;
@@ -123,7 +146,6 @@ private:
         uint32_t end;
     };
     std::vector<NodeTrack> nodeTracks_;
-    std::vector<uint32_t> trackStart_;
     std::vector<ChannelSample> samples_;
     // Each motion's clock, kept for the time it was worked out from.
     struct ClockEntry {
@@ -132,11 +154,12 @@ private:
         SAMotionClock clock;
     };
     std::vector<ClockEntry> clocks_;
-    // The user strings of node i at 2i and 2i + 1, resolved once.
-    std::vector<const char*> userStrings_;
     // The walk's pending nodes: (node, next child to visit). Kept so a frame
     // allocates nothing and a deep tree cannot exhaust the call stack.
     std::vector<std::pair<int32_t, int32_t>> walk_;
+    // The walk from node 0, which every frame takes, worked out once: i to
+    // evaluate node i, ~i to finish it.
+    std::vector<int32_t> rootWalk_;
 };
 
 // Looks textures up by content name for a model's atlases.

@@ -1,5 +1,7 @@
 #include "game/collision/collision_manager_task.h"
 
+#include <cmath>
+
 #include "app/app_game.h"
 #include "app/param_table.h"
 #include "debug/profile_scope.h"
@@ -20,13 +22,58 @@ namespace game {
 namespace {
 
 // The first of the enemy's shapes in contact with `circle`; null for none.
-const HitCircle* FirstShapeTouching(const EnemyTask& enemy, const HitCircle& circle) {
+inline const HitCircle* FirstShapeTouching(const EnemyTask& enemy, const HitCircle& circle) {
     const int32_t n = enemy.GetHitShapeCount();
     for (int32_t i = 0; i < n; ++i) {
         const HitCircle* shape = enemy.GetHitCircle(i);
         if (shape && CirclesIntersect(*shape, circle)) return shape;
     }
     return nullptr;
+}
+
+// A box round the centres of the shots in flight and their largest reach,
+// taken before the enemies are walked (shots only leave during the walk).
+// An enemy whose shapes, grown by their own reach, lie clear of it cannot
+// touch a shot: the circle test finds no contact farther apart than the sum
+// of the radii times 1 + 2e-7 in single precision, and the margin below is
+// wider. Double precision keeps the box itself exact enough; anything not
+// finite turns the short cut off.
+struct ShotBox {
+    double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+    double reach = 0.0;
+    bool usable = false;
+};
+
+ShotBox BoxOf(NodeList<PlayerShot>& shots) {
+    ShotBox box;
+    bool first = true, finite = true;
+    for (const PlayerShot& s : shots) {
+        const double x = s.x, y = s.y, r = std::fabs(s.pattern->radius);
+        finite = finite && std::isfinite(x) && std::isfinite(y) && std::isfinite(r);
+        box.minX = first || x < box.minX ? x : box.minX;
+        box.maxX = first || x > box.maxX ? x : box.maxX;
+        box.minY = first || y < box.minY ? y : box.minY;
+        box.maxY = first || y > box.maxY ? y : box.maxY;
+        box.reach = first || r > box.reach ? r : box.reach;
+        first = false;
+    }
+    box.usable = !first && finite;
+    return box;
+}
+
+// True when no shot in the box can touch any of the enemy's shapes.
+bool ClearOfShots(const EnemyTask& enemy, const ShotBox& box) {
+    if (!box.usable) return false;
+    const int32_t n = enemy.GetHitShapeCount();
+    for (int32_t i = 0; i < n; ++i) {
+        const HitCircle& c = *enemy.GetHitCircle(i);
+        const double x = c.x, y = c.y, r = std::fabs(c.radius);
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return false;
+        const double apart = (r + box.reach) * (1.0 + 1e-6) + 1e-6;
+        if (x + apart >= box.minX && x - apart <= box.maxX && y + apart >= box.minY && y - apart <= box.maxY)
+            return false;
+    }
+    return true;
 }
 
 bool IsArmour(int32_t kind) {
@@ -65,11 +112,12 @@ void CollisionManagerTask::CollideEnemies() {
     AirCircleTask* circle = player->GetAirCircle();
     BombTimeline& bomb = player->GetBomb();
     EnemyTask* lastCut = nullptr;
+    const ShotBox shotBox = shots ? BoxOf(shots->GetActive()) : ShotBox{};
     // Damage can remove nothing from the list during the walk (enemies
     // leave in their own update), but ForEach keeps the walk safe anyway.
     enemies->GetLiveEnemies().ForEach([&](EnemyTask& e) {
         if (e.GetFlags() & EnemyTask::kFlagShotCollision) {
-            if (shots) {
+            if (shots && !ClearOfShots(e, shotBox)) {
                 shots->GetActive().ForEach([&](PlayerShot& s) {
                     if (e.IsDead() || e.IsPhaseEnded()) return;
                     const HitCircle shot{0, s.x, s.y, s.pattern->radius};

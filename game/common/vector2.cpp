@@ -1,6 +1,7 @@
 #include "game/common/vector2.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/math/deterministic.h"
 
@@ -37,8 +38,11 @@ bool FastHeading(float dx, float dy, int32_t* heading) {
     const double y = dx, x = dy;  // atan2(dx, dy): 0 is +y
     const double ay = std::fabs(y), ax = std::fabs(x);
     const bool steep = ay > ax;
-    const double t = steep ? ax / ay : ay / ax;
-    double a = t > kTanPiOver8 ? kPiD / 4.0 + AtanSmall((t - 1.0) / (t + 1.0)) : AtanSmall(t);
+    // The octant's tangent is small / large; above tan(pi/8) it is moved
+    // round by pi/4, (t - 1) / (t + 1) written so that one division serves.
+    const double small = steep ? ax : ay, large = steep ? ay : ax;
+    double a = small > large * kTanPiOver8 ? kPiD / 4.0 + AtanSmall((small - large) / (small + large))
+                                           : AtanSmall(small / large);
     if (steep) a = kPiD / 2.0 - a;
     if (std::signbit(x)) a = kPiD - a;
     if (std::signbit(y)) a = -a;
@@ -48,6 +52,27 @@ bool FastHeading(float dx, float dy, int32_t* heading) {
     if (fraction <= 0.01 || fraction >= 0.99) return false;
     *heading = static_cast<int32_t>(units);
     return true;
+}
+
+// The whole headings of the axes, by the signs of (dx, dy) with one of them
+// zero: what the definition gives there, worked out once. They are where
+// the fast arctangent cannot decide, and straight movers ask for them.
+int32_t AxisHeading(float dx, float dy) {
+    static const auto headings = [] {
+        struct {
+            int32_t alongY[2][2];  // dx zero: [sign of dx][sign of dy]
+            int32_t alongX[2][2];  // dy zero: [sign of dx][sign of dy]
+        } h{};
+        for (int sx = 0; sx < 2; ++sx) {
+            for (int sy = 0; sy < 2; ++sy) {
+                h.alongY[sx][sy] = ExactHeading(sx ? -0.0f : 0.0f, sy ? -1.0f : 1.0f);
+                h.alongX[sx][sy] = ExactHeading(sx ? -1.0f : 1.0f, sy ? -0.0f : 0.0f);
+            }
+        }
+        return h;
+    }();
+    const int sx = std::signbit(dx), sy = std::signbit(dy);
+    return dx == 0.0f ? headings.alongY[sx][sy] : headings.alongX[sx][sy];
 }
 
 }  // namespace
@@ -61,11 +86,41 @@ Vector2 Normalize(Vector2 v) {
 int32_t AngleFromVector(float dx, float dy) {
     // No direction, or none that can be told (a NaN would truncate to INT_MIN).
     if ((dx == 0.0f && dy == 0.0f) || std::isnan(dx) || std::isnan(dy)) return 0;
+    if (dx == 0.0f || dy == 0.0f) return AxisHeading(dx, dy);
     // Headings are asked for every frame by every turning enemy: most are
     // settled without the full-precision arctangent.
     int32_t heading = 0;
     if (std::isfinite(dx) && std::isfinite(dy) && FastHeading(dx, dy, &heading)) return heading;
     return ExactHeading(dx, dy);
+}
+
+int32_t HeadingOfMove(float dx, float dy) {
+    // Normalising turns the direction by at most 2^-24 radians (6.2e-4
+    // units): each component is divided by the same length and rounded
+    // once. With the fast arctangent's 1e-4 and the definition's 4e-3 that
+    // stays inside the 0.01 it keeps from a whole number. Between 2^-60 and
+    // 2^60 nothing in the normalising overflows or loses its precision, and
+    // a zero component stays a zero of the same sign.
+    const float ax = std::fabs(dx), ay = std::fabs(dy);
+    // Written so that a NaN fails.
+    if (ax <= 0x1p60f && ay <= 0x1p60f && (ax >= 0x1p-60f || ay >= 0x1p-60f)) {
+        if (dx == 0.0f || dy == 0.0f) return AxisHeading(dx, dy);
+        int32_t heading = 0;
+        if (FastHeading(dx, dy, &heading)) return heading;
+    }
+    const Vector2 n = Normalize({dx, dy});
+    return AngleFromVector(n.x, n.y);
+}
+
+int32_t HeadingMemo::Of(float dx, float dy) {
+    const float pair[2] = {dx, dy};
+    uint64_t vector;
+    std::memcpy(&vector, pair, sizeof vector);
+    if (vector != vector_) {
+        vector_ = vector;
+        heading_ = AngleFromVector(dx, dy);
+    }
+    return heading_;
 }
 
 }  // namespace game

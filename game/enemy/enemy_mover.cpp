@@ -217,12 +217,56 @@ void EnemyMover::Step() {
     AdvanceMovement();
 }
 
+namespace {
+constexpr double kUnitsToRadians = 3.14159265358979323846 / 32768.0;
+}  // namespace
+
+double TurnCos2(int32_t rate) {
+    const double c = std::cos((static_cast<double>(rate) + 3.0) * kUnitsToRadians);
+    return c * c;
+}
+
+int32_t ClearTurnSide(qor::sa::SASinCos sinCos, Vector2 toShip, double rateCos2) {
+    // The exact turn takes t = the heading toward the ship, truncated, and
+    // diff = t - heading the short way round. The heading's sine and cosine
+    // point within 0.01 units of it, the definition of t lies within 0.01
+    // of the true direction of toShip and the truncation within 1 more. So
+    // where the true angle between them is at least the rate + 3 units and
+    // at most half a turn less 3, diff is beyond the rate on the same side
+    // and the turn does not snap onto t. Double precision keeps the tests
+    // below far inside those margins.
+    static const double kHalfTurnCos2 = TurnCos2(0);
+    const double dx = toShip.x, dy = toShip.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    // Also false for NaN, and for a ship on top of the enemy.
+    if (!(lengthSquared > 1e-12 && lengthSquared < 1e60)) return 0;
+    const double s = sinCos.sin, c = sinCos.cos;
+    const double dot = s * dx + c * dy;    // |h| |v| cos(angle)
+    const double cross = c * dx - s * dy;  // |h| |v| sin(angle), clockwise positive
+    const bool beyondRate = dot <= 0.0 || dot * dot <= rateCos2 * lengthSquared;
+    const bool shortOfHalf = dot >= 0.0 || dot * dot <= kHalfTurnCos2 * lengthSquared;
+    if (!beyondRate || !shortOfHalf) return 0;
+    return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+}
+
 void EnemyMover::TurnTowardPlayer() {
     EnemyTask* owner = OwnerOf(thread_);
     if (!owner) return;
-    const Vector2 player = owner->GetPlayerPosition();
-    const Vector2 self = owner->GetPosition();
-    const int32_t target = AngleFromVector(player.x - self.x, player.y - self.y);
+    if (turnRate_ > 0 && turnRate_ <= kClearTurnRateLimit) {
+        // Turning toward the ship from afar needs only the side it is on.
+        if (turnRate_ != turnRateOfCos_) {
+            turnCos2_ = TurnCos2(turnRate_);
+            turnRateOfCos_ = turnRate_;
+        }
+        const uint32_t heading = static_cast<uint32_t>(angle_) & 0xFFFFu;
+        const qor::sa::SASinCos h = heading == sinCosHeading_ ? sinCos_ : qor::sa::AngleSinCos(heading);
+        const int32_t side = ClearTurnSide(h, owner->VectorToPlayer(), turnCos2_);
+        if (side != 0) {
+            angle_ = side > 0 ? AddAngle(angle_, turnRate_) : qor::math::SubAngle(angle_, turnRate_);
+            return;
+        }
+    }
+    const int32_t target = owner->HeadingToPlayer();
     const int32_t diff = qor::math::HeadingDelta(angle_, target);
     // Written as two tests so that a negative rate from a foreign file turns
     // away rather than overflowing the negation.

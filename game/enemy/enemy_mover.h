@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/models/sa_rotation.h"
+#include "game/common/vector2.h"
 #include "game/state_hash.h"
 
 namespace qor::sa {
@@ -12,6 +13,16 @@ class SAModel;
 namespace game {
 
 class EnemyScriptWork;
+
+// TurnTowardPlayer's short cut. +1 or -1 when the ship at `toShip` lies
+// clearly clockwise or anticlockwise of `heading` (whose sine and cosine
+// are `sinCos`), farther round than the turn rate whose TurnCos2 is
+// `rateCos2`: the turn is then the rate that way, whatever the exact
+// heading toward the ship. 0 when too close to call.
+int32_t ClearTurnSide(qor::sa::SASinCos sinCos, Vector2 toShip, double rateCos2);
+// cos^2 of `rate` + 3 units, for rates 1 .. kClearTurnRateLimit.
+double TurnCos2(int32_t rate);
+constexpr int32_t kClearTurnRateLimit = 16000;
 
 // The motion of one script thread: an offset from its enemy's spawn position
 // with a heading, speed and turn, their rates of change and limits, and an
@@ -102,6 +113,7 @@ public:
 
 private:
     void BeginTimed(int32_t mode, bool h, int32_t n);
+
     // The path node's position, moved into offset space.
     bool ReadPathNode(float* x, float* y) const;
 
@@ -129,6 +141,9 @@ private:
     // The sine and cosine of the last heading integrated (none yet: past 0xFFFF).
     uint32_t sinCosHeading_ = 0x10000u;
     qor::sa::SASinCos sinCos_{};
+    // TurnCos2 of the rate in turnRateOfCos_.
+    int32_t turnRateOfCos_ = 0;
+    double turnCos2_ = 0.0;
 };
 
 }  // namespace game

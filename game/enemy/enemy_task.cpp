@@ -195,8 +195,7 @@ void EnemyTask::Update(qor::GameTime*) {
     // 8.
     if (flags_ & kFlagFaceMotion) {
         const Vector2 now = type_.ground ? mapPosition_ : position_;
-        const Vector2 direction = Normalize({now.x - before.x, now.y - before.y});
-        modelRotation_ = qor::math::AddAngle(0x8000, AngleFromVector(direction.x, direction.y));
+        modelRotation_ = qor::math::AddAngle(0x8000, HeadingOfMove(now.x - before.x, now.y - before.y));
     } else {
         modelRotation_ = 0;
     }
@@ -365,10 +364,6 @@ void EnemyTask::ShowHitPointGauge() {
     if (manager_) manager_->SetGaugeEnemy(tableIndex_);
 }
 
-const HitCircle* EnemyTask::GetHitCircle(int32_t i) const {
-    return i >= 0 && i < GetHitShapeCount() ? &shapes_[static_cast<size_t>(i)].circle : nullptr;
-}
-
 float* EnemyTask::GetVar(int32_t i) { return i >= 0 && i < kVariableCount ? &vars_[static_cast<size_t>(i)] : nullptr; }
 
 Vector2 EnemyTask::GetNodePosition(int32_t node) const {
@@ -450,6 +445,16 @@ void EnemyTask::CreateSubTask(int32_t slot, int32_t entry, EnemyScriptWork* runn
 Vector2 EnemyTask::GetPlayerPosition() const {
     const StageTask* stage = GetStageTask();
     return stage ? stage->GetPlayerPosition() : StageTask::kNoPlayerPosition;
+}
+
+Vector2 EnemyTask::VectorToPlayer() const {
+    const Vector2 player = GetPlayerPosition();
+    return {player.x - position_.x, player.y - position_.y};
+}
+
+int32_t EnemyTask::HeadingToPlayer() {
+    const Vector2 v = VectorToPlayer();
+    return aim_.Of(v.x, v.y);
 }
 
 uint32_t EnemyTask::NextRandom() {

@@ -82,7 +82,10 @@ public:
     void ShowHitPointGauge();
     void DrawHitShapes();
 
-    const HitCircle* GetHitCircle(int32_t i) const;
+    // Inline: the collision manager asks once per circle test.
+    const HitCircle* GetHitCircle(int32_t i) const {
+        return i >= 0 && i < GetHitShapeCount() ? &shapes_[static_cast<size_t>(i)].circle : nullptr;
+    }
     int32_t GetHitShapeCount() const { return static_cast<int32_t>(shapes_.size()); }
     int32_t GetTableIndex() const { return tableIndex_; }
     bool IsDead() const { return hitPoints_ <= 0; }
@@ -121,6 +124,11 @@ public:
 
     // What the threads' motions ask of their enemy.
     Vector2 GetPlayerPosition() const;
+    // From this enemy's position to the ship.
+    Vector2 VectorToPlayer() const;
+    // AngleFromVector of VectorToPlayer(): the threads that turn toward the
+    // ship in one update share it.
+    int32_t HeadingToPlayer();
     uint32_t NextRandom();
     std::shared_ptr<qor::sa::SAModelData> FindModelData(const char* name) const;
 
@@ -204,6 +212,7 @@ private:
     std::vector<int32_t> nodeSlots_;
     std::vector<Phase> phases_;
     std::unique_ptr<qor::sa::SAModel> model_;
+    HeadingMemo aim_;
 };
 
 }  // namespace game

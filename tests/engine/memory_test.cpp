@@ -89,6 +89,85 @@ TEST(AppAllocator, CountersStayExactAcrossThreads) {
     EXPECT_GE(pool->GetPeakBytes(), 50 * 40);
 }
 
+// The first thread to allocate from a pool counts without locked
+// instructions and every other thread through shared counters: whichever
+// thread allocates or frees a block, the sums and the peak stay exact.
+TEST(AppAllocator, CountsStayExactWhicheverThreadAllocatesAndFrees) {
+    const struct {
+        const char* what;
+        bool allocateOnOther;
+        bool freeOnOther;
+    } cases[] = {
+        {"the first thread frees what another allocated", true, false},
+        {"another thread frees what the first allocated", false, true},
+        {"another thread allocates and frees", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppAllocator pool(3);
+        void* first = pool.Allocate(100);  // this thread becomes the pool's first
+        void* block = nullptr;
+        auto allocate = [&] { block = pool.Allocate(50); };
+        if (c.allocateOnOther)
+            std::thread(allocate).join();
+        else
+            allocate();
+        EXPECT_EQ(pool.GetBlockCount(), 2);
+        EXPECT_EQ(pool.GetBytesInUse(), 116 + 66);
+        EXPECT_EQ(pool.GetPeakBytes(), 116 + 66);
+        auto release = [&] { pool.Free(block); };
+        if (c.freeOnOther)
+            std::thread(release).join();
+        else
+            release();
+        EXPECT_EQ(pool.GetBlockCount(), 1);
+        EXPECT_EQ(pool.GetBytesInUse(), 116);
+        pool.Free(first);
+        EXPECT_EQ(pool.GetBlockCount(), 0);
+        EXPECT_EQ(pool.GetBytesInUse(), 0);
+        EXPECT_EQ(pool.GetPeakBytes(), 116 + 66);
+    }
+}
+
+// Freed small blocks stay with their thread for the next request of their
+// rounded size. Each case runs on a thread of its own, whose cache starts
+// empty.
+TEST(AppAllocator, KeepsFreedSmallBlocksForTheirThread) {
+    const struct {
+        const char* what;
+        size_t size;   // of the blocks freed
+        size_t frees;  // blocks freed one after another
+        size_t kept;   // of them kept
+        size_t next;   // the request after the frees
+        bool reused;   // it gets the last block kept
+    } cases[] = {
+        {"a freed block serves the next request of its size", 100, 1, 1, 100, true},
+        {"and of any size that rounds to the same 16 bytes", 40, 1, 1, 48, true},
+        {"a size that rounds elsewhere leaves it kept", 40, 1, 1, 49, false},
+        {"a block of more than 512 bytes goes back to the heap", 497, 1, 0, 497, false},
+        {"at most 64 blocks of one size are kept", 100, 70, 64, 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::thread([&c] {
+            AppAllocator pool(4);
+            std::vector<void*> blocks;
+            for (size_t i = 0; i < c.frees; ++i) blocks.push_back(pool.Allocate(c.size));
+            const size_t before = memory::CachedBlockCount();
+            for (void* b : blocks) pool.Free(b);
+            EXPECT_EQ(memory::CachedBlockCount(), before + c.kept);
+            void* next = pool.Allocate(c.next);
+            if (c.reused) {
+                EXPECT_EQ(next, blocks[c.kept - 1]);
+            }
+            EXPECT_EQ(memory::CachedBlockCount(), before + c.kept - (c.reused ? 1 : 0));
+            EXPECT_EQ(pool.GetBlockCount(), 1);
+            EXPECT_EQ(pool.GetBytesInUse(), static_cast<int64_t>(c.next + 16));
+            pool.Free(next);
+        }).join();
+    }
+}
+
 TEST(MainAllocator, FreesThroughTheBlocksOwnPool) {
     AppAllocator* target = Pool(15);
     AppAllocator* other = Pool(9);

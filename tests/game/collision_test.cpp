@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,57 @@ TEST(CollideShots, EveryShotScoresUntilTheKillAndArmourSwallowsFirst) {
         EXPECT_EQ(rig.player->GetShotManager()->GetActive().Size() + rig.player->GetShotManager()->GetFreeList().Size(),
                   256u);
     }
+}
+
+// Enemies are passed over when no shot can reach them; at the rim of
+// reach, where single precision decides, a shot still hits exactly when the
+// circle test says so. One shot left, right, below or above an enemy at the
+// sum of the radii and one, two and many steps of single precision beyond;
+// and with radii whose sum rounds up, at that rounded sum.
+TEST(CollideShots, AtTheRimOfReachAShotHitsExactlyWhenTheCirclesTouch) {
+    struct Case {
+        int direction;  // left, right, below, above
+        int steps;      // of single precision beyond the sum; 3: 0.001 beyond
+        float shotRadius;  // 0: the pattern's
+    };
+    std::vector<Case> cases;
+    for (int steps = 0; steps < 4; ++steps)
+        for (int direction = 0; direction < 4; ++direction) cases.push_back({direction, steps, 0.0f});
+    // 12 + 3.3f rounds up: the circles touch a little beyond the exact sum.
+    for (int direction = 0; direction < 4; ++direction) cases.push_back({direction, 0, 3.3f});
+    const float along[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    int hits = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", steps " << c.steps << ", radius " << c.shotRadius);
+        Rig rig("hp=1000000 shape=0,1,12");
+        game::CollisionManagerTask* collision = Collision(rig.stage);
+        ASSERT_TRUE(collision && rig.player);
+        // At the origin the shot's coordinates hold the distance exactly.
+        auto e = rig.stage.Spawn(0, {0.0f, 0.0f});
+        rig.stage.Frame();
+        rig.Volley(0.0f, 200.0f);
+        game::PlayerShotManagerTask* shots = rig.player->GetShotManager();
+        while (shots->GetActive().Size() > 1) shots->Release(*shots->GetActive().begin());
+        ASSERT_EQ(shots->GetActive().Size(), 1u);
+        game::PlayerShot& shot = *shots->GetActive().begin();
+        game::PlayerShotPattern pattern = *shot.pattern;
+        if (c.shotRadius > 0.0f) pattern.radius = c.shotRadius;
+        shot.pattern = &pattern;
+        const game::HitCircle& shape = *e->GetHitCircle(0);
+        float d = shape.radius + pattern.radius;
+        for (int step = 0; step < c.steps && c.steps < 3; ++step) d = std::nextafter(d, 1000.0f);
+        if (c.steps == 3) d = d + 0.001f;
+        shot.x = shape.x + along[c.direction][0] * d;
+        shot.y = shape.y + along[c.direction][1] * d;
+        const bool touches = game::CirclesIntersect(shape, {0, shot.x, shot.y, pattern.radius});
+        hits += touches;
+        const uint64_t score = rig.context->score;
+        collision->CollideEnemies();
+        EXPECT_EQ(shots->GetActive().Empty(), touches);
+        EXPECT_EQ(rig.context->score > score, touches);
+    }
+    EXPECT_GE(hits, 8) << "the shots at the sum of the radii touch";
+    EXPECT_LT(hits, static_cast<int>(cases.size())) << "and those well beyond do not";
 }
 
 TEST(CollideShots, AboveTheScreenAShotScoresButDoesNoDamage) {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <random>
 
 #include "engine/math/deterministic.h"
+#include "engine/models/sa_rotation.h"
+#include "game/common/vector2.h"
 #include "game/enemy/enemy_mover.h"
 
 namespace {
@@ -274,6 +278,51 @@ TEST(EnemyMover, StopMovementClearsTheTurnRateOnlyAfterTurningToThePlayer) {
     m.ClearMovement();
     EXPECT_EQ(m.GetTurnRate(), 100);
     EXPECT_FALSE(m.IsHolding());
+}
+
+}  // namespace
+
+namespace {
+
+// The exact turn toward the ship: where the short cut names a side, the
+// heading toward the ship lies beyond the rate on that side, so the exact
+// turn does not snap and turns that way. Ships at every distance, round
+// every heading, most near the rim of the rate and near the half turn.
+TEST(EnemyMoverTurn, TheShortCutNamesASideOnlyWhereTheExactTurnGoesThatWay) {
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int32_t> anyHeading(0, 0xFFFF);
+    std::uniform_int_distribution<int32_t> anyRate(1, game::kClearTurnRateLimit);
+    std::uniform_int_distribution<int32_t> near(-6, 6);
+    std::uniform_int_distribution<int> exponent(-20, 24);
+    std::uniform_real_distribution<float> unit(0.5f, 1.0f);
+    int decided = 0, wrong = 0;
+    for (int i = 0; i < 300000; ++i) {
+        const int32_t heading = anyHeading(random);
+        const int32_t rate = i % 4 == 0 ? anyRate(random) : std::min(game::kClearTurnRateLimit, 1 + i % 2000);
+        // Where the ship is: at the rate either way, at the half turn, or anywhere.
+        int32_t toward;
+        switch (i % 3) {
+            case 0: toward = heading + (i % 2 ? rate : -rate) + near(random); break;
+            case 1: toward = heading + 32768 + near(random); break;
+            default: toward = anyHeading(random); break;
+        }
+        const float r = qor::math::AngleToRadians(toward & 0xFFFF);
+        const float length = std::ldexp(unit(random), exponent(random));
+        const game::Vector2 v{qor::math::Sin(r) * length, qor::math::Cos(r) * length};
+        const int32_t side = game::ClearTurnSide(qor::sa::AngleSinCos(static_cast<uint32_t>(heading)), v, game::TurnCos2(rate));
+        if (side == 0) continue;
+        ++decided;
+        const int32_t diff = qor::math::HeadingDelta(heading, game::AngleFromVector(v.x, v.y));
+        const bool snaps = diff >= -rate && diff < rate;
+        if (snaps || (diff > 0) != (side > 0)) {
+            if (++wrong < 10) ADD_FAILURE() << "heading " << heading << " rate " << rate << " toward " << toward << " diff " << diff;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << decided << " decided";
+    // Without a ship to turn to, or with one on the enemy, it leaves the turn to the exact way.
+    const qor::sa::SASinCos down = qor::sa::AngleSinCos(0x8000);
+    for (const game::Vector2 v : {game::Vector2{0.0f, 0.0f}, game::Vector2{NAN, 1.0f}, game::Vector2{1e-7f, 0.0f}})
+        EXPECT_EQ(game::ClearTurnSide(down, v, game::TurnCos2(100)), 0);
 }
 
 }  // namespace

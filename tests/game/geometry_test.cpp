@@ -39,6 +39,19 @@ TEST(AngleFromVector, SixteenBitHeadingsFromUpClockwise) {
     for (const Case& c : cases) EXPECT_EQ(game::AngleFromVector(c.dx, c.dy), c.angle) << c.dx << ", " << c.dy;
 }
 
+// The memo answers as AngleFromVector does, whatever came before: a vector
+// is the same only bit for bit, so the zeros' signs and NaN count.
+TEST(HeadingMemo, AnswersAsAngleFromVectorForEveryVectorInTurn) {
+    const struct {
+        float dx, dy;
+    } turns[] = {
+        {NAN, NAN}, {0.0f, -1.0f}, {0.0f, -1.0f}, {-0.0f, -1.0f}, {0.0f, -1.0f}, {3.0f, 4.0f},
+        {3.0f, 4.0f}, {0.0f, 0.0f}, {-0.0f, 0.0f}, {NAN, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0000001f},
+    };
+    game::HeadingMemo memo;
+    for (const auto& t : turns) EXPECT_EQ(memo.Of(t.dx, t.dy), game::AngleFromVector(t.dx, t.dy)) << t.dx << ", " << t.dy;
+}
+
 TEST(Normalize, UnitLengthAndZeroStaysZero) {
     const game::Vector2 v = game::Normalize({3.0f, -4.0f});
     EXPECT_EQ(v.x, 0.6f);
@@ -53,7 +66,9 @@ TEST(Normalize, UnitLengthAndZeroStaysZero) {
 
 namespace {
 
-// The short cut for most headings must agree with the definition everywhere.
+// The short cuts for most headings must agree with the definition
+// everywhere, and HeadingOfMove with AngleFromVector of the normalised
+// vector (a vector that normalises to zero has heading 0).
 TEST(AngleFromVector, EqualsTheSinglePrecisionDefinitionForEveryKindOfVector) {
     auto definition = [](float dx, float dy) {
         return qor::math::TruncToInt(qor::math::Atan2(dx, dy) * 32768.0f / qor::math::kPi);
@@ -62,8 +77,13 @@ TEST(AngleFromVector, EqualsTheSinglePrecisionDefinitionForEveryKindOfVector) {
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::uniform_int_distribution<int> grid(-640, 640);
     std::uniform_int_distribution<int> exponent(-60, 60);
+    std::uniform_int_distribution<int> anyExponent(-150, 128);
     int checked = 0, mismatches = 0;
     auto check = [&](float dx, float dy) {
+        const game::Vector2 n = game::Normalize({dx, dy});
+        if (game::HeadingOfMove(dx, dy) != game::AngleFromVector(n.x, n.y)) {
+            if (++mismatches < 10) ADD_FAILURE() << "move " << dx << ", " << dy;
+        }
         if (dx == 0.0f && dy == 0.0f) return;
         ++checked;
         if (game::AngleFromVector(dx, dy) != definition(dx, dy)) {
@@ -76,6 +96,12 @@ TEST(AngleFromVector, EqualsTheSinglePrecisionDefinitionForEveryKindOfVector) {
         const game::Vector2 n = game::Normalize({unit(random), unit(random)});
         check(n.x, n.y);                                                              // normalised moves
         check(std::ldexp(unit(random), exponent(random)), std::ldexp(unit(random), exponent(random)));
+        // Far apart in size, out to where squaring over- and underflows.
+        const float big = std::ldexp(unit(random), anyExponent(random));
+        check(big, std::ldexp(unit(random), anyExponent(random)));
+        // Along an axis, either zero.
+        check(i % 2 ? 0.0f : -0.0f, big);
+        check(big, i % 3 ? 0.0f : -0.0f);
     }
     // Near the axes, the diagonals and every whole heading of a quadrant.
     for (int a = 0; a < 65536; ++a) {
@@ -85,7 +111,7 @@ TEST(AngleFromVector, EqualsTheSinglePrecisionDefinitionForEveryKindOfVector) {
         check(std::nextafter(s, 2.0f), c);
         check(s, std::nextafter(c, -2.0f));
     }
-    for (float d : {0.0f, -0.0f, 1e-38f, -1e-38f, 1e-45f, 3e38f, -3e38f}) {
+    for (float d : {0.0f, -0.0f, 1e-38f, -1e-38f, 1e-45f, 3e38f, -3e38f, INFINITY, -INFINITY}) {
         check(d, 1.0f);
         check(1.0f, d);
         check(d, -1.0f);
@@ -93,6 +119,10 @@ TEST(AngleFromVector, EqualsTheSinglePrecisionDefinitionForEveryKindOfVector) {
         check(d, d);
     }
     EXPECT_EQ(mismatches, 0) << "of " << checked;
+    for (float d : {NAN, 1.0f, -1.0f}) {
+        EXPECT_EQ(game::HeadingOfMove(NAN, d), 0);
+        EXPECT_EQ(game::HeadingOfMove(d, NAN), 0);
+    }
 }
 
 }  // namespace

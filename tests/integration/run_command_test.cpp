@@ -12,6 +12,7 @@
 
 #include "tests/integration/tool_root.h"
 #include "tools/png_file.h"
+#include "tools/run/run_driver.h"
 
 namespace {
 
@@ -79,6 +80,79 @@ TEST_F(RunCommand, BadOptionsAreRefusedBeforeTheGameStarts) {
     EXPECT_EQ(Tool("run --root . --screenshot nopath"), 2);
     EXPECT_EQ(Tool("run --root . --bogus"), 2);
     EXPECT_FALSE(std::filesystem::exists(root_ / "save"));
+}
+
+// A verification compares state lines, which drawing leaves alone: it
+// draws only when asked to or to take its pictures; other runs draw unless
+// told not to.
+TEST(RunOptions, AVerificationDrawsOnlyWhenAskedOrForItsPictures) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        bool draw;
+    } cases[] = {
+        {{"--verify", "r.rep"}, true, false},
+        {{"--verify", "r.rep", "--draw"}, true, true},
+        {{"--verify", "r.rep", "--playfield", "5:p.png"}, true, true},
+        {{"--verify", "r.rep", "--screenshot", "5:s.png"}, true, true},
+        {{"--verify", "r.rep", "--no-draw"}, true, false},
+        {{"--frames", "5"}, true, true},
+        {{"--frames", "5", "--draw"}, true, true},
+        {{"--frames", "5", "--no-draw"}, true, false},
+        {{"--verify", "r.rep", "--draw", "--no-draw"}, false, false},
+        {{"--verify", "r.rep", "--no-draw", "--playfield", "5:p.png"}, false, false},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        for (const std::string& a : c.args) what += a + " ";
+        SCOPED_TRACE(what);
+        tools::run::RunOptions options;
+        std::string error;
+        ASSERT_EQ(tools::run::ParseRunOptions(c.args, &options, &error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(options.draw, c.draw);
+        }
+    }
+}
+
+class RunWithContent : public RunCommand {
+protected:
+    void SetUp() override { ASSERT_TRUE(root_.CopyBuiltContent()); }
+};
+
+// A run that ends where --until-cleared or --stage-frames asked has done
+// what it was asked, however many --frames it was allowed.
+TEST_F(RunWithContent, EndingWhereAskedSucceedsBeforeTheFramesRunOut) {
+    const std::string script = std::string(KORVANE_SOURCE_DIR) + "/tests/fixtures/playthrough/stage05a.txt";
+    const struct {
+        std::string args;
+        const char* said;
+    } cases[] = {
+        {"--new-game 0,0,1 --stage-frames 30 --frames 100000", "steps in"},
+        {"--new-game 0,0,5 --input " + script + " --until-cleared --frames 100000", "run: the game's end began"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string out;
+        EXPECT_EQ(Tool("run --root . --unpaced --no-draw " + c.args, &out), 0) << out;
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        EXPECT_EQ(out.find("frames ran"), std::string::npos) << out;
+    }
+}
+
+// Drawn or not, a verification plays the same game; drawn, it can take the
+// pictures of its frames.
+TEST_F(RunWithContent, AVerificationMatchesDrawnOrNotAndDrawsItsPictures) {
+    std::ofstream(root_ / "in.txt") << "0-400 Z\n250-300 UP LEFT\n300-340 X\n";
+    std::string out;
+    ASSERT_EQ(Tool("run --root . --unpaced --new-game 0,0,1 --input in.txt --frames 400 --record r.rep --hash", &out), 0)
+        << out;
+    for (const char* how : {"", " --draw", " --playfield 200:p.png"}) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(Tool(std::string("run --root . --verify r.rep") + how, &out), 0) << out;
+        EXPECT_NE(out.find(" frames match"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(std::filesystem::exists(root_ / "p.png"));
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ int Run(const std::vector<std::string>& args) {
 tools::cli::Registration reg({"run",
                               "[--frames N] [--screenshot FRAME:PATH]... [--playfield FRAME:PATH]... [--input SCRIPT]\n"
                               "      [--new-game MODE,SHOT,STAGE] [--window] [--unpaced] [--root DIR]\n"
-                              "      [--record FILE] [--replay FILE] [--verify FILE] [--hash] [--no-draw] [--until-cleared]\n"
-                              "      [--stage-frames N]\n"
+                              "      [--record FILE] [--replay FILE] [--verify FILE] [--hash] [--no-draw] [--draw]\n"
+                              "      [--until-cleared] [--stage-frames N]\n"
                               "      runs the game (headless unless --window) for N frames, writing the window\n"
                               "      as PNG at each FRAME (--playfield: the 480 x 640 playfield picture); --input plays an\n"
                               "      input script instead of the devices; --new-game starts a game (mode 0/1, shot 0/1, stage 1..5)\n"
@@ -32,12 +32,14 @@ tools::cli::Registration reg({"run",
                               "      gives a line \"hash STAGE FRAME HEX16 input=XX enemies=N gems=G score=S lives=L bombs=B\"\n"
                               "      per stage update (to FILE.hash\n"
                               "      with --record, else to stdout);\n"
-                              "      --verify plays FILE headless and unpaced and compares it with FILE.hash: 0 all match,\n"
-                              "      1 a frame differs, 2 no FILE.hash; --no-draw updates without drawing; --until-cleared\n"
+                              "      --verify plays FILE headless and unpaced, without drawing, and compares it with FILE.hash:\n"
+                              "      0 all match, 1 a frame differs, 2 no FILE.hash; --no-draw updates without drawing;\n"
+                              "      --draw draws a verification too (as do its --screenshot and --playfield); --until-cleared\n"
                               "      ends the run once its first stage is cleared (\"run: stage N cleared\") and the next stage or\n"
                               "      the game's end has begun, or when the ship loses its last life before that (\"run: the ship\n"
-                              "      lost its last life at stage frame N\");\n"
-                              "      --stage-frames ends it once N stage frames have run",
+                              "      lost its last life at stage frame N\", a failure);\n"
+                              "      --stage-frames ends it once N stage frames have run; the clear or the stage frames count as\n"
+                              "      success even before --frames N",
                               &Run});
 
 }  // namespace

@@ -83,6 +83,7 @@ std::unique_ptr<ReplaySession> PrepareReplaySession(const RunOptions& options) {
 
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, std::string* error) {
     RunOptions o;
+    bool drawAsked = false, noDrawAsked = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string* out) {
@@ -137,7 +138,9 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
         } else if (a == "--hash") {
             o.hash = true;
         } else if (a == "--no-draw") {
-            o.draw = false;
+            noDrawAsked = true;
+        } else if (a == "--draw") {
+            drawAsked = true;
         } else if (a == "--until-cleared") {
             o.untilCleared = true;
         } else if (a == "--stage-frames") {
@@ -166,10 +169,18 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
         *error = "--replay plays a recorded game: no --new-game or --record with it";
         return false;
     }
-    if (!o.draw && (o.window || !o.screenshots.empty() || !o.playfieldShots.empty())) {
+    if (drawAsked && noDrawAsked) {
+        *error = "--draw and --no-draw: one or the other";
+        return false;
+    }
+    if (noDrawAsked && (o.window || !o.screenshots.empty() || !o.playfieldShots.empty())) {
         *error = "--no-draw shows nothing: no --window, --screenshot or --playfield with it";
         return false;
     }
+    // A verification compares state lines, which drawing does not change:
+    // it draws only when asked to, or for the pictures it is to take.
+    const bool pictures = !o.screenshots.empty() || !o.playfieldShots.empty();
+    o.draw = !noDrawAsked && (o.verifyPath.empty() || drawAsked || pictures);
     std::vector<Screenshot> all = o.screenshots;
     all.insert(all.end(), o.playfieldShots.begin(), o.playfieldShots.end());
     for (const Screenshot& s : all) {
@@ -246,8 +257,10 @@ void RunDriver::AfterRender(uint64_t frame) {
 void RunDriver::WatchStage(uint64_t frame) {
     if (stageFrames_.Ran(game_)) {
         ++stageFramesRun_;
-        if (options_.stageFrames != 0 && static_cast<uint64_t>(stageFramesRun_) >= options_.stageFrames)
+        if (options_.stageFrames != 0 && static_cast<uint64_t>(stageFramesRun_) >= options_.stageFrames) {
+            reachedEnd_ = true;
             qor::Game::Exit();
+        }
     }
     std::shared_ptr<game::StageTask> stage = CurrentStage(game_);
     auto manager = scene::GetSceneManager(game_);
@@ -277,9 +290,11 @@ void RunDriver::WatchStage(uint64_t frame) {
     if (!options_.untilCleared || clearedStage_ == 0 || cleared) return;
     if (sc && sc->stage != clearedStage_ && sc->frameCounter >= 0) {
         std::printf("run: stage %d began at frame %llu\n", sc->stage, static_cast<unsigned long long>(frame));
+        reachedEnd_ = true;
         qor::Game::Exit();
     } else if (!scene || scene->GetState() >= GameScene::kPushEnding || !scene::game::IsGameSceneStacked(game_)) {
         std::printf("run: the game's end began at frame %llu\n", static_cast<unsigned long long>(frame));
+        reachedEnd_ = true;
         qor::Game::Exit();
     }
     std::fflush(stdout);
@@ -372,7 +387,8 @@ int RunGame(const RunOptions& given) {
     if (replay && replay->IsVerifying()) return replay->ExitCode();
     if (options.unpaced) std::printf("%s\n", FormatStepRate(driver.GetFramesRun(), driver.GetFrameTicks()).c_str());
     if (replay && replay->ExitCode() != 0) return 1;
-    if (options.frames != 0 && driver.GetFramesRun() < options.frames) {
+    // Ending where --until-cleared or --stage-frames asked is no shortfall.
+    if (options.frames != 0 && driver.GetFramesRun() < options.frames && !driver.ReachedEnd()) {
         std::fprintf(stderr, "run: %llu of %llu frames ran\n", static_cast<unsigned long long>(driver.GetFramesRun()),
                      static_cast<unsigned long long>(options.frames));
         return 1;

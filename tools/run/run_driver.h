@@ -44,7 +44,8 @@ struct RunOptions {
     std::string replayPath;
     std::string verifyPath;
     bool hash = false;
-    // False (--no-draw): frames update without drawing; nothing to show or shoot.
+    // False (--no-draw): frames update without drawing; nothing to show or
+    // shoot. A verification draws only with --draw or a picture to take.
     bool draw = true;
     // The run ends once the first stage it plays is cleared and the game has
     // gone on to the next stage's first frame or to its end, or before that
@@ -77,6 +78,9 @@ public:
     void AfterLastFrame() override;
 
     uint64_t GetFramesRun() const { return framesRun_; }
+    // The run ended at the end it was asked for (--until-cleared,
+    // --stage-frames), whatever --frames allowed.
+    bool ReachedEnd() const { return reachedEnd_; }
     // Clock ticks (100 ns) from the start of the first frame to the end of
     // the last one drawn.
     int64_t GetFrameTicks() const { return lastFrameEnd_ - firstFrameStart_; }
@@ -102,6 +106,7 @@ private:
     uint64_t gameStartFrame_ = 0;
     uint64_t gameLeftFrame_ = 0;
     bool failed_ = false;
+    bool reachedEnd_ = false;
     std::shared_ptr<int> stageClock_;
     StageFrameWatch stageFrames_;
     int stageFramesRun_ = 0;
