@@ -72,8 +72,8 @@ TEST(HumanPlayer, SettingsParseAsWrittenAndAnythingElseIsRefused) {
         bool ok;
         HumanLimits limits;
     } cases[] = {
-        {"human", true, {12, 20, 4, 1}},
-        {"human:seed=7", true, {12, 20, 4, 7}},
+        {"human", true, {12, 20, 6, 1}},
+        {"human:seed=7", true, {12, 20, 6, 7}},
         {"human:horizon=30,reaction=0,interval=6,seed=4294967295", true, {0, 30, 6, 4294967295u}},
         {"robot", false, {}},
         {"humans", false, {}},
@@ -275,7 +275,7 @@ TEST_F(HumanRunTool, ARunAtTheKeyboardRecordsReportsAndVerifies) {
                    &out),
               0)
         << out;
-    EXPECT_NE(out.find("human: reaction 12, horizon 20, interval 4, seed 3"), std::string::npos) << out;
+    EXPECT_NE(out.find("human: reaction 12, horizon 20, interval 6, seed 3"), std::string::npos) << out;
     EXPECT_NE(out.find("human: stage 1 unfinished; lives lost "), std::string::npos) << out;
     const std::vector<std::string> lines = itest::ReadLines(root_ / "r.rep.hash");
     ASSERT_GE(lines.size(), 900u) << out;

@@ -21,7 +21,7 @@ tools::cli::Registration reg({"run",
                               "[--frames N] [--screenshot FRAME:PATH]... [--playfield FRAME:PATH]... [--input SCRIPT]\n"
                               "      [--new-game MODE,SHOT,STAGE] [--window] [--unpaced] [--root DIR]\n"
                               "      [--record FILE] [--replay FILE] [--verify FILE] [--hash] [--no-draw] [--until-cleared]\n"
-                              "      [--stage-frames N] [--player human[:reaction=12,horizon=20,interval=4,seed=N]]\n"
+                              "      [--stage-frames N] [--player human[:reaction=12,horizon=20,interval=6,seed=N]]\n"
                               "      runs the game (headless unless --window) for N frames, writing the window\n"
                               "      as PNG at each FRAME (--playfield: the 480 x 640 playfield picture); --input plays an\n"
                               "      input script instead of the devices; --new-game starts a game (mode 0/1, shot 0/1, stage 1..5)\n"

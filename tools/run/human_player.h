@@ -58,7 +58,7 @@ struct Sight {
 struct HumanLimits {
     int32_t reaction = 12;  // frames between a frame and the decision that sees it
     int32_t horizon = 20;   // frames each seen shape is carried forward
-    int32_t interval = 4;   // frames a decision is held, at least
+    int32_t interval = 6;   // frames a decision is held, at least
     uint32_t seed = 1;
 };
 

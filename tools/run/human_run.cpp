@@ -207,7 +207,9 @@ Sight HumanRun::Look(game::StageTask& stage) {
             if (index >= bodies_.size()) bodies_.resize(index + 1);
             Seen& before = bodies_[index];
             const bool solid = (e.GetFlags() & game::EnemyTask::kFlagPlayerCollision) != 0;
-            bool inView = false;
+            // Entering where the ship flies, or about to, with less warning
+            // than a person needs: solid in the lower field too soon after it
+            // first showed (solid or not).
             bool sudden = false;
             const int32_t n = std::min(e.GetHitShapeCount(), 4);
             for (int32_t i = 0; i < n; ++i) {
@@ -217,16 +219,16 @@ Sight HumanRun::Look(game::StageTask& stage) {
                 const float vy = moved ? c->y - before.y[i] : 0.0f;
                 before.x[i] = c->x;
                 before.y[i] = c->y;
-                if (!solid || !Hurts(c->colour) || !InView(c->x, c->y, c->radius)) continue;
-                inView = true;
+                if (!InView(c->x, c->y, c->radius)) continue;
+                if (before.firstSeen < 0) before.firstSeen = sc.frameCounter;
+                if (!solid || !Hurts(c->colour)) continue;
                 sight.bodies.push_back({c->x, c->y, vx, vy, c->radius});
-                // Entering where the ship flies, or about to, with no warning.
-                sudden = sudden || (!before.entered &&
-                                    c->y - c->radius + std::min(vy, 0.0f) * static_cast<float>(reaction) <= lowerTop);
+                sudden = sudden || (c->y - c->radius + std::min(vy, 0.0f) * static_cast<float>(reaction) <= lowerTop &&
+                                    sc.frameCounter - before.firstSeen < reaction);
             }
             before.frame = sc.frameCounter;
-            if (sudden) ++report_.suddenBodies;
-            if (inView) before.entered = true;
+            if (sudden && !before.sudden) ++report_.suddenBodies;
+            before.sudden = before.sudden || sudden;
             const game::Vector2 at = e.GetPosition();
             if ((e.GetFlags() & game::EnemyTask::kFlagShotCollision) && !e.IsPhaseEnded() && InView(at.x, at.y, 0.0f))
                 sight.targets.push_back({e.GetTableIndex(), at.x, at.y});

@@ -59,7 +59,8 @@ private:
         int32_t frame = -2;
         float x[4] = {};
         float y[4] = {};
-        bool entered = false;
+        int32_t firstSeen = -1;  // the stage frame it first showed in
+        bool sudden = false;
     };
 
     Sight Look(game::StageTask& stage);
