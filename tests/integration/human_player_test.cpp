@@ -14,6 +14,7 @@
 #include "tools/run/run_driver.h"
 
 namespace fs = std::filesystem;
+using Keys = game::StageInput;
 using tools::run::HumanLimits;
 using tools::run::HumanPlayer;
 using tools::run::SeenShape;
@@ -22,7 +23,7 @@ using tools::run::Sight;
 
 namespace {
 
-constexpr uint8_t kMoveBits = HumanPlayer::kUp | HumanPlayer::kDown | HumanPlayer::kLeft | HumanPlayer::kRight;
+constexpr uint8_t kMoveBits = Keys::kUp | Keys::kDown | Keys::kLeft | Keys::kRight;
 
 // A small world of its own: a ship the bytes fly as the stage does (speed 5,
 // the area of the default mode), and bullets that keep their velocity.
@@ -46,8 +47,8 @@ struct World {
         return s;
     }
     void Advance(uint8_t b) {
-        const int h = ((b & HumanPlayer::kRight) ? 1 : 0) - ((b & HumanPlayer::kLeft) ? 1 : 0);
-        const int v = ((b & HumanPlayer::kUp) ? 1 : 0) - ((b & HumanPlayer::kDown) ? 1 : 0);
+        const int h = ((b & Keys::kRight) ? 1 : 0) - ((b & Keys::kLeft) ? 1 : 0);
+        const int v = ((b & Keys::kUp) ? 1 : 0) - ((b & Keys::kDown) ? 1 : 0);
         const float speed = (h != 0 && v != 0) ? 5.0f * 0.70710677f : 5.0f;
         shipX = std::clamp(shipX + static_cast<float>(h) * speed, -224.0f, 224.0f);
         shipY = std::clamp(shipY + static_cast<float>(v) * speed, 72.0f, 568.0f);
@@ -174,7 +175,7 @@ TEST(HumanPlayer, MovesOutOfTheWayOfABulletCarriedForward) {
             bool moved = false;
             for (int32_t f = 0; f < 150; ++f) {
                 const uint8_t b = player.Step(w.Look());
-                EXPECT_TRUE(b & HumanPlayer::kShot) << "it fires all the time";
+                EXPECT_TRUE(b & Keys::kShot) << "it fires all the time";
                 moved = moved || (b & kMoveBits) != 0;
                 w.Advance(b);
                 clearance = std::min(clearance, w.Clearance());
@@ -215,7 +216,7 @@ TEST(HumanPlayer, BombsWhenAContactCannotBeAvoidedAndItHasABomb) {
         uint8_t before = 0;
         for (int32_t f = 0; f < 40; ++f) {
             const uint8_t b = player.Step(ring);
-            if ((b & HumanPlayer::kBomb) && !(before & HumanPlayer::kBomb)) {
+            if ((b & Keys::kBomb) && !(before & Keys::kBomb)) {
                 ++presses;
                 if (firstBomb < 0) firstBomb = f;
             }
@@ -234,7 +235,7 @@ TEST(HumanPlayer, BombsWhenAContactCannotBeAvoidedAndItHasABomb) {
     far.bullets = {{200.0f, 500.0f, 0.0f, 3.0f, 3.5f}};
     far.bombs = 3;
     HumanPlayer calm(HumanLimits{});
-    for (int32_t f = 0; f < 60; ++f) EXPECT_FALSE(calm.Step(far.Look()) & HumanPlayer::kBomb);
+    for (int32_t f = 0; f < 60; ++f) EXPECT_FALSE(calm.Step(far.Look()) & Keys::kBomb);
 }
 
 TEST(HumanPlayer, TheSameSeedPlaysTheSameAndAnotherSeedAnotherWay) {
@@ -256,7 +257,7 @@ TEST(HumanPlayer, TheSameSeedPlaysTheSameAndAnotherSeedAnotherWay) {
     EXPECT_NE(play(5), play(6));
     // Somewhere in ten seconds it charges the EX shot and lets it go.
     const std::vector<uint8_t> bytes = play(5);
-    EXPECT_NE(std::count_if(bytes.begin(), bytes.end(), [](uint8_t b) { return (b & HumanPlayer::kEx) != 0; }), 0);
+    EXPECT_NE(std::count_if(bytes.begin(), bytes.end(), [](uint8_t b) { return (b & Keys::kEx) != 0; }), 0);
 }
 
 class HumanRunTool : public ::testing::Test {

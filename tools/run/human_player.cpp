@@ -9,6 +9,9 @@ namespace tools::run {
 
 namespace {
 
+// The game byte's bits.
+using Keys = game::StageInput;
+
 constexpr float kDiagonal = 0.70710677f;
 constexpr float kNever = -1.0f;
 // Sixteen directions around a point, written out so that every build looks
@@ -35,8 +38,8 @@ bool ParseNumber(std::string_view text, int64_t lo, int64_t hi, int64_t* out) {
 
 // Where the direction bits of `b` move the ship in one frame at `speed`.
 void StepOf(uint8_t b, float speed, float* dx, float* dy) {
-    const int h = ((b & HumanPlayer::kRight) ? 1 : 0) - ((b & HumanPlayer::kLeft) ? 1 : 0);
-    const int v = ((b & HumanPlayer::kUp) ? 1 : 0) - ((b & HumanPlayer::kDown) ? 1 : 0);
+    const int h = ((b & Keys::kRight) ? 1 : 0) - ((b & Keys::kLeft) ? 1 : 0);
+    const int v = ((b & Keys::kUp) ? 1 : 0) - ((b & Keys::kDown) ? 1 : 0);
     const float s = (h != 0 && v != 0) ? speed * kDiagonal : speed;
     *dx = static_cast<float>(h) * s;
     *dy = static_cast<float>(v) * s;
@@ -109,7 +112,7 @@ void HumanPlayer::Forget() {
     oldest_ = 0;
     seenCount_ = 0;
     pressed_.clear();
-    held_ = kShot;
+    held_ = Keys::kShot;
     holdLeft_ = 0;
     exLeft_ = 0;
     nextEx_ = 180 + static_cast<int32_t>(Draw(240));
@@ -138,10 +141,10 @@ uint8_t HumanPlayer::Step(const Sight& now) {
     const Sight* seen = seenCount_ == capacity ? &seen_[oldest_] : nullptr;
     if (bombWait_ > 0) --bombWait_;
 
-    uint8_t byte = kShot;
+    uint8_t byte = Keys::kShot;
     if (!seen || !seen->flying) {
         // Nothing to fly yet, or the ship is down: the finger stays on the shot.
-        held_ = kShot;
+        held_ = Keys::kShot;
         holdLeft_ = 0;
         exLeft_ = 0;
     } else {
@@ -155,7 +158,7 @@ uint8_t HumanPlayer::Step(const Sight& now) {
         byte = held_;
     }
     if (exLeft_ > 0) {
-        byte |= kEx;
+        byte |= Keys::kEx;
         --exLeft_;
     }
     pressed_.push_back(byte);
@@ -201,7 +204,7 @@ HumanPlayer::Point HumanPlayer::Reckon(const Sight& seen, int32_t* slowCounter) 
     Point p{seen.shipX, seen.shipY};
     int32_t counter = seen.slowCounter;
     for (uint8_t b : pressed_) {
-        counter = (b & (kRapid | kEx)) ? counter + 1 : 0;
+        counter = (b & (Keys::kRapid | Keys::kEx)) ? counter + 1 : 0;
         const bool slow = counter >= f.slowFrames || seen.bombing;
         float dx = 0.0f, dy = 0.0f;
         StepOf(b, slow ? f.slowSpeed : f.speed, &dx, &dy);
@@ -273,7 +276,7 @@ uint8_t HumanPlayer::Decide(const Sight& seen) {
         const float reach = speed * contact;
         const bool unavoidable = !found || Distance2(place.x, place.y, ship.x, ship.y) > reach * reach;
         if (unavoidable && seen.bombs > 0 && !seen.bombing && bombWait_ == 0) {
-            bomb = kBomb;
+            bomb = Keys::kBomb;
             bombWait_ = limits_.reaction + 30;
         }
         if (found) goal = place;
@@ -289,8 +292,15 @@ uint8_t HumanPlayer::Decide(const Sight& seen) {
     // the one that puts the contact off longest.
     const bool slow = seen.bombing || (exLeft_ > 0 && slowCounter + limits_.interval >= f.slowFrames);
     const float speed = slow ? f.slowSpeed : f.speed;
-    static constexpr uint8_t kMoves[9] = {0,           kUp,          kDown,         kLeft,         kRight,
-                                          kUp | kLeft, kUp | kRight, kDown | kLeft, kDown | kRight};
+    static constexpr uint8_t kMoves[9] = {0,
+                                          Keys::kUp,
+                                          Keys::kDown,
+                                          Keys::kLeft,
+                                          Keys::kRight,
+                                          Keys::kUp | Keys::kLeft,
+                                          Keys::kUp | Keys::kRight,
+                                          Keys::kDown | Keys::kLeft,
+                                          Keys::kDown | Keys::kRight};
     const float frames = static_cast<float>(limits_.interval);
     uint8_t best = 0;
     bool bestSafe = false;
@@ -322,7 +332,7 @@ uint8_t HumanPlayer::Decide(const Sight& seen) {
             bestDistance = distance;
         }
     }
-    return static_cast<uint8_t>(kShot | best | bomb);
+    return static_cast<uint8_t>(Keys::kShot | best | bomb);
 }
 
 }  // namespace tools::run

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/stage_input.h"
+
 namespace tools::run {
 
 // A circle the player can see, with the step it makes per frame: a bullet,
@@ -66,7 +68,8 @@ struct HumanLimits {
 // keys, in any order); false with the reason for anything else.
 bool ParseHumanPlayer(std::string_view text, HumanLimits* out, std::string* error);
 
-// A player with human limits. Each stage frame it is shown the present and
+// A player with human limits: it answers game bytes (game::StageInput's
+// bits). Each stage frame it is shown the present and
 // decides from the frame `reaction` frames before it, never from anything
 // later: it carries each seen bullet and body forward along its velocity
 // for `horizon` frames and flies to the nearest place of the lower field
@@ -75,15 +78,6 @@ bool ParseHumanPlayer(std::string_view text, HumanLimits* out, std::string* erro
 // now and then, and bombs when a contact is unavoidable and it has a bomb.
 class HumanPlayer {
 public:
-    // Game byte bits, as the stage reads them.
-    static constexpr uint8_t kUp = 0x01;
-    static constexpr uint8_t kDown = 0x02;
-    static constexpr uint8_t kLeft = 0x04;
-    static constexpr uint8_t kRight = 0x08;
-    static constexpr uint8_t kRapid = 0x10;
-    static constexpr uint8_t kEx = 0x20;
-    static constexpr uint8_t kBomb = 0x40;
-    static constexpr uint8_t kShot = 0x80;
     // Where the ship keeps to when nothing threatens it, and how high the
     // part of the field reaches where it looks for a safe place.
     static constexpr float kCruiseHeight = 110.0f;
@@ -133,7 +127,7 @@ private:
     size_t seenCount_ = 0;
     // The bytes pressed since the oldest sight, oldest first.
     std::deque<uint8_t> pressed_;
-    uint8_t held_ = kShot;
+    uint8_t held_ = game::StageInput::kShot;
     int32_t holdLeft_ = 0;
     int32_t exLeft_ = 0;
     int32_t nextEx_ = 0;

@@ -26,6 +26,7 @@ namespace tools::run {
 namespace {
 
 namespace pi = platform::input;
+using Keys = game::StageInput;
 
 // What a person can see: the playfield, 480 x 640 about its centre line.
 constexpr float kViewLeft = -240.0f;
@@ -117,7 +118,7 @@ void HumanRun::AfterRender(AppGame* game) {
     std::shared_ptr<game::StageTask> stage = watch_.Ran(game);
     if (!stage) {
         // The card and the loading before the stage: the finger is on the shot.
-        if (!playing_ && stage_.expired()) *byte_ = HumanPlayer::kShot;
+        if (!playing_ && stage_.expired()) *byte_ = Keys::kShot;
     } else {
         if (stage != stage_.lock()) {
             Report("unfinished");

@@ -63,6 +63,9 @@ private:
         bool sudden = false;
     };
 
+    // What the player sees of the stage now. From the same present it also
+    // counts, for the report only, the lives lost, the bombs and the threats
+    // nobody could see coming; the player gets nothing of that.
     Sight Look(game::StageTask& stage);
     void Report(const char* how);
 
