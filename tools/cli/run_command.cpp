@@ -21,7 +21,7 @@ tools::cli::Registration reg({"run",
                               "[--frames N] [--screenshot FRAME:PATH]... [--playfield FRAME:PATH]... [--input SCRIPT]\n"
                               "      [--new-game MODE,SHOT,STAGE] [--window] [--unpaced] [--root DIR]\n"
                               "      [--record FILE] [--replay FILE] [--verify FILE] [--hash] [--no-draw] [--draw]\n"
-                              "      [--until-cleared] [--stage-frames N]\n"
+                              "      [--until-cleared] [--stage-frames N] [--player human[:reaction=12,horizon=20,interval=6,seed=N]]\n"
                               "      runs the game (headless unless --window) for N frames, writing the window\n"
                               "      as PNG at each FRAME (--playfield: the 480 x 640 playfield picture); --input plays an\n"
                               "      input script instead of the devices; --new-game starts a game (mode 0/1, shot 0/1, stage 1..5)\n"
@@ -39,7 +39,9 @@ tools::cli::Registration reg({"run",
                               "      the game's end has begun, or when the ship loses its last life before that (\"run: the ship\n"
                               "      lost its last life at stage frame N\", a failure);\n"
                               "      --stage-frames ends it once N stage frames have run; the clear or the stage frames count as\n"
-                              "      success even before --frames N",
+                              "      success even before --frames N; --player plays the --new-game\n"
+                              "      with a player of human limits (it sees the stage late, judges a short way ahead) and\n"
+                              "      prints a line per stage: lives lost and when, bombs used, score, how it ended",
                               &Run});
 
 }  // namespace

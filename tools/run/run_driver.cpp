@@ -153,6 +153,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
             o.unpaced = true;
         } else if (a == "--root") {
             if (!value(&o.root)) return false;
+        } else if (a == "--player") {
+            if (!value(&o.player)) return false;
+            HumanLimits limits;
+            if (!ParseHumanPlayer(o.player, &limits, error)) return false;
         } else {
             *error = "unknown option '" + a + "'";
             return false;
@@ -163,6 +167,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
     if (!o.verifyPath.empty() &&
         (o.newGame || !o.replayPath.empty() || !o.recordPath.empty() || !o.inputScript.empty() || o.window || o.hash)) {
         *error = "--verify plays its replay alone: no --new-game, --replay, --record, --input, --window or --hash";
+        return false;
+    }
+    if (!o.player.empty() && (!o.newGame || !o.inputScript.empty())) {
+        *error = "--player plays a --new-game at the keyboard: no --input with it";
         return false;
     }
     if (!o.replayPath.empty() && (o.newGame || !o.recordPath.empty())) {
@@ -194,6 +202,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* options, 
 }
 
 void RunDriver::AfterLastFrame() {
+    if (human_) human_->AfterLastFrame();
     if (replay_) replay_->AfterLastFrame(game_);
 }
 
@@ -227,6 +236,7 @@ void RunDriver::AfterRender(uint64_t frame) {
     framesRun_ = frame;
     lastFrameEnd_ = FrameworkNow(game_);
     WatchStage(frame);
+    if (human_) human_->AfterRender(game_);
     if (replay_) {
         replay_->AfterRender(game_, frame);
         if (replay_->WantsToStop()) qor::Game::Exit();
@@ -348,6 +358,14 @@ int RunGame(const RunOptions& given) {
             tools::InstallInputScript(script);
         }
     }
+    std::unique_ptr<HumanRun> human;
+    if (!options.player.empty()) {
+        HumanLimits limits;
+        std::string error;
+        ParseHumanPlayer(options.player, &limits, &error);
+        human = std::make_unique<HumanRun>(limits);
+        human->InstallKeyboard();
+    }
     if (!options.root.empty()) {
         options.root = std::filesystem::absolute(options.root, ec).string();
         // A folder without content would run a black screen for nothing.
@@ -375,6 +393,7 @@ int RunGame(const RunOptions& given) {
     AppGame* game = app_root::CreateKorvane().release();
     RunDriver driver(game, options, replay.get());
     driver.SetStageClock(stageClock);
+    driver.SetHumanPlayer(human.get());
     game->SetFrameObserver(&driver);
     game->SetUnpaced(options.unpaced);
     game->SetDrawing(options.draw);

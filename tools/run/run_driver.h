@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app/framework.h"
+#include "tools/run/human_run.h"
 #include "tools/run/replay_session.h"
 
 class AppGame;
@@ -53,6 +54,9 @@ struct RunOptions {
     // stage frames have run (--stage-frames; 0: no bound).
     bool untilCleared = false;
     uint64_t stageFrames = 0;
+    // A player with human limits at the keyboard (--player human[:...]);
+    // empty: the keyboard, the pads or the input script.
+    std::string player;
     // Stands in for the program's folder (the working directory, where
     // save/ and content/ are); empty: the program's folder.
     std::string root;
@@ -72,6 +76,7 @@ public:
     // Where a stage-clocked input script reads: the stage frames run so far
     // while the game scene is up, -1 otherwise. Set before each frame.
     void SetStageClock(std::shared_ptr<int> clock) { stageClock_ = std::move(clock); }
+    void SetHumanPlayer(HumanRun* human) { human_ = human; }
 
     void BeforeFrame(uint64_t frame) override;
     void AfterRender(uint64_t frame) override;
@@ -99,6 +104,7 @@ private:
     AppGame* game_;
     RunOptions options_;
     ReplaySession* replay_;
+    HumanRun* human_ = nullptr;
     uint64_t framesRun_ = 0;
     int64_t firstFrameStart_ = 0;
     int64_t lastFrameEnd_ = 0;
