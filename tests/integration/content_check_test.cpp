@@ -4,6 +4,7 @@
 // plays with holds, is named with where it comes from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -41,10 +42,14 @@ public:
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
         ASSERT_TRUE(tools::WriteFileBytes(path.string(), text.data(), text.size()));
+        // Where the check must point: found in the source, so a stage edited
+        // for play does not move the expectation.
+        changedSource = "(src/" + file + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) + ")";
         Repack("stage01", [&](const fs::path& dir) {
             ASSERT_EQ(root_.Tool("stage build src/stage01a.txt " + (dir / "stage01a.bstg").string()), 0);
         });
     }
+    std::string changedSource;  // "(src/FILE:LINE)" of the last RebuildStage
     int Check(const std::string& archive, std::string* out) {
         return root_.Tool("content check content/" + archive + ".pac --sources src", out);
     }
@@ -85,19 +90,19 @@ TEST_F(ContentCheck, EachMissingOrDamagedThingIsNamedAndFailsTheCheck) {
          "stage01",
          [](ContentCheck& t) { t.RebuildStage("stage01a.txt", "model=\"wasp.sab\"", "model=\"sacuer.sab\""); },
          {"stage01a.bstg: model \"sacuer.sab\" (enemy type 1) is in none of stage01.pac, static.pac, common.pac or "
-          "game.pac (src/stage01a.txt:35)"}},
+          "game.pac @SOURCE"}},
         {"a path model no archive holds",
          "stage01",
          [](ContentCheck& t) { t.RebuildStage("stage01/waves.txt", "\"path_l.sab\"", "\"path_q.sab\""); },
-         {"stage01a.bstg: model \"path_q.sab\" (MovePath at code word ", "(src/stage01/waves.txt:67)"}},
+         {"stage01a.bstg: model \"path_q.sab\" (MovePath at code word ", "@SOURCE"}},
         {"a sound effect no archive holds",
          "stage01",
          [](ContentCheck& t) { t.RebuildStage("stage01/waves.txt", "PlaySound 21", "PlaySound 5"); },
-         {"stage01a.bstg: sound effect 5 (se005.wav) (PlaySound at code word ", "(src/stage01/waves.txt:26)"}},
+         {"stage01a.bstg: sound effect 5 (se005.wav) (PlaySound at code word ", "@SOURCE"}},
         {"an effect no archive holds",
          "stage01",
          [](ContentCheck& t) { t.RebuildStage("stage01/waves.txt", "PlayEffect 3 0 0 0 1", "PlayEffect 99 0 0 0 1"); },
-         {"stage01a.bstg: effect 99 (eff099.sab) (PlayEffect at code word ", "(src/stage01/waves.txt:25)"}},
+         {"stage01a.bstg: effect 99 (eff099.sab) (PlayEffect at code word ", "@SOURCE"}},
         {"a model's picture taken out",
          "stage01",
          [](ContentCheck& t) { t.Repack("stage01", [](const fs::path& d) { fs::remove(d / "enemy01.png"); }); },
@@ -155,7 +160,10 @@ TEST_F(ContentCheck, EachMissingOrDamagedThingIsNamedAndFailsTheCheck) {
         fs::current_path(here);
         std::string out;
         EXPECT_EQ(Check(c.archive, &out), 1) << out;
-        for (const std::string& line : c.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+        for (std::string line : c.lines) {
+            if (const size_t at = line.find("@SOURCE"); at != std::string::npos) line.replace(at, 7, changedSource);
+            EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+        }
         EXPECT_NE(out.find("content/" + std::string(c.archive) + ".pac: " + c.lines[0].substr(0, 10)),
                   std::string::npos)
             << "lines begin with the archive checked\n"
