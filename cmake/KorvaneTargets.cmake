@@ -3,6 +3,10 @@
 # Gameplay must be bit-identical on every machine: no contraction into fused
 # multiply-adds and no fast-math, SSE arithmetic only.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+# A local that hides another name, a base deleted through a pointer without
+# a virtual destructor, an override that hides its siblings: each a fault
+# the compiler can see.
+add_compile_options(-Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 # CI builds fail on a warning; a developer's own build only shows it.
 if(KORVANE_WERROR)
   add_compile_options(-Werror)

@@ -7,8 +7,8 @@
 
 namespace game {
 
-GameContext::GameContext(GameHost* app)
-    : app(app), player(std::make_unique<PlayerContext>(app)), recorder(std::make_unique<replay::ReplayRecorder>()) {
+GameContext::GameContext(GameHost* host)
+    : app(host), player(std::make_unique<PlayerContext>(host)), recorder(std::make_unique<replay::ReplayRecorder>()) {
     player->Reset();
 }
 

@@ -29,7 +29,7 @@ public:
         uint8_t zero = 0;
     };
 
-    explicit GameContext(GameHost* app);
+    explicit GameContext(GameHost* host);
     virtual ~GameContext();
     GameContext(const GameContext&) = delete;
     GameContext& operator=(const GameContext&) = delete;

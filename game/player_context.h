@@ -15,7 +15,7 @@ public:
     static constexpr uint64_t kMaxScore = 99'999'999'999'999ull;
     static constexpr int32_t kMaxGemCounter = 99999;
 
-    explicit PlayerContext(GameHost* app) : app(app) {}
+    explicit PlayerContext(GameHost* host) : app(host) {}
     virtual ~PlayerContext() = default;
 
     void Reset();

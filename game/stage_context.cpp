@@ -4,7 +4,7 @@
 
 namespace game {
 
-StageContext::StageContext(GameHost* app) : app(app) { random.seed(0u); }
+StageContext::StageContext(GameHost* host) : app(host) { random.seed(0u); }
 
 void StageContext::Reset(const GameContext& game) {
     playKind = game.playKind;

@@ -15,7 +15,7 @@ class StageContext {
 public:
     enum State : int32_t { kPlaying = 1, kPlayerOut = 2, kWaitingForContinue = 3, kContinueTaken = 4 };
 
-    explicit StageContext(GameHost* app);
+    explicit StageContext(GameHost* host);
     virtual ~StageContext() = default;
 
     void Reset(const GameContext& game);

@@ -259,7 +259,7 @@ std::string StageScriptFromGameBytes(const std::vector<uint8_t>& gameBytes) {
 }
 
 void InstallInputScript(std::shared_ptr<const pi::ScriptedInput> script, std::function<int()> frameClock) {
-    qor::input::DirectInputManager::SetBackendFactory([script, frameClock] {
+    qor::input::DirectInputManager::SetBackendFactory([script = std::move(script), frameClock = std::move(frameClock)] {
         return frameClock ? pi::CreateScriptedInputBackend(script, frameClock) : pi::CreateScriptedInputBackend(script);
     });
 }

@@ -12,8 +12,8 @@ bool AudioEngine::Initialize() {
 
 bool AudioEngine::Register(int id, std::shared_ptr<ISoundBuffer> buffer) {
     if (!buffer || id < 0 || buffers_.count(id)) return false;
-    buffers_[id] = buffer;
     if (auto category = GetCategory(size_t(buffer->GetCategory()))) category->Add(buffer);
+    buffers_[id] = std::move(buffer);
     return true;
 }
 

@@ -42,9 +42,9 @@ std::shared_ptr<void> ContentReaderTexture2D::Read(const char*, std::shared_ptr<
     return texture;
 }
 
-std::shared_ptr<graphics::SpriteFont> ContentReaderSpriteFont::ReadFont(std::shared_ptr<BinData> bytes,
+std::shared_ptr<graphics::SpriteFont> ContentReaderSpriteFont::ReadFont(const std::shared_ptr<BinData>& bytes,
                                                                         std::string* why) const {
-    return std::shared_ptr<graphics::SpriteFont>(graphics::LoadSpriteFont(device_, std::move(bytes), why));
+    return std::shared_ptr<graphics::SpriteFont>(graphics::LoadSpriteFont(device_, bytes, why));
 }
 
 std::shared_ptr<void> ContentReaderSpriteFont::Read(const char*, std::shared_ptr<BinData> bytes) {

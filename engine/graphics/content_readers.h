@@ -37,7 +37,8 @@ public:
 
     explicit ContentReaderSpriteFont(graphics::GraphicsDevice* device) : device_(device) {}
     std::shared_ptr<void> Read(const char* name, std::shared_ptr<BinData> bytes) override;
-    std::shared_ptr<graphics::SpriteFont> ReadFont(std::shared_ptr<BinData> bytes, std::string* why = nullptr) const;
+    std::shared_ptr<graphics::SpriteFont> ReadFont(const std::shared_ptr<BinData>& bytes,
+                                                   std::string* why = nullptr) const;
 
 private:
     graphics::GraphicsDevice* device_;

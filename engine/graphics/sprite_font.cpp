@@ -57,7 +57,7 @@ void SpriteFont::MeasureString(const char16_t* text, IntRect* rect) const {
     *rect = {0, 0, width, height};
 }
 
-SpriteFont* LoadSpriteFont(GraphicsDevice* device, std::shared_ptr<BinData> data, std::string* why) {
+SpriteFont* LoadSpriteFont(GraphicsDevice* device, const std::shared_ptr<BinData>& data, std::string* why) {
     auto fail = [why](const std::string& what) -> SpriteFont* {
         if (why) *why = "font: " + what;
         return nullptr;

@@ -46,7 +46,7 @@ public:
     uint32_t GetHeaderWord(int i) const { return i == 0 ? header0_ : header1_; }
 
 private:
-    friend SpriteFont* LoadSpriteFont(GraphicsDevice*, std::shared_ptr<BinData>, std::string*);
+    friend SpriteFont* LoadSpriteFont(GraphicsDevice*, const std::shared_ptr<BinData>&, std::string*);
 
     std::shared_ptr<void> unused_;
     std::shared_ptr<Texture2D> texture_;
@@ -60,6 +60,6 @@ private:
 // size of 0) or the texture object cannot be made. A texture the device
 // fails to create still makes a font, whose glyphs draw untextured. `why`
 // gets the reason for a null font.
-SpriteFont* LoadSpriteFont(GraphicsDevice* device, std::shared_ptr<BinData> data, std::string* why = nullptr);
+SpriteFont* LoadSpriteFont(GraphicsDevice* device, const std::shared_ptr<BinData>& data, std::string* why = nullptr);
 
 }  // namespace qor::graphics

@@ -298,7 +298,7 @@ void* AllocateBlock(size_t size, size_t alignment) {
     char* base = static_cast<char*>(AllocatePlain(size + alignment + kHeader));
     if (!base) return nullptr;
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(base) + kHeader + alignment - 1) & ~(uintptr_t(alignment) - 1);
-    char* user = reinterpret_cast<char*>(aligned);
+    char* user = base + (aligned - reinterpret_cast<uintptr_t>(base));
     *HeaderOf(user) = {nolt::kOwnerAligned, static_cast<uint32_t>(user - base), 0, 0};
     return user;
 }

@@ -14,7 +14,9 @@ public:
     NodeListHook() = default;
     // A copy of an element is a new element: it is in no list.
     NodeListHook(const NodeListHook&) {}
-    NodeListHook& operator=(const NodeListHook&) { return *this; }
+    // An assigned element keeps its own links, so assigning one to itself
+    // is safe without a test.
+    NodeListHook& operator=(const NodeListHook&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
     ~NodeListHook() { Unlink(); }
 
     bool IsLinked() const { return list_ != nullptr; }

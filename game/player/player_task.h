@@ -64,7 +64,6 @@ public:
         kFirstPose = kMotionNeutral,
         kLastPose = kMotionDying,
     };
-    enum Item : int32_t { kItemPowerUp = 0, kItemBomb = 1, kItemLife = 2 };
     static constexpr int kDrawKey = 268;
     static constexpr int kHitShapeKey = 278;
     static constexpr int kSpareKey = 279;  // registered, draws nothing

@@ -26,8 +26,8 @@ public:
 class GlSurface : public Surface {
 public:
     enum class Kind { BackBuffer, DeviceDepth, TextureLevel, DepthBuffer };
-    GlSurface(GlResourceOwner* device, Kind kind, GLuint name, uint32_t w, uint32_t h, Format f)
-        : device(device), kind(kind), name(name), w(w), h(h), format(f) {}
+    GlSurface(GlResourceOwner* owner, Kind k, GLuint glName, uint32_t width, uint32_t height, Format f)
+        : device(owner), kind(k), name(glName), w(width), h(height), format(f) {}
     ~GlSurface() override;
     uint32_t Width() const override;
     uint32_t Height() const override;
@@ -45,9 +45,10 @@ public:
 // A 2D texture of one level; a render target's level 0 is a surface.
 class GlTexture : public Texture {
 public:
-    GlTexture(GlResourceOwner* device, GLuint name, uint32_t w, uint32_t h, Format f, bool target)
-        : device(device), name(name), w(w), h(h), format(f) {
-        if (target) level0 = std::make_unique<GlSurface>(device, GlSurface::Kind::TextureLevel, name, w, h, f);
+    GlTexture(GlResourceOwner* owner, GLuint glName, uint32_t width, uint32_t height, Format f, bool target)
+        : device(owner), name(glName), w(width), h(height), format(f) {
+        if (target)
+            level0 = std::make_unique<GlSurface>(owner, GlSurface::Kind::TextureLevel, glName, width, height, f);
     }
     ~GlTexture() override;
     uint32_t Width() const override { return w; }

@@ -73,7 +73,7 @@ std::string KeepDamagedCopy(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return std::string();
     for (int n = 1; n <= 1000; ++n) {
-        const std::string copy = path + ".damaged" + (n > 1 ? std::to_string(n) : std::string());
+        std::string copy = path + ".damaged" + (n > 1 ? std::to_string(n) : std::string());
         // A second name for the same file (a link itself, not what it points
         // to): the save's rename then leaves the old bytes under this one.
         if (::link(path.c_str(), copy.c_str()) == 0) return copy;

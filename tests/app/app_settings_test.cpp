@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HeightClamped", "[SCREEN SETTING]\nFULL SCREEN HEIGHT=2147483647\n", &AppSettings::fullScreenHeight, 16384},
         ParseCase{"VolumeAbove100", "[SOUND SETTING]\nBGM VOLUME=300\n", &AppSettings::bgmVolume, 100},
         ParseCase{"VolumeNegative", "[SOUND SETTING]\nSE VOLUME=-1\n", &AppSettings::seVolume, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct KeyCase {
     const char* text;

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ArchiveRoundTripTest,
                                            RoundTrip{"packed entries", Packing::kPacked, false},
                                            RoundTrip{"packed directory", Packing::kPlain, true},
                                            RoundTrip{"all packed", Packing::kPacked, true}),
-                         [](const auto& info) { return CaseName(info); });
+                         [](const auto& test) { return CaseName(test); });
 
 TEST(ArchiveFileListTest, CountZeroParsesValidPlainOrPacked) {
     for (bool packed : {false, true}) {
@@ -217,7 +217,7 @@ TEST_P(DamagedArchiveTest, LoadsOnlyWholeEntriesAndStaysInsideTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedArchiveTest, ::testing::ValuesIn(kDamaged),
-                         [](const auto& info) { return CaseName(info); });
+                         [](const auto& test) { return CaseName(test); });
 
 TEST(ArchiveReaderTest, DamagedPackedEntryArrivesPacked) {
     tools::ArchiveWriter writer;

@@ -159,7 +159,7 @@ TEST_P(DamagedBlockTest, FailsAndLeavesTheBufferPacked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedBlockTest, ::testing::ValuesIn(kDamagedBlocks),
-                         [](const auto& info) { return CaseName(info); });
+                         [](const auto& test) { return CaseName(test); });
 
 // What a reader meets in intact files: the block exactly as long as the
 // archive entry, packed in place and padded to a whole word, or padded to
@@ -197,7 +197,7 @@ TEST_P(IntactBlockTest, UnpacksToTheRecordedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IntactBlockTest, ::testing::ValuesIn(kIntactBlocks),
-                         [](const auto& info) { return CaseName(info); });
+                         [](const auto& test) { return CaseName(test); });
 
 TEST(CompressedBlockTest, PackedInPlaceRoundTripsForEveryPadLength) {
     // Sizes whose packed stream ends at each offset within a word.

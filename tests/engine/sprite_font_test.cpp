@@ -64,8 +64,8 @@ TEST_F(SpriteFontTest, LaterRecordOfTheSameCodeWins) {
 
 TEST_F(SpriteFontTest, ReadsFromTheDataReadPosition) {
     std::vector<uint8_t> bytes = {0xde, 0xad, 0xbe, 0xef, 0, 0, 0, 0};
-    auto font = TestFontBytes();
-    bytes.insert(bytes.end(), font.begin(), font.end());
+    auto fontBytes = TestFontBytes();
+    bytes.insert(bytes.end(), fontBytes.begin(), fontBytes.end());
     auto data = fixtures::MakeBinData(bytes);
     data->SetOffset(8);
     std::unique_ptr<SpriteFont> f(LoadSpriteFont(&graphics, data));

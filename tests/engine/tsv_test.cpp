@@ -104,7 +104,7 @@ TEST_P(TsvValueTest, ConvertsLikeTheGamesConversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TsvValueTest, ::testing::ValuesIn(kValues),
-                         [](const auto& info) { return fixtures::SpeltCaseName(info.param.text); });
+                         [](const auto& test) { return fixtures::SpeltCaseName(test.param.text); });
 
 TEST(TsvValueTest, NanConvertsAsFloatOnly) {
     Map map;
@@ -301,6 +301,6 @@ TEST_P(TsvStructureTest, SplitsRowsAndCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TsvStructureTest, ::testing::ValuesIn(kStructures),
-                         [](const auto& info) { return fixtures::SpeltCaseName(info.param.text); });
+                         [](const auto& test) { return fixtures::SpeltCaseName(test.param.text); });
 
 }  // namespace

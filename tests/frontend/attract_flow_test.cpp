@@ -240,7 +240,7 @@ TEST_P(AttractCount, CountsOutsideOneToFiveAreNotTaken) {
 INSTANTIATE_TEST_SUITE_P(Params, AttractCount,
                          ::testing::Values(CountCase{u"0", {1, 2, 3, 1}}, CountCase{u"9", {1, 2, 3, 1}},
                                            CountCase{u"2", {1, 2, 1}}),
-                         [](const auto& info) { return "DemoPlayStages" + fixtures::SpeltCaseName(info.param.param); });
+                         [](const auto& test) { return "DemoPlayStages" + fixtures::SpeltCaseName(test.param.param); });
 
 TEST_F(Attract, AMissingDemonstrationGoesOnToTheNormalRanking) {
     AddDemonstration(1);

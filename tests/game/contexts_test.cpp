@@ -20,7 +20,7 @@ using game::StageInput;
 namespace row = game::gparam_row;
 
 // Parameters per mode, a ranking top score per mode and training values.
-class FakeHost : public game::GameHost {
+class FakeHost final : public game::GameHost {
 public:
     FakeHost() {
         for (int mode : {0, 1}) {

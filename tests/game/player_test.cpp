@@ -15,6 +15,7 @@
 #include "engine/models/sa_model.h"
 #include "game/collision/collision_manager_task.h"
 #include "game/game_context.h"
+#include "game/item/item_task.h"
 #include "game/player/player_shot_manager_task.h"
 #include "game/player/player_task.h"
 #include "game/player_context.h"
@@ -414,10 +415,10 @@ TEST(PlayerSounds, ABombItemOnAFullStockSoundsTwiceALifeUpOnceAndTheChargeOnceWh
     ASSERT_TRUE(item && lifeUp && charged);
 
     ship.Context().bombs = 3;
-    ship.P().ApplyItem(PlayerTask::kItemBomb);
+    ship.P().ApplyItem(game::kItemBomb);
     EXPECT_EQ(item->plays, 1) << "a bomb that fits: once";
     ship.Context().bombs = 6;
-    ship.P().ApplyItem(PlayerTask::kItemBomb);
+    ship.P().ApplyItem(game::kItemBomb);
     EXPECT_EQ(item->plays, 3) << "a full stock: once for the item, once for the bonus";
     EXPECT_EQ(ship.Context().score, 500'000u);
 

@@ -94,7 +94,7 @@ const Damage kDamages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedStageFile, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST(StageData, EveryTruncationOfAStageFileIsRejected) {
     const Bytes& full = FullStage();

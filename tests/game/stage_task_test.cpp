@@ -24,7 +24,7 @@ namespace {
 // A stage closes its record in its game as it goes, so the application's
 // tree lets it go before the game does.
 struct StagesGoFirst {
-    explicit StagesGoFirst(AppGame* app) : app(app) {}
+    explicit StagesGoFirst(AppGame* game) : app(game) {}
     ~StagesGoFirst() { app->GetTaskManager()->ResetRoot(app); }
     AppGame* app;
 };

@@ -11,6 +11,7 @@ namespace fixtures {
 // every mode 0 but those a test sets.
 class TableHost : public game::GameHost {
 public:
+    virtual ~TableHost() = default;
     void Set(int32_t mode, int32_t row, int32_t value) { params_[{mode, row}] = value; }
     int32_t GetGameParam(int32_t mode, int32_t row) const override {
         auto it = params_.find({mode, row});

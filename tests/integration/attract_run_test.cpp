@@ -168,6 +168,6 @@ TEST_P(BuiltDemonstration, VerifiesAgainstItsBuildTimeHashLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Krv, BuiltDemonstration, ::testing::Values(1, 2, 3),
-                         [](const auto& info) { return "demo" + std::to_string(info.param); });
+                         [](const auto& test) { return "demo" + std::to_string(test.param); });
 
 }  // namespace

@@ -117,6 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScreenCase{"WINDOW SCALE=100\r\n", 480, 640, 120, 80, 420, 580},
                       ScreenCase{"WINDOW SCALE=150\r\n", 720, 960, 180, 120, 630, 870},
                       ScreenCase{"WINDOW SCALE=150\r\nWINDOW ROTATION=CLOCKWISE\r\n", 960, 720, 840, 180, 90, 630}),
-    [](const auto& info) { return fixtures::CaseName(info.param.settings); });
+    [](const auto& test) { return fixtures::CaseName(test.param.settings); });
 
 }  // namespace

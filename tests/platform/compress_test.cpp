@@ -77,9 +77,9 @@ TEST_P(InflateZlibTest, InflatesOnlyTheExactWholeStream) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InflateZlibTest, ::testing::ValuesIn(kInflateCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Table, InflateZlibTest, ::testing::ValuesIn(kInflateCases), [](const auto& test) {
     std::string name;
-    for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    for (const char* c = test.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 });
 

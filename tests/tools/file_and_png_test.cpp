@@ -92,7 +92,7 @@ const PngCase kPngCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PngFile, ::testing::ValuesIn(kPngCases),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST(PngEncoder, NothingToEncodeAndDamagedFilesFail) {
     std::vector<uint8_t> out;

@@ -285,7 +285,7 @@ const Refusal kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StageAssemblerRefuses, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // The edges of each operand's range are taken as they are written.
 TEST(StageAssembler, TakesTheLimitsOfEachOperandRange) {

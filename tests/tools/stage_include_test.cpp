@@ -103,7 +103,7 @@ TEST_P(StageInclude, BuildsWhatTheFlatSourceBuilds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StageInclude, ::testing::ValuesIn(kBuilds),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 struct Refusal {
     const char* what;
@@ -173,7 +173,7 @@ TEST_P(StageIncludeRefuses, NamingFileAndLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StageIncludeRefuses, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST(StageInclude, BothModesShareTheWavesAndDifferInTheirOwnRows) {
     std::vector<uint8_t> normal, ranker;

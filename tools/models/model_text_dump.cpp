@@ -1,4 +1,5 @@
 // A parsed model image back to the description that builds it.
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -102,7 +103,7 @@ std::string DumpModelText(const SAModelImage& image) {
         if (r->visible != def.visible) out << " visible=" << r->visible;
         if (r->angle != def.angle) out << " angle=" << r->angle;
         auto f = [&](const char* name, float v, float dv) {
-            if (std::memcmp(&v, &dv, 4) != 0) out << " " << name << "=" << Float(v);
+            if (std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(dv)) out << " " << name << "=" << Float(v);
         };
         f("x", r->x, def.x);
         f("y", r->y, def.y);

@@ -54,7 +54,7 @@ std::vector<uint8_t> WriteOgg(uint16_t channels, uint32_t samplesPerSec, const s
             float** buffer = vorbis_analysis_buffer(&dsp, int(n));
             for (size_t i = 0; i < n; ++i)
                 for (uint16_t c = 0; c < channels; ++c)
-                    buffer[c][i] = samples[(done + i) * channels + c] / 32768.0f;
+                    buffer[c][i] = static_cast<float>(samples[(done + i) * channels + c]) / 32768.0f;
             vorbis_analysis_wrote(&dsp, int(n));
             done += n;
         }

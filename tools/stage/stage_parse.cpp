@@ -1,208 +1,29 @@
-// Stage source text to StageSource: lexing, the sections, and the
-// resolution of names and labels once every table is known.
-#include <cctype>
-#include <cerrno>
+// Stage source text to StageSource: the lines of a source and its includes,
+// one handler per section; lexing is in stage_lex.cpp, values and fields in
+// stage_fields.cpp, and the resolution of names and labels in
+// stage_resolve.cpp.
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <sstream>
 
-#include "game/enemy/enemy_bullet_generator.h"
 #include "game/enemy/enemy_draw_layers.h"
 #include "game/enemy_script_table.h"
 #include "game/gem/gem_manager_task.h"
 #include "game/stage_format.h"
+#include "tools/stage/stage_draft.h"
+#include "tools/stage/stage_fields.h"
+#include "tools/stage/stage_lex.h"
 #include "tools/stage/stage_source.h"
 
 namespace tools::stage {
+namespace parse {
 namespace {
 
 using namespace game::stage_file;
 namespace op = game::operand;
 
-// ---------------------------------------------------------------- lexing
-
-struct Token {
-    std::string text;
-    bool quoted = false;
-};
-
-// A line of one of the files of a build: `file` indexes the build's list.
-struct Where {
-    int file = 0;
-    int line = 0;
-};
-
-struct Failure {
-    Where at;
-    std::string message;
-};
-
-[[noreturn]] void Fail(Where at, const std::string& message) { throw Failure{at, message}; }
-
-std::vector<Token> Tokenize(const std::string& line, Where lineNo) {
-    std::vector<Token> tokens;
-    size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '#') break;
-        Token t;
-        // A token may be key="quoted text" or "quoted text".
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-            if (line[i] == '#') {
-                i = line.size();
-                break;
-            }
-            if (line[i] == '"') {
-                t.quoted = true;
-                ++i;
-                bool closed = false;
-                while (i < line.size()) {
-                    char q = line[i++];
-                    if (q == '"') {
-                        closed = true;
-                        break;
-                    }
-                    if (q == '\\') {
-                        if (i >= line.size()) break;
-                        q = line[i++];
-                        if (q == 'n') q = '\n';
-                        else if (q == 't') q = '\t';
-                        else if (q != '\\' && q != '"') Fail(lineNo, "unknown escape in string");
-                    }
-                    if (q == '\0') Fail(lineNo, "NUL in string");
-                    t.text += q;
-                }
-                if (!closed) Fail(lineNo, "unterminated string");
-            } else {
-                t.text += line[i++];
-            }
-        }
-        tokens.push_back(std::move(t));
-    }
-    return tokens;
-}
-
-bool ParseIntText(const std::string& s, int32_t* out) {
-    if (s.empty()) return false;
-    // Decimal, or 0x hex; hex words up to 0xffffffff are bit patterns.
-    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(s.c_str(), &end, hex ? 16 : 10);
-    if (errno || *end || v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
-    if (v > INT32_MAX && !hex) return false;
-    *out = static_cast<int32_t>(static_cast<uint32_t>(v));
-    return true;
-}
-
-bool ParseFloatText(const std::string& s, float* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const float v = std::strtof(s.c_str(), &end);
-    if (*end) return false;
-    *out = v;
-    return true;
-}
-
-// The game reads only the low byte of a boolean, so 256 would be false:
-// only values that mean what they say are taken.
-bool ParseBool(const std::string& s, int32_t* out) {
-    if (s == "true") return *out = 1, true;
-    if (s == "false") return *out = 0, true;
-    return ParseIntText(s, out) && *out >= 0 && *out <= 255;
-}
-
-uint32_t FloatBits(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, 4);
-    return w;
-}
-
-bool IsName(const std::string& s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-    for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.')) return false;
-    return true;
-}
-
-// ---------------------------------------------------------------- parsed source
-
-enum class Table { kBullets, kPatterns, kEnemies, kSpawns, kGroups, kCount };
-const char* const kTableNames[] = {"bullet definition", "bullet pattern", "enemy type", "spawn record", "group"};
-constexpr int kRowTables = static_cast<int>(Table::kGroups);
-
-// A word whose value is known only once the whole source is read.
-struct Fixup {
-    enum Kind { kRef, kLabel } kind;
-    Table table = Table::kBullets;
-    std::string text;
-    Where line;
-};
-
-struct Draft {
-    Words data;
-    std::map<size_t, Fixup> fixups;
-};
-
-template <class Row>
-Draft RowDraft() {
-    static_assert(sizeof(Row) % 4 == 0);
-    Draft d;
-    d.data.words.assign(sizeof(Row) / 4, 0);
-    return d;
-}
-
-struct Row {
-    std::string name;
-    Where line;
-    Draft draft;
-};
-
-struct Group {
-    std::string name;
-    Where line;
-    std::vector<Draft> members;
-};
-
-struct SetDef {
-    Where line;
-    int32_t frame = 0;
-    Draft ops;
-};
-
-struct Label {
-    int32_t pc = 0;
-    Where line;
-};
-
-struct Source {
-    std::vector<std::string> files;  // every file read, the first one first; "" for a text of no file
-    std::vector<Row> tables[kRowTables];
-    std::vector<Group> groups;
-    Draft code;
-    std::map<std::string, Label> labels;
-    std::vector<SetDef> sets;
-};
-
-// A key=value field of a row: its word in the row, the kind of its value (an
-// operand kind, or R for a reference to `table`), whether it is required.
-struct Field {
-    const char* key;
-    size_t word;
-    char kind;
-    Table table;
-    bool required;
-};
-constexpr char kRef = 'R';
-
-constexpr size_t WordOf(size_t byteOffset) { return byteOffset / 4; }
+// ---------------------------------------------------------------- fields of each section's rows
 
 const Field kBulletFields[] = {
     {"type", WordOf(offsetof(BulletDefinitionRow, type)), op::kInt, Table::kBullets, false},
@@ -250,100 +71,7 @@ const Field kMemberFields[] = {
     {"y", WordOf(offsetof(GroupMemberRow, y)), op::kFloat, Table::kBullets, false},
 };
 
-// Stores one operand or field value of the given kind into word `index`.
-void PutValue(Draft& d, size_t index, char kind, Table table, const Token& tok, Where line) {
-    const std::string& v = tok.text;
-    int32_t i = 0;
-    float f = 0;
-    uint32_t& word = d.data.words[index];
-    switch (kind) {
-    case op::kInt:
-        if (tok.quoted || !ParseIntText(v, &i)) Fail(line, "'" + v + "' is not an integer");
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kFloat:
-        if (tok.quoted || !ParseFloatText(v, &f)) Fail(line, "'" + v + "' is not a number");
-        word = FloatBits(f);
-        return;
-    case op::kBool:
-        if (tok.quoted || !ParseBool(v, &i)) Fail(line, "'" + v + "' is not true, false or 0..255");
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kNodeSlot:
-        if (tok.quoted || !ParseIntText(v, &i) || i < 0) Fail(line, "node slot '" + v + "' is not 0 or more");
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kVariable:
-        if (tok.quoted || !ParseIntText(v, &i) || i < 0) Fail(line, "variable '" + v + "' is not 0 or more");
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kThreadSlot:
-        if (tok.quoted || !ParseIntText(v, &i) || i < 0 || i > 3) Fail(line, "thread slot '" + v + "' is not 0..3");
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kSoundId:
-        if (tok.quoted || !ParseIntText(v, &i) || i < 0 || i >= game::kSoundIdCount)
-            Fail(line, "sound effect '" + v + "' is not 0.." + std::to_string(game::kSoundIdCount - 1));
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kEffectId:
-        if (tok.quoted || !ParseIntText(v, &i) || i < 0 || i >= game::kEffectIdCount)
-            Fail(line, "effect '" + v + "' is not 0.." + std::to_string(game::kEffectIdCount - 1));
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kKillSlot:
-        if (tok.quoted || !ParseIntText(v, &i) || i < 1 || i > 255) Fail(line, "kill slot '" + v + "' is not 1..255");
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kString:
-        if (!tok.quoted) Fail(line, "'" + v + "' is not a quoted string");
-        d.data.strings[index] = v;
-        return;
-    case op::kLabel:
-        if (tok.quoted) Fail(line, "a label is not a string");
-        d.fixups[index] = Fixup{Fixup::kLabel, table, v, line};
-        return;
-    case op::kPattern:
-    case op::kSpawn:
-    case op::kGroup:
-    case kRef:
-        if (tok.quoted) Fail(line, "a reference is not a string");
-        if (kind == op::kPattern) table = Table::kPatterns;
-        if (kind == op::kSpawn) table = Table::kSpawns;
-        if (kind == op::kGroup) table = Table::kGroups;
-        d.fixups[index] = Fixup{Fixup::kRef, table, v, line};
-        return;
-    default:
-        Fail(line, std::string("operand kind '") + kind + "' is unknown to the assembler");
-    }
-}
-
-template <size_t N>
-void ParseFields(Draft& d, const Field (&fields)[N], const std::vector<Token>& toks, size_t first, Where line,
-                 std::vector<std::string>* extra = nullptr) {
-    std::set<std::string> seen;
-    for (size_t t = first; t < toks.size(); ++t) {
-        const std::string& text = toks[t].text;
-        const size_t eq = text.find('=');
-        if (eq == std::string::npos || eq == 0) Fail(line, "expected key=value, got '" + text + "'");
-        const std::string key = text.substr(0, eq);
-        Token value{text.substr(eq + 1), toks[t].quoted};
-        const Field* field = nullptr;
-        for (const auto& f : fields)
-            if (key == f.key) field = &f;
-        if (!field) {
-            if (extra && key == "shape") {
-                extra->push_back(value.text);
-                continue;
-            }
-            Fail(line, "unknown key '" + key + "'");
-        }
-        if (!seen.insert(key).second) Fail(line, "key '" + key + "' given twice");
-        PutValue(d, field->word, field->kind, field->table, value, line);
-    }
-    for (const auto& f : fields)
-        if (f.required && !seen.count(f.key)) Fail(line, std::string("missing ") + f.key + "=");
-}
+// ---------------------------------------------------------------- operations
 
 int32_t CommandByName(const std::string& name) {
     for (int32_t opcode = 0; opcode < game::kEnemyCommandCount; ++opcode) {
@@ -353,48 +81,34 @@ int32_t CommandByName(const std::string& name) {
     return -1;
 }
 
-// "FILE:N", or "line N" in a text of no file: how errors name a line.
-std::string Place(const std::vector<std::string>& files, Where at) {
-    const std::string& file = files.at(static_cast<size_t>(at.file));
-    return file.empty() ? "line " + std::to_string(at.line) : file + ":" + std::to_string(at.line);
-}
-
-// The first definition's place, so a name defined in two files names both.
-std::string FirstAt(const std::vector<std::string>& files, Where first) { return " (first at " + Place(files, first) + ")"; }
-
-void ParseCode(Source& src, const std::vector<Token>& toksIn, Where line) {
-    std::vector<Token> toks = toksIn;
-    // Leading labels.
-    while (!toks.empty() && !toks[0].quoted && toks[0].text.size() > 1 && toks[0].text.back() == ':') {
-        const std::string label = toks[0].text.substr(0, toks[0].text.size() - 1);
-        if (!IsName(label)) Fail(line, "bad label '" + label + "'");
-        const auto [it, fresh] =
-            src.labels.emplace(label, Label{static_cast<int32_t>(src.code.data.words.size()), line});
-        if (!fresh) Fail(line, "label '" + label + "' defined twice" + FirstAt(src.files, it->second.line));
-        toks.erase(toks.begin());
-    }
-    if (toks.empty()) return;
+// The opcode of a code line: `op N` or a command's name, with or without
+// "Command_"; `firstOperand` is the token its operands start at.
+int32_t CodeOpcode(const std::vector<Token>& toks, Where line, size_t* firstOperand) {
     int32_t opcode = -1;
-    size_t firstOperand = 1;
+    *firstOperand = 1;
     if (toks[0].text == "op") {
         if (toks.size() < 2 || !ParseIntText(toks[1].text, &opcode)) Fail(line, "op needs an opcode number");
         if (opcode < 0 || opcode >= game::kEnemyCommandCount) Fail(line, "opcode " + toks[1].text + " is not below 64");
         if (!game::GetEnemyCommandOperandKinds(opcode)) Fail(line, "opcode " + toks[1].text + " cannot be executed");
-        firstOperand = 2;
+        *firstOperand = 2;
     } else {
         opcode = CommandByName(toks[0].text);
         if (opcode < 0) Fail(line, "unknown command '" + toks[0].text + "'");
         if (!game::GetEnemyCommandOperandKinds(opcode)) Fail(line, toks[0].text + " cannot be executed");
     }
-    const char* kinds = game::GetEnemyCommandOperandKinds(opcode);
+    return opcode;
+}
+
+// One operation of the code or of a set: its number, then one word per
+// operand kind, from the tokens at `first`.
+void PutOperation(Draft& d, uint32_t opcode, const char* kinds, Table table, const std::vector<Token>& toks,
+                  size_t first, Where line) {
     const size_t count = std::strlen(kinds);
-    if (toks.size() - firstOperand != count)
-        Fail(line, std::string(game::GetEnemyCommandName(opcode)) + " takes " + std::to_string(count) + " operands");
-    auto& words = src.code.data.words;
+    auto& words = d.data.words;
     const size_t at = words.size();
-    words.push_back(static_cast<uint32_t>(opcode));
+    words.push_back(opcode);
     words.resize(at + 1 + count, 0);
-    for (size_t k = 0; k < count; ++k) PutValue(src.code, at + 1 + k, kinds[k], Table::kBullets, toks[firstOperand + k], line);
+    for (size_t k = 0; k < count; ++k) PutValue(d, at + 1 + k, kinds[k], table, toks[first + k], line);
 }
 
 void ParseSetOp(SetDef& set, const std::vector<Token>& toks, Where line) {
@@ -405,11 +119,7 @@ void ParseSetOp(SetDef& set, const std::vector<Token>& toks, Where line) {
     const char* kinds = game::GetSetOpOperandKinds(info->op);
     const size_t count = std::strlen(kinds);
     if (toks.size() - 1 != count) Fail(line, std::string(info->name) + " takes " + std::to_string(count) + " operands");
-    auto& words = set.ops.data.words;
-    const size_t at = words.size();
-    words.push_back(static_cast<uint32_t>(info->op));
-    words.resize(at + 1 + count, 0);
-    for (size_t k = 0; k < count; ++k) PutValue(set.ops, at + 1 + k, kinds[k], Table::kGroups, toks[1 + k], line);
+    PutOperation(set.ops, static_cast<uint32_t>(info->op), kinds, Table::kGroups, toks, 1, line);
 }
 
 void ParseShape(Row& row, const std::string& text, int slot, Where line) {
@@ -431,6 +141,24 @@ void ParseShape(Row& row, const std::string& text, int slot, Where line) {
     words[WordOf(at + offsetof(HitSlotRow, radius))] = FloatBits(radius);
 }
 
+int32_t WordAt(const Draft& d, size_t byteOffset) {
+    return static_cast<int32_t>(d.data.words[WordOf(byteOffset)]);
+}
+
+// ---------------------------------------------------------------- sections
+
+enum class Section { kNone, kBullets, kPatterns, kEnemies, kSpawns, kGroups, kCode, kTimeline };
+
+struct SectionName {
+    const char* name;
+    Section section;
+};
+constexpr SectionName kSectionNames[] = {
+    {"bullets", Section::kBullets}, {"patterns", Section::kPatterns}, {"enemies", Section::kEnemies},
+    {"spawns", Section::kSpawns},   {"groups", Section::kGroups},     {"code", Section::kCode},
+    {"timeline", Section::kTimeline},
+};
+
 // One pass over the lines of a source and of the files it includes, in the
 // order they stand: an included file's lines join the build where its
 // include stands, in the section that is current there, so sections, rows
@@ -449,8 +177,6 @@ public:
     const std::vector<std::string>& Files() const { return src_.files; }
 
 private:
-    enum class Section { kNone, kBullets, kPatterns, kEnemies, kSpawns, kGroups, kCode, kTimeline };
-
     void ParseText(int file, const std::string& text) {
         open_.push_back(file);
         std::stringstream in(text);
@@ -494,105 +220,136 @@ private:
         if (toks.empty()) return;
         const std::string& head = toks[0].text;
         if (!toks[0].quoted && head == "include") return Include(toks, line);
-        if (!toks[0].quoted && head.size() > 2 && head.front() == '[' && head.back() == ']') {
-            if (toks.size() != 1) Fail(line, "text after a section name");
-            const std::string s = head.substr(1, head.size() - 2);
-            if (s == "bullets") section_ = Section::kBullets;
-            else if (s == "patterns") section_ = Section::kPatterns;
-            else if (s == "enemies") section_ = Section::kEnemies;
-            else if (s == "spawns") section_ = Section::kSpawns;
-            else if (s == "groups") section_ = Section::kGroups;
-            else if (s == "code") section_ = Section::kCode;
-            else if (s == "timeline") section_ = Section::kTimeline;
-            else Fail(line, "unknown section " + head);
-            return;
-        }
-        auto newRow = [&](Table t, Draft draft) -> Row& {
-            if (!IsName(head) || toks[0].quoted) Fail(line, "a row starts with its name");
-            NewName(t, head, line);
-            auto& rows = src_.tables[static_cast<int>(t)];
-            rows.push_back(Row{head, line, std::move(draft)});
-            return rows.back();
-        };
+        if (!toks[0].quoted && head.size() > 2 && head.front() == '[' && head.back() == ']')
+            return EnterSection(toks, line);
         switch (section_) {
-        case Section::kNone:
-            Fail(line, "text before the first section");
-        case Section::kBullets: {
-            Row& r = newRow(Table::kBullets, RowDraft<BulletDefinitionRow>());
-            ParseFields(r.draft, kBulletFields, toks, 1, line);
-            const int32_t type = static_cast<int32_t>(r.draft.data.words[WordOf(offsetof(BulletDefinitionRow, type))]);
-            if (type < 0 || type > 15) Fail(line, "bullet type is 0..15");
-            break;
+        case Section::kNone: Fail(line, "text before the first section");
+        case Section::kBullets: return BulletLine(toks, line);
+        case Section::kPatterns: return PatternLine(toks, line);
+        case Section::kEnemies: return EnemyLine(toks, line);
+        case Section::kSpawns: return SpawnLine(toks, line);
+        case Section::kGroups: return GroupLine(toks, line);
+        case Section::kCode: return CodeLine(toks, line);
+        case Section::kTimeline: return TimelineLine(toks, line);
         }
-        case Section::kPatterns: {
-            Row& r = newRow(Table::kPatterns, RowDraft<BulletPatternRow>());
-            ParseFields(r.draft, kPatternFields, toks, 1, line);
-            break;
-        }
-        case Section::kEnemies: {
-            Row& r = newRow(Table::kEnemies, RowDraft<EnemyTypeRow>());
-            // Every enemy type names a model, if only the empty name.
-            r.draft.data.strings[WordOf(offsetof(EnemyTypeRow, modelName))] = "";
-            std::vector<std::string> shapes;
-            ParseFields(r.draft, kEnemyFields, toks, 1, line, &shapes);
-            for (size_t k = 0; k < shapes.size(); ++k) ParseShape(r, shapes[k], static_cast<int>(k), line);
-            // A layer outside its band would draw the enemy under the
-            // background or outside the air enemies' pass.
-            const auto& words = r.draft.data.words;
-            const bool ground = (words[WordOf(offsetof(EnemyTypeRow, ground))] & 0xFF) != 0;
-            const int32_t layer = static_cast<int32_t>(words[WordOf(offsetof(EnemyTypeRow, drawLayer))]);
-            if (layer < 0 || layer > game::enemy_layer::MaxLayer(ground))
-                Fail(line, "layer " + std::to_string(layer) + " is not 0.." +
-                               std::to_string(game::enemy_layer::MaxLayer(ground)) + (ground ? " for a ground enemy" : ""));
-            // No pool holds more gems than this, and each crystal costs two
-            // draws of the stage's generator.
-            const int32_t crystals = static_cast<int32_t>(words[WordOf(offsetof(EnemyTypeRow, crystals))]);
-            if (crystals > game::GemManagerTask::kMaxPoolSize)
-                Fail(line, "crystals " + std::to_string(crystals) + " is more than " +
-                               std::to_string(game::GemManagerTask::kMaxPoolSize));
-            break;
-        }
-        case Section::kSpawns: {
-            Row& r = newRow(Table::kSpawns, RowDraft<SpawnRow>());
-            ParseFields(r.draft, kSpawnFields, toks, 1, line);
-            break;
-        }
-        case Section::kGroups:
-            if (head == "group" && !toks[0].quoted) {
-                if (toks.size() != 2 || !IsName(toks[1].text)) Fail(line, "group NAME");
-                NewName(Table::kGroups, toks[1].text, line);
-                src_.groups.push_back(Group{toks[1].text, line, {}});
-            } else if (head == "member" && !toks[0].quoted) {
-                if (src_.groups.empty()) Fail(line, "member before its group");
-                Draft m = RowDraft<GroupMemberRow>();
-                ParseFields(m, kMemberFields, toks, 1, line);
-                auto& members = src_.groups.back().members;
-                constexpr size_t kFrame = WordOf(offsetof(GroupMemberRow, frameOffset));
-                const int32_t frame = static_cast<int32_t>(m.data.words[kFrame]);
-                if (frame < 0) Fail(line, "member frame is 0 or more");
-                if (!members.empty() && frame < static_cast<int32_t>(members.back().data.words[kFrame]))
-                    Fail(line, "members of a group must be in order of frame");
-                members.push_back(std::move(m));
-            } else {
-                Fail(line, "expected group or member");
+    }
+
+    // [name]: the section the lines below belong to.
+    void EnterSection(const std::vector<Token>& toks, Where line) {
+        if (toks.size() != 1) Fail(line, "text after a section name");
+        const std::string& head = toks[0].text;
+        const std::string s = head.substr(1, head.size() - 2);
+        for (const auto& known : kSectionNames)
+            if (s == known.name) {
+                section_ = known.section;
+                return;
             }
-            break;
-        case Section::kCode:
-            ParseCode(src_, toks, line);
-            break;
-        case Section::kTimeline:
-            if (head == "set" && !toks[0].quoted) {
-                int32_t frame = 0;
-                if (toks.size() != 2 || !ParseIntText(toks[1].text, &frame)) Fail(line, "set FRAME");
-                if (frame < 0 || frame == INT32_MAX) Fail(line, "set frame is 0..2147483646");
-                if (!src_.sets.empty() && frame < src_.sets.back().frame)
-                    Fail(line, "sets must be in order of frame");
-                src_.sets.push_back(SetDef{line, frame, {}});
-            } else {
-                if (src_.sets.empty()) Fail(line, "operation before the first set");
-                ParseSetOp(src_.sets.back(), toks, line);
-            }
-            break;
+        Fail(line, "unknown section " + head);
+    }
+
+    // A row of table `t`, named by its first token, its fields from `fields`.
+    Row& NewRow(Table t, Draft draft, std::span<const Field> fields, const std::vector<Token>& toks, Where line,
+                std::vector<std::string>* extra = nullptr) {
+        const std::string& head = toks[0].text;
+        if (!IsName(head) || toks[0].quoted) Fail(line, "a row starts with its name");
+        NewName(t, head, line);
+        auto& rows = src_.tables[static_cast<int>(t)];
+        rows.push_back(Row{head, line, std::move(draft)});
+        Row& r = rows.back();
+        ParseFields(r.draft, fields, toks, 1, line, extra);
+        return r;
+    }
+
+    void BulletLine(const std::vector<Token>& toks, Where line) {
+        const Row& r = NewRow(Table::kBullets, RowDraft<BulletDefinitionRow>(), kBulletFields, toks, line);
+        const int32_t type = WordAt(r.draft, offsetof(BulletDefinitionRow, type));
+        if (type < 0 || type > 15) Fail(line, "bullet type is 0..15");
+    }
+
+    void PatternLine(const std::vector<Token>& toks, Where line) {
+        NewRow(Table::kPatterns, RowDraft<BulletPatternRow>(), kPatternFields, toks, line);
+    }
+
+    void EnemyLine(const std::vector<Token>& toks, Where line) {
+        // Every enemy type names a model, if only the empty name.
+        Draft draft = RowDraft<EnemyTypeRow>();
+        draft.data.strings[WordOf(offsetof(EnemyTypeRow, modelName))] = "";
+        std::vector<std::string> shapes;
+        Row& r = NewRow(Table::kEnemies, std::move(draft), kEnemyFields, toks, line, &shapes);
+        for (size_t k = 0; k < shapes.size(); ++k) ParseShape(r, shapes[k], static_cast<int>(k), line);
+        // A layer outside its band would draw the enemy under the
+        // background or outside the air enemies' pass.
+        const bool ground = (WordAt(r.draft, offsetof(EnemyTypeRow, ground)) & 0xFF) != 0;
+        const int32_t layer = WordAt(r.draft, offsetof(EnemyTypeRow, drawLayer));
+        if (layer < 0 || layer > game::enemy_layer::MaxLayer(ground))
+            Fail(line, "layer " + std::to_string(layer) + " is not 0.." +
+                           std::to_string(game::enemy_layer::MaxLayer(ground)) + (ground ? " for a ground enemy" : ""));
+        // No pool holds more gems than this, and each crystal costs two
+        // draws of the stage's generator.
+        const int32_t crystals = WordAt(r.draft, offsetof(EnemyTypeRow, crystals));
+        if (crystals > game::GemManagerTask::kMaxPoolSize)
+            Fail(line, "crystals " + std::to_string(crystals) + " is more than " +
+                           std::to_string(game::GemManagerTask::kMaxPoolSize));
+    }
+
+    void SpawnLine(const std::vector<Token>& toks, Where line) {
+        NewRow(Table::kSpawns, RowDraft<SpawnRow>(), kSpawnFields, toks, line);
+    }
+
+    // group NAME, then its members in order of frame.
+    void GroupLine(const std::vector<Token>& toks, Where line) {
+        const std::string& head = toks[0].text;
+        if (head == "group" && !toks[0].quoted) {
+            if (toks.size() != 2 || !IsName(toks[1].text)) Fail(line, "group NAME");
+            NewName(Table::kGroups, toks[1].text, line);
+            src_.groups.push_back(Group{toks[1].text, line, {}});
+        } else if (head == "member" && !toks[0].quoted) {
+            if (src_.groups.empty()) Fail(line, "member before its group");
+            Draft m = RowDraft<GroupMemberRow>();
+            ParseFields(m, kMemberFields, toks, 1, line);
+            auto& members = src_.groups.back().members;
+            const int32_t frame = WordAt(m, offsetof(GroupMemberRow, frameOffset));
+            if (frame < 0) Fail(line, "member frame is 0 or more");
+            if (!members.empty() && frame < WordAt(members.back(), offsetof(GroupMemberRow, frameOffset)))
+                Fail(line, "members of a group must be in order of frame");
+            members.push_back(std::move(m));
+        } else {
+            Fail(line, "expected group or member");
+        }
+    }
+
+    // Leading labels, then at most one command with its operands.
+    void CodeLine(const std::vector<Token>& toksIn, Where line) {
+        std::vector<Token> toks = toksIn;
+        while (!toks.empty() && !toks[0].quoted && toks[0].text.size() > 1 && toks[0].text.back() == ':') {
+            const std::string label = toks[0].text.substr(0, toks[0].text.size() - 1);
+            if (!IsName(label)) Fail(line, "bad label '" + label + "'");
+            const auto [it, fresh] =
+                src_.labels.emplace(label, Label{static_cast<int32_t>(src_.code.data.words.size()), line});
+            if (!fresh) Fail(line, "label '" + label + "' defined twice" + FirstAt(src_.files, it->second.line));
+            toks.erase(toks.begin());
+        }
+        if (toks.empty()) return;
+        size_t firstOperand = 1;
+        const int32_t opcode = CodeOpcode(toks, line, &firstOperand);
+        const char* kinds = game::GetEnemyCommandOperandKinds(opcode);
+        const size_t count = std::strlen(kinds);
+        if (toks.size() - firstOperand != count)
+            Fail(line, std::string(game::GetEnemyCommandName(opcode)) + " takes " + std::to_string(count) + " operands");
+        PutOperation(src_.code, static_cast<uint32_t>(opcode), kinds, Table::kBullets, toks, firstOperand, line);
+    }
+
+    // set FRAME, in order of frame, then the operations done at it.
+    void TimelineLine(const std::vector<Token>& toks, Where line) {
+        if (toks[0].text == "set" && !toks[0].quoted) {
+            int32_t frame = 0;
+            if (toks.size() != 2 || !ParseIntText(toks[1].text, &frame)) Fail(line, "set FRAME");
+            if (frame < 0 || frame == INT32_MAX) Fail(line, "set frame is 0..2147483646");
+            if (!src_.sets.empty() && frame < src_.sets.back().frame) Fail(line, "sets must be in order of frame");
+            src_.sets.push_back(SetDef{line, frame, {}});
+        } else {
+            if (src_.sets.empty()) Fail(line, "operation before the first set");
+            ParseSetOp(src_.sets.back(), toks, line);
         }
     }
 
@@ -603,115 +360,19 @@ private:
     std::vector<int> open_;  // the files being read, the outermost first
 };
 
-// ---------------------------------------------------------------- resolution
-
-class Resolver {
-public:
-    explicit Resolver(const Source& s) : src_(s) {
-        for (int t = 0; t < kRowTables; ++t)
-            for (size_t i = 0; i < s.tables[t].size(); ++i) index_[t][s.tables[t][i].name] = static_cast<int32_t>(i);
-        for (size_t i = 0; i < s.groups.size(); ++i)
-            index_[static_cast<int>(Table::kGroups)][s.groups[i].name] = static_cast<int32_t>(i);
-    }
-
-    Words Resolve(const Draft& d) const {
-        Words w = d.data;
-        for (const auto& [at, fixup] : d.fixups) w.words[at] = Value(fixup);
-        return w;
-    }
-
-private:
-    int32_t Count(Table t) const {
-        return t == Table::kGroups ? static_cast<int32_t>(src_.groups.size())
-                                   : static_cast<int32_t>(src_.tables[static_cast<int>(t)].size());
-    }
-
-    uint32_t Value(const Fixup& f) const {
-        int32_t v = 0;
-        if (f.kind == Fixup::kLabel) {
-            const int32_t size = static_cast<int32_t>(src_.code.data.words.size());
-            if (ParseIntText(f.text, &v)) {
-                if (v < 0 || v >= size) Fail(f.line, "code address " + f.text + " is outside the code");
-                return static_cast<uint32_t>(v);
-            }
-            auto it = src_.labels.find(f.text);
-            if (it == src_.labels.end()) Fail(f.line, "unknown label '" + f.text + "'");
-            if (it->second.pc >= size) Fail(f.line, "label '" + f.text + "' is at the end of the code");
-            return static_cast<uint32_t>(it->second.pc);
-        }
-        const int t = static_cast<int>(f.table);
-        if (ParseIntText(f.text, &v)) {
-            if (v < 0 || v >= Count(f.table))
-                Fail(f.line, std::string(kTableNames[t]) + " index " + f.text + " is out of range");
-            return static_cast<uint32_t>(v);
-        }
-        auto it = index_[t].find(f.text);
-        if (it == index_[t].end()) Fail(f.line, std::string("unknown ") + kTableNames[t] + " '" + f.text + "'");
-        return static_cast<uint32_t>(it->second);
-    }
-
-    const Source& src_;
-    std::map<std::string, int32_t> index_[static_cast<int>(Table::kCount)];
-};
-
-// The row as the file holds it.
-template <class Row>
-Row RowOf(const Words& w) {
-    Row row{};
-    std::memcpy(&row, w.words.data(), sizeof row);
-    return row;
-}
-
-// Patterns the game would cut short or could not lay out: the generator's
-// own bounds (enemy_bullet_generator.h), checked once the references are
-// numbers.
-void CheckPatternBounds(const Source& src, const StageSource& out) {
-    const std::vector<Row>& rows = src.tables[static_cast<int>(Table::kPatterns)];
-    for (size_t i = 0; i < out.bulletPatterns.size(); ++i) {
-        const auto row = RowOf<BulletPatternRow>(out.bulletPatterns[i]);
-        const auto def = RowOf<BulletDefinitionRow>(out.bulletDefinitions[static_cast<size_t>(row.definition)]);
-        game::BulletPattern p;
-        p.rows = row.rows;
-        p.columns = row.columns;
-        p.gap = row.gap;
-        p.angleStep = row.angleStep;
-        p.interval = row.interval;
-        game::BulletDefinition d;
-        d.stackCount = def.stackCount;
-        if (const char* error = game::bullet_pattern::BoundsError(p, d)) Fail(rows[i].line, error);
-    }
-}
-
-StageSource Resolve(const Source& src) {
-    const Resolver r(src);
-    StageSource out;
-    std::vector<Words>* tables[kRowTables] = {&out.bulletDefinitions, &out.bulletPatterns, &out.enemyTypes,
-                                              &out.spawnRecords};
-    for (int t = 0; t < kRowTables; ++t)
-        for (const Row& row : src.tables[t]) tables[t]->push_back(r.Resolve(row.draft));
-    for (const Group& g : src.groups) {
-        GroupSource group;
-        for (const Draft& m : g.members) group.members.push_back(r.Resolve(m));
-        out.groups.push_back(std::move(group));
-    }
-    out.code = r.Resolve(src.code);
-    for (const SetDef& s : src.sets) out.sets.push_back(SetSource{s.frame, r.Resolve(s.ops)});
-    CheckPatternBounds(src, out);
-    return out;
-}
-
 }  // namespace
+}  // namespace parse
 
 bool ParseStageSource(const std::string& text, const std::string& path, const ReadStageSource* read,
                       StageSource* out, std::vector<std::string>* files, std::string* error) {
-    Parser parser(read);
+    parse::Parser parser(read);
     try {
-        const Source& src = parser.Run(path, text);
-        *out = Resolve(src);
+        const parse::Source& src = parser.Run(path, text);
+        *out = parse::Resolve(src);
         if (files) *files = src.files;
         return true;
-    } catch (const Failure& f) {
-        if (error) *error = Place(parser.Files(), f.at) + ": " + f.message;
+    } catch (const parse::Failure& f) {
+        if (error) *error = parse::Place(parser.Files(), f.at) + ": " + f.message;
         return false;
     }
 }

@@ -8,7 +8,7 @@
 
 // A stage source as the parser leaves it for the writer: every reference and
 // label already turned into its number, so writing cannot fail. Shared by
-// stage_parse.cpp, stage_write.cpp and stage_dump.cpp only.
+// the files of tools/stage/ only.
 namespace tools::stage {
 
 // A run of words of the file (one row, a group member, the code, a set's
