@@ -7,7 +7,7 @@
 
 #include "app/app_game.h"
 #include "app/game_screen_task.h"
-#include "app/root/korvane_installer.h"
+#include "main/korvane_installer.h"
 #include "engine/graphics/texture2d.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
