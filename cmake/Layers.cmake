@@ -13,7 +13,8 @@ korvane_layer(korvane_engine DIRS engine
   DEPS korvane_platform Threads::Threads)
 
 # The application as tasks see it: AppGame, its settings, rankings, sounds,
-# parameter tables, scene stack and screen tasks.
+# parameter tables and the game screen; app/scene_kit/ what scenes and
+# screens are built from.
 korvane_layer(korvane_app DIRS app DEPS korvane_engine)
 korvane_layer(korvane_debug DIRS debug DEPS korvane_app)
 korvane_layer(korvane_replay DIRS replay DEPS korvane_app)

@@ -1,7 +1,7 @@
 #include "scene/scene_manager_task.h"
 
 #include "app/app_game.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "scene/advertise/advertise_scene_task.h"
 #include "scene/ending/ending_scene_task.h"
 #include "scene/game/continue_scene_task.h"

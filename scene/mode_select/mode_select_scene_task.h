@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
+#include "app/scene_kit/scene_task.h"
+#include "app/scene_kit/task_state.h"
 
 class FadeTask;
 

@@ -2,7 +2,7 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/sprite_batch.h"
 

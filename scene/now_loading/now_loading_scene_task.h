@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app_game_task.h"
-#include "app/scene_task.h"
+#include "app/scene_kit/scene_task.h"
 
 namespace qor::graphics {
 class SpriteFont;

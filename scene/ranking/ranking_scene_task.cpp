@@ -2,9 +2,9 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/push_start_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/fade_task.h"
+#include "app/scene_kit/push_start_task.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/score_data.h"
 #include "app/sound_manager.h"
 #include "engine/graphics/sprite_batch.h"

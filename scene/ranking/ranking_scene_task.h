@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
+#include "app/scene_kit/scene_task.h"
+#include "app/scene_kit/task_state.h"
 #include "scene/ranking/ranking_row.h"
 
 class FadeTask;

@@ -1,7 +1,7 @@
 #include "scene/replay_save/replay_name_scene_task.h"
 
 #include "app/app_services.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"

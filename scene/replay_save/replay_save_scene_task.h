@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
+#include "app/scene_kit/scene_task.h"
+#include "app/scene_kit/task_state.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_page.h"
 

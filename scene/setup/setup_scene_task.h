@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "app/scene_task.h"
+#include "app/scene_kit/scene_task.h"
 
 namespace qor::content {
 class ContentGroup;

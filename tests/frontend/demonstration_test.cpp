@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/param_table.h"
-#include "app/push_start_task.h"
+#include "app/scene_kit/push_start_task.h"
 #include "engine/content/param_map.h"
 #include "game/demo_title_task.h"
 #include "game/game_context.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app_content.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/models/content_reader_sa_model_data.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/app_game.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"

@@ -10,7 +10,7 @@
 #include "app/app_game.h"
 #include "app/app_services.h"
 #include "app/param_table.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
 #include "engine/graphics/texture2d.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "menu/menu_canvas.h"
 #include "menu/menu_item.h"
 #include "menu/menu_manager.h"

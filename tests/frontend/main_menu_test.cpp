@@ -2,8 +2,8 @@
 // to the flow below and what it runs itself.
 #include <gtest/gtest.h>
 
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/fade_task.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/audio/cue.h"
 #include "game/game_context.h"
 #include "menu/menu_canvas.h"

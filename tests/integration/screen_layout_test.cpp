@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app_content.h"
-#include "app/push_start_task.h"
+#include "app/scene_kit/push_start_task.h"
 #include "app/sound_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/content/content_manager.h"
