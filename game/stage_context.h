@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <random>
 
-#include "app/game_host.h"
+#include "game/game_host.h"
 
 namespace game {
 

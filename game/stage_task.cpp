@@ -63,7 +63,7 @@ StageTask::StageTask(AppGame* game, GameContext* context) : AppGameTask("StageTa
         if (context_->replayData && !context_->replayData->HasStages()) context_->replayData->LoadStages();
         context_->BeginStage();
     }
-    stageContext_ = std::make_shared<StageContext>(game);
+    stageContext_ = std::make_shared<StageContext>(context_ ? context_->app : nullptr);
     if (context_) stageContext_->Reset(*context_);
     input_ = std::make_unique<StageInput>();
     if (game && game->GetGraphicsDevice())

@@ -318,7 +318,7 @@ void EnemyTask::DrawHitShapes() {
     debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
     if (!overlay) return;
     // Each shape in its kind's colour (the kinds are the overlay's indices 1 to 4).
-    for (const EnemyHitShape& shape : shapes_) overlay->Push(shape.circle);
+    for (const EnemyHitShape& shape : shapes_) overlay->Push(ToHitShape(shape.circle));
     overlay->Draw();
 }
 
@@ -411,7 +411,7 @@ void EnemyTask::PlayEffectAtNode(float dx, float dy, int32_t node, int32_t effec
                                     EffectManagerTask::kEnemyEffectKey, 1, position, 0.0f);
 }
 
-void EnemyTask::PlaySound(int32_t id) { qor::audio::PlaySEForTask(id, this); }
+void EnemyTask::PlaySound(int32_t id) { PlaySEForTask(id, this); }
 
 void EnemyTask::DropItem(int32_t kind) {
     StageTask* stage = GetStageTask();

@@ -76,7 +76,7 @@ void ContinueTask::UpdateCountdown() {
     const int* keys = qor::input::InputManager::GetKeyStates();
     if (game && game->IsDebugMode() && keys && qor::input::IsKeyTriggered(platform::input::key::kInsert, keys)) {
         ++context_->credits;
-        qor::audio::PlaySEForTask(kTickSound, this);
+        PlaySEForTask(kTickSound, this);
     }
     const bool start = Triggered(kStartButton);
     const bool shot = Triggered(kShotButton);
@@ -87,13 +87,13 @@ void ContinueTask::UpdateCountdown() {
         // A continued game is never saved as a replay.
         if (context_->player) ++context_->player->continueCount;
         result_ = kContinue;
-        qor::audio::PlaySEForTask(kAcceptSound, this);
+        PlaySEForTask(kAcceptSound, this);
         return;
     }
     if (countdown_ > 0) --countdown_;
     if (shot) countdown_ -= countdown_ % kNumberFrames;
     if (countdown_ <= 0) EnterGameOver();
-    if (countdown_ / kNumberFrames != shown) qor::audio::PlaySEForTask(kTickSound, this);
+    if (countdown_ / kNumberFrames != shown) PlaySEForTask(kTickSound, this);
 }
 
 void ContinueTask::EnterGameOver() {

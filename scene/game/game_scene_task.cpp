@@ -210,7 +210,7 @@ void DemoTask::Update(qor::GameTime*) {
         if (countdown_ > 0) {
             --countdown_;
             if (countdown_ >= 1 && IsStartTriggered()) {
-                qor::audio::PlaySEForTask(1, this);
+                PlaySEForTask(1, this);
                 state_.requested = 1;
             } else if (countdown_ == 0) {
                 state_.requested = 1;

@@ -17,7 +17,7 @@ ReplayMenuPage::~ReplayMenuPage() = default;
 
 void ReplayMenuPage::Build() {
     slots_.assign(replay::kReplaySlotCount, nullptr);
-    menu::ReplayRow rows[replay::kReplaySlotCount];
+    ReplayRow rows[replay::kReplaySlotCount];
     for (int i = 0; i < replay::kReplaySlotCount; ++i) {
         slots_[i] = replay::ReadReplaySlot(i);
         rows[i] = {PlayableSlotHeader(slots_[i].get()), command::kFirstReplaySlot + i};

@@ -100,14 +100,14 @@ bool ModeSelectTask::Ask(int* cursor, int firstMotion) {
     }
     const bool decided = Triggered(kShotBit) || Triggered(kStartBit);
     if (decided) {
-        qor::audio::PlaySEForTask(1, this);
+        PlaySEForTask(1, this);
     } else if (Triggered(kUpBit)) {
         *cursor = (*cursor + kAnswers - 1) % kAnswers;
-        qor::audio::PlaySEForTask(0, this);
+        PlaySEForTask(0, this);
         changed = true;
     } else if (Triggered(kDownBit)) {
         *cursor = (*cursor + 1) % kAnswers;
-        qor::audio::PlaySEForTask(0, this);
+        PlaySEForTask(0, this);
         changed = true;
     }
     if (changed || decided) {

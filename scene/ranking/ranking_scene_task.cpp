@@ -52,7 +52,7 @@ void RankingTask::Update(qor::GameTime*) {
             if (countdownEnabled_ && countdown_ > 0) --countdown_;
             bool leave = false;
             if (IsDecideTriggered()) {
-                qor::audio::PlaySEForTask(1, this);
+                PlaySEForTask(1, this);
                 leave = true;
             }
             if (leave || countdown_ < 1) state_.requested = 2;

@@ -37,7 +37,7 @@ ReplaySaveMenuPage::~ReplaySaveMenuPage() = default;
 void ReplaySaveMenuPage::Build() {
     using namespace save_command;
     slots_.assign(replay::kReplaySlotCount, nullptr);
-    menu::ReplayRow rows[replay::kReplaySlotCount];
+    main_menu::ReplayRow rows[replay::kReplaySlotCount];
     for (int i = 0; i < replay::kReplaySlotCount; ++i) {
         slots_[i] = replay::ReadReplaySlot(i);
         rows[i] = {slots_[i] ? slots_[i]->GetHeader() : nullptr, kFirstSlot + i};

@@ -8,6 +8,7 @@
 #include "app/scene_kit/task_state.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_page.h"
+#include "scene/main_menu/replay_menu_item.h"
 
 class FadeTask;
 
@@ -35,9 +36,9 @@ constexpr int kLastSlot = 11;
 // holds (another version's too: it is about to be replaced); the cancel
 // button does nothing, only EXIT leaves. A slot whose save just failed says
 // so in place of its text until the cursor leaves it.
-class ReplaySaveMenuPage : public menu::MenuPage {
+class ReplaySaveMenuPage : public main_menu::ReplaySlotPage {
 public:
-    using MenuPage::MenuPage;
+    using ReplaySlotPage::ReplaySlotPage;
     ~ReplaySaveMenuPage() override;
     void Build() override;
     void Update() override;

@@ -44,7 +44,7 @@ void TitleTask::Update(qor::GameTime*) {
         case 1:
             if (countdown_ > 0) --countdown_;
             if (IsDecideTriggered()) {
-                qor::audio::PlaySEForTask(1, this);
+                PlaySEForTask(1, this);
                 state_.requested = 2;
             }
             if (countdown_ < 1) state_.requested = 2;

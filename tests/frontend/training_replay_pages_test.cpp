@@ -5,10 +5,10 @@
 
 #include "game/game_context.h"
 #include "menu/combo_menu_item.h"
-#include "menu/replay_menu_item.h"
 #include "menu/spin_menu_item.h"
 #include "replay/replay_format.h"
 #include "scene/game/game_scene_task.h"
+#include "scene/main_menu/replay_menu_item.h"
 #include "scene/main_menu/replay_page.h"
 #include "scene/main_menu/training_page.h"
 #include "tests/fixtures/replay_fixture.h"

@@ -395,7 +395,8 @@ TEST(GameContext, AReplayedStageStartsFromItsRecordedStateKeptInPlaysRanges) {
 }
 
 TEST(GameContext, ClearedAfterTheFifthStage) {
-    GameContext game(nullptr);
+    FakeHost host;
+    GameContext game(&host);
     for (const auto& [progress, cleared] : {std::pair{11, false}, {12, true}, {2, false}}) {
         game.progressIndex = progress;
         EXPECT_EQ(game.IsGameCleared(), cleared) << progress;
