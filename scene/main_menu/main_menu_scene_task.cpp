@@ -10,9 +10,9 @@
 #include "engine/graphics/texture2d.h"
 #include "game/game_context.h"
 #include "replay/replay_data.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_manager.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 
@@ -174,7 +174,7 @@ void MainMenuSceneTask::DispatchMenuResult(SceneStack* stack) {
     const int argument = task->GetResultArgument();
     task->Restart();
     auto manager = GetSceneManager(GetAppGame());
-    game::GameSceneTask* gameScene = manager ? manager->GetGameScene() : nullptr;
+    play::GameSceneTask* gameScene = manager ? manager->GetGameScene() : nullptr;
     AppSettings* settings = GetAppGame() ? GetAppGame()->GetSettings() : nullptr;
     switch (result) {
         case MainMenuTask::kGame:
@@ -184,7 +184,7 @@ void MainMenuSceneTask::DispatchMenuResult(SceneStack* stack) {
         case MainMenuTask::kTraining: {
             if (!gameScene || !settings) break;
             const int stage = settings->trainingStartStage > 0 ? settings->trainingStartStage : 1;
-            game::StartNewGame(gameScene->GetGameContext(), ::game::GameContext::kTraining, settings->trainingMode,
+            play::StartNewGame(gameScene->GetGameContext(), game::GameContext::kTraining, settings->trainingMode,
                                settings->trainingPlayerType, settings->trainingBombMode != 0, stage);
             stack->Push(gameScene);
             state_ = kWaitGame;
@@ -196,7 +196,7 @@ void MainMenuSceneTask::DispatchMenuResult(SceneStack* stack) {
             // Parsed first: playback starts at the first recorded stage. A
             // replay the game cannot start leaves the menu as it was.
             if (!replay::CanStart(replay.get()) ||
-                !game::StartReplay(gameScene->GetGameContext(), ::game::GameContext::kReplayPlayback,
+                !play::StartReplay(gameScene->GetGameContext(), game::GameContext::kReplayPlayback,
                                    replay->GetFirstStage(), replay))
                 break;
             stack->Push(gameScene);
@@ -235,9 +235,9 @@ void MainMenuSceneTask::CheckSceneChange(SceneStack* stack) {
         case kMenuShown: DispatchMenuResult(stack); break;
         case kWaitGame: {
             auto manager = GetSceneManager(GetAppGame());
-            game::GameSceneTask* gameScene = manager ? manager->GetGameScene() : nullptr;
+            play::GameSceneTask* gameScene = manager ? manager->GetGameScene() : nullptr;
             if (gameScene && stack->Contains(gameScene)) return;
-            if (gameScene && gameScene->GetResult() == game::GameSceneTask::kToTitle)
+            if (gameScene && gameScene->GetResult() == play::GameSceneTask::kToTitle)
                 stack->Pop();
             else
                 state_ = kMenuShown;

@@ -13,7 +13,7 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "game/game_context.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace scene::mode_select {
@@ -183,8 +183,8 @@ void ModeSelectSceneTask::CheckSceneChange(SceneStack* stack) {
     auto task = task_.lock();
     if (!task || task->GetTaskState().current != ModeSelectTask::kDone) return;
     auto manager = GetSceneManager(GetAppGame());
-    if (game::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr)
-        game::StartNewGame(scene->GetGameContext(), ::game::GameContext::kNormalPlay, task->GetModeCursor(),
+    if (play::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr)
+        play::StartNewGame(scene->GetGameContext(), game::GameContext::kNormalPlay, task->GetModeCursor(),
                            task->GetShotCursor(), IsAutoBombChosen(*task), startStage_ > 0 ? startStage_ : 1);
     stack->Pop();
 }

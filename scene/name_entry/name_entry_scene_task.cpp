@@ -20,7 +20,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr float kEntryY = 104;
 }  // namespace
 
-void PrepareNameEntry(const char16_t* defaultName, int rank, NameEntrySceneTask* scene, ::game::GameContext* context) {
+void PrepareNameEntry(const char16_t* defaultName, int rank, NameEntrySceneTask* scene, game::GameContext* context) {
     if (!scene) return;
     scene->prepared_ = true;
     scene->rank_ = rank;
@@ -68,8 +68,8 @@ void NameEntryTask::Update(qor::GameTime*) {
 }
 
 ranking::RankingRowLayout NameEntryTask::LayoutEntry() const {
-    const ::game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
-    const ::game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
+    const game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
+    const game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
     const int64_t score = player ? static_cast<int64_t>(std::min<uint64_t>(player->score, INT64_MAX)) : 0;
     return ranking::LayoutRankingRow(scene_ ? scene_->GetRankPosition() : 0, grid_.GetName(), score,
                             context ? context->progressIndex : 0, context ? context->playerType : 0, 1.0f, 0, kEntryY);

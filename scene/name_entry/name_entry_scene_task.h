@@ -65,21 +65,21 @@ public:
     int GetRankPosition() const { return rank_; }
     // The default name before the push, the entered one after the pop.
     const std::u16string& GetEnteredName() const { return name_; }
-    ::game::GameContext* GetGameContext() const { return context_; }
+    game::GameContext* GetGameContext() const { return context_; }
     std::shared_ptr<NameEntryTask> GetTask() const { return task_.lock(); }
 
 private:
-    friend void PrepareNameEntry(const char16_t*, int, NameEntrySceneTask*, ::game::GameContext*);
+    friend void PrepareNameEntry(const char16_t*, int, NameEntrySceneTask*, game::GameContext*);
 
     bool prepared_ = false;
     int rank_ = 0;
     std::u16string name_;
-    ::game::GameContext* context_ = nullptr;
+    game::GameContext* context_ = nullptr;
     std::weak_ptr<NameEntryTask> task_;
 };
 
 // Before the push: the default name (null: none), the row the score takes
 // (0 to 4) and the finished game.
-void PrepareNameEntry(const char16_t* defaultName, int rank, NameEntrySceneTask* scene, ::game::GameContext* context);
+void PrepareNameEntry(const char16_t* defaultName, int rank, NameEntrySceneTask* scene, game::GameContext* context);
 
 }  // namespace scene::name_entry

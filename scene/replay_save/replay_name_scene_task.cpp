@@ -14,8 +14,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 }  // namespace
 
-void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTask* scene,
-                       ::game::GameContext* context) {
+void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTask* scene, game::GameContext* context) {
     if (!scene) return;
     scene->cancelled_ = false;
     scene->prepared_ = true;
@@ -62,8 +61,8 @@ void ReplayNameTask::Update(qor::GameTime*) {
 }
 
 ReplayEntryLayout ReplayNameTask::LayoutEntry() const {
-    const ::game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
-    const ::game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
+    const game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
+    const game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
     EntryDate date;
     if (context) date = {context->endDate.year, context->endDate.month, context->endDate.day};
     return LayoutReplayEntry(scene_ ? scene_->GetSlot() : 0, grid_.GetName(), player ? player->score : 0,

@@ -70,24 +70,23 @@ public:
     int GetSlot() const { return slot_; }
     // The default name before the push, the entered one after the pop.
     const std::u16string& GetEnteredName() const { return name_; }
-    ::game::GameContext* GetGameContext() const { return context_; }
+    game::GameContext* GetGameContext() const { return context_; }
     std::shared_ptr<ReplayNameTask> GetTask() const { return task_.lock(); }
 
 private:
-    friend void PrepareReplayName(const char16_t*, int, ReplayNameSceneTask*, ::game::GameContext*);
+    friend void PrepareReplayName(const char16_t*, int, ReplayNameSceneTask*, game::GameContext*);
 
     bool cancelled_ = false;
     bool prepared_ = false;
     int slot_ = 0;
     std::u16string name_;
-    ::game::GameContext* context_ = nullptr;
+    game::GameContext* context_ = nullptr;
     std::weak_ptr<ReplayNameTask> task_;
 };
 
 // Before the push: the default name (null: none), the slot (0 to 9) and the
 // finished game.
-void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTask* scene,
-                       ::game::GameContext* context);
+void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTask* scene, game::GameContext* context);
 // The task is done: finished or cancelled, it has had its frame.
 bool IsReplayNameDone(const ReplayNameTask* task);
 

@@ -157,7 +157,7 @@ void RefreshSlotPage(ReplaySaveTask* task, int failedSlot) {
     if (failedSlot >= 0) manager->PlaySound(menu::MenuManager::kSoundCancel);
 }
 
-void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, ::game::GameContext* context) {
+void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, game::GameContext* context) {
     if (!scene) return;
     scene->prepared_ = true;
     scene->defaultName_ = defaultName ? defaultName : u"";

@@ -115,7 +115,7 @@ public:
     std::shared_ptr<ReplaySaveTask> GetTask() const { return task_.lock(); }
 
 private:
-    friend void PrepareReplaySave(const char16_t*, ReplaySaveSceneTask*, ::game::GameContext*);
+    friend void PrepareReplaySave(const char16_t*, ReplaySaveSceneTask*, game::GameContext*);
     // USER NAME, the recording under it into the slot file, and the list again.
     void Save(int slot, const std::u16string& name);
 
@@ -123,12 +123,12 @@ private:
     bool prepared_ = false;
     std::u16string defaultName_;
     int slot_ = 0;
-    ::game::GameContext* context_ = nullptr;
+    game::GameContext* context_ = nullptr;
     std::weak_ptr<ReplaySaveTask> task_;
 };
 
 // By the pusher before the push: the default of every name entry (null is
 // empty) and the finished game, which holds the recording.
-void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, ::game::GameContext* context);
+void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, game::GameContext* context);
 
 }  // namespace scene::replay_save

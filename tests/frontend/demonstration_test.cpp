@@ -12,7 +12,7 @@
 #include "game/game_context.h"
 #include "game/stage_context.h"
 #include "replay/replay_data.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/replay_fixture.h"
 #include "tests/frontend/game_flow.h"
@@ -20,7 +20,7 @@
 namespace {
 
 using game::GameContext;
-using scene::game::DemoTask;
+using scene::play::DemoTask;
 
 class Demonstration : public frontend_fixtures::GameFlow {
 protected:
@@ -103,13 +103,13 @@ TEST_F(Demonstration, ADemonstrationEndsWithItsRecordedInput) {
         Concat({ReplayChunk("REP ", ReplayHeaderBytes({})),
                 ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .input = std::vector<uint8_t>(30, 0)})),
                 ReplayEndChunk()})));
-    ASSERT_TRUE(scene::game::StartReplay(Game()->GetGameContext(), GameContext::kDemonstration, 1, replay));
+    ASSERT_TRUE(scene::play::StartReplay(Game()->GetGameContext(), GameContext::kDemonstration, 1, replay));
     stack_.Push(Game());
     ASSERT_GE(RunUntil([&] { return Stage() && Stage()->GetStageContext()->frameCounter >= 0; }), 0);
     auto stage = Stage();
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 300), 0) << "not the 3600 frames of its countdown";
     EXPECT_EQ(stage->GetStageContext()->frameCounter, 29);
-    EXPECT_EQ(Game()->GetResult(), scene::game::GameSceneTask::kNormalEnd);
+    EXPECT_EQ(Game()->GetResult(), scene::play::GameSceneTask::kNormalEnd);
 }
 
 // A countdown of 0 or below is no value the game plays with: the file's is

@@ -18,7 +18,7 @@
 #include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "menu/menu_page.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tests/fixtures/bin_data_fixture.h"
@@ -27,8 +27,8 @@
 
 namespace frontend_fixtures {
 
-using scene::game::GameRootTask;
-using scene::game::GameSceneTask;
+using scene::play::GameRootTask;
+using scene::play::GameSceneTask;
 
 constexpr const char* kStageSource = "[timeline]\nset 0\n  Nop\n";
 
@@ -80,7 +80,7 @@ protected:
 
     GameSceneTask* Game() { return manager_->GetGameScene(); }
     void StartGame(int kind, int stage) {
-        scene::game::StartNewGame(Game()->GetGameContext(), kind, 0, 0, false, stage);
+        scene::play::StartNewGame(Game()->GetGameContext(), kind, 0, 0, false, stage);
         stack_.Push(Game());
     }
 

@@ -11,13 +11,13 @@
 #include "platform/app/framework.h"
 #include "platform/input/key_codes.h"
 #include "scene/ending/ending_scene_task.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_manager.h"
 #include "scene/main_menu/main_menu_pages.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/main_menu/training_page.h"
 #include "scene/mode_select/mode_select_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tests/fixtures/sab_fixture.h"
@@ -137,8 +137,8 @@ TEST_F(MainMenu, RankingShowsBothTablesWithoutTimeOutThenTheMenuAgain) {
 }
 
 TEST_F(MainMenu, AfterAGameTheMenuComesBackOnTheSamePageAndItemUnlessTheGameWentToTheTitle) {
-    for (int gameResult : {scene::game::GameSceneTask::kNormalEnd, scene::game::GameSceneTask::kToMainMenu,
-                           scene::game::GameSceneTask::kToTitle}) {
+    for (int gameResult : {scene::play::GameSceneTask::kNormalEnd, scene::play::GameSceneTask::kToMainMenu,
+                           scene::play::GameSceneTask::kToTitle}) {
         SCOPED_TRACE(gameResult);
         Start();
         Choose(1);  // TRAINING
@@ -146,13 +146,13 @@ TEST_F(MainMenu, AfterAGameTheMenuComesBackOnTheSamePageAndItemUnlessTheGameWent
         Choose(7);  // START
         auto* game = run_->Scenes()->GetGameScene();
         ASSERT_TRUE(run_->RunUntil([&] { return run_->Stack()->Contains(game); }, 200));
-        EXPECT_EQ(game->GetGameContext()->playKind, ::game::GameContext::kTraining);
+        EXPECT_EQ(game->GetGameContext()->playKind, game::GameContext::kTraining);
         EXPECT_FALSE(Task()->GetMusic());
         // The game ends as its menus end it.
         run_->Frames(3);
         game->SetResult(gameResult);
         while (run_->Stack()->Contains(game)) run_->Stack()->Pop();
-        if (gameResult == scene::game::GameSceneTask::kToTitle) {
+        if (gameResult == scene::play::GameSceneTask::kToTitle) {
             run_->Frame();
             EXPECT_FALSE(Stacked());
             EXPECT_EQ(Scene()->GetResult(), MainMenuSceneTask::kToTitle);

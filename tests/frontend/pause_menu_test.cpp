@@ -13,8 +13,8 @@
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
 #include "replay/replay_recorder.h"
-#include "scene/game/game_scene_task.h"
-#include "scene/game/pause_scene_task.h"
+#include "scene/play/game_scene_task.h"
+#include "scene/play/pause_scene_task.h"
 #include "scene/screen_input.h"
 #include "tests/frontend/game_flow.h"
 #include "tools/file_bytes.h"
@@ -22,8 +22,8 @@
 namespace {
 
 using game::GameContext;
-using scene::game::GameSceneTask;
-using scene::game::InGameMenuTask;
+using scene::play::GameSceneTask;
+using scene::play::InGameMenuTask;
 
 constexpr uint32_t kShot = 1u << menu::button::kShot;
 constexpr uint32_t kStart = 1u << menu::button::kStart;
@@ -64,7 +64,7 @@ protected:
 
 class PauseMenu : public InGameMenus {
 protected:
-    scene::game::PauseSceneTask* Pause() { return manager_->GetPauseScene(); }
+    scene::play::PauseSceneTask* Pause() { return manager_->GetPauseScene(); }
     void Open(bool debug) {
         app_.SetDebugMode(debug);
         StartGame(GameContext::kNormalPlay, 2);
@@ -87,7 +87,7 @@ TEST_F(PauseMenu, TheOpeningStartDoesNotCloseItAndAnyLaterStartResumesAtOnce) {
     Press(kDown);
     Step();
     Press(kStart);  // over RESET: START is RESUME wherever the cursor is
-    EXPECT_EQ(scene::game::GetMenuTaskResult(task.get()), 0) << "chosen, not yet taken";
+    EXPECT_EQ(scene::play::GetMenuTaskResult(task.get()), 0) << "chosen, not yet taken";
     // The update that enters state 3, then the check that pops: no fade.
     EXPECT_EQ(RunUntil([&] { return stack_.Top() == Game(); }, 10), 2);
     EXPECT_EQ(Game()->GetState(), GameSceneTask::kPlaying);
@@ -175,7 +175,7 @@ TEST_F(PauseMenu, ReloadStageIsOnlyInDebugMode) {
 // A recording of stages 1 to 3, played back.
 class ReplayMenu : public InGameMenus {
 protected:
-    scene::game::ReplayMenuSceneTask* Menu() { return manager_->GetReplayMenuScene(); }
+    scene::play::ReplayMenuSceneTask* Menu() { return manager_->GetReplayMenuScene(); }
     void SetUp() override {
         InGameMenus::SetUp();
         replay::ReplayRecorder recorder;
@@ -198,7 +198,7 @@ protected:
     }
     void Play(int stage) {
         while (stack_.Top() != base_.get()) stack_.Pop();
-        ASSERT_TRUE(scene::game::StartReplay(Game()->GetGameContext(), GameContext::kReplayPlayback, stage, replay_));
+        ASSERT_TRUE(scene::play::StartReplay(Game()->GetGameContext(), GameContext::kReplayPlayback, stage, replay_));
         stack_.Push(Game());
         OpenOver(Menu());
     }

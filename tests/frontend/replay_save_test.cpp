@@ -21,8 +21,8 @@
 #include "menu/menu_item.h"
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/main_menu/replay_menu_item.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/replay_save/replay_name_scene_task.h"
 #include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
@@ -145,7 +145,7 @@ TEST_F(ReplaySave, AFifteenCharacterNameIsKeptWholeInUserNameAndTheHeader) {
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 20), 0);
 
     // And it plays back.
-    ASSERT_TRUE(scene::game::StartReplay(Game()->GetGameContext(), game::GameContext::kReplayPlayback,
+    ASSERT_TRUE(scene::play::StartReplay(Game()->GetGameContext(), game::GameContext::kReplayPlayback,
                                          saved->GetFirstStage(), saved));
     stack_.Push(Game());
     ASSERT_GE(RunUntil([&] { return Stage() && Stage()->GetStageContext()->running; }), 0);

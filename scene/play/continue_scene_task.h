@@ -17,7 +17,7 @@ class SpriteFont;
 class Texture2D;
 }  // namespace qor::graphics
 
-namespace scene::game {
+namespace scene::play {
 
 // The countdown over the frozen stage once the player is out: START with a
 // credit continues, running out of time (or training, which has no
@@ -35,8 +35,7 @@ public:
     static constexpr int kGameOverFadeFrames = 180;
     static constexpr int kGameOverHoldFrames = 120;
 
-    ContinueTask(AppGame* game, ::game::GameContext* context)
-        : AppGameTask("ContinueTask", game), context_(context) {}
+    ContinueTask(AppGame* game, game::GameContext* context) : AppGameTask("ContinueTask", game), context_(context) {}
     ~ContinueTask() override;
 
     void Start() override;
@@ -58,7 +57,7 @@ private:
     void DrawGameOver(qor::graphics::SpriteBatch* batch);
 
     TaskState state_;
-    ::game::GameContext* context_;
+    game::GameContext* context_;
     int result_ = kNone;
     int inputLock_ = kInputLockFrames;
     int countdown_ = kCountdownFrames;
@@ -88,4 +87,4 @@ private:
     std::weak_ptr<ContinueTask> task_;
 };
 
-}  // namespace scene::game
+}  // namespace scene::play

@@ -1,4 +1,4 @@
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,14 +21,14 @@
 #include "game/stage_task.h"
 #include "replay/replay_data.h"
 #include "replay/replay_recorder.h"
-#include "scene/game/continue_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/name_entry/name_entry_scene_task.h"
 #include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/play/continue_scene_task.h"
 #include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
 
-namespace scene::game {
+namespace scene::play {
 
 namespace {
 
@@ -44,13 +44,11 @@ int Param(AppGame* game, int row) { return game ? game->GetParam(row) : 0; }
 
 }  // namespace
 
-void StartNewGame(::game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb,
-                  int startStage) {
+void StartNewGame(game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb, int startStage) {
     if (context) context->Start(startStage, playKind, mode, playerType, autoBomb, nullptr);
 }
 
-bool StartReplay(::game::GameContext* context, int playKind, int startStage,
-                 std::shared_ptr<replay::ReplayData> replay) {
+bool StartReplay(game::GameContext* context, int playKind, int startStage, std::shared_ptr<replay::ReplayData> replay) {
     if (!context || !replay::CanStart(replay.get())) return false;
     const replay::ReplayHeader* header = replay->GetHeader();
     context->Start(startStage, playKind, header->mode, header->playerType, header->autoBomb != 0, std::move(replay));
@@ -63,12 +61,12 @@ bool IsGameSceneStacked(const AppGame* game) {
     return manager && game->GetSceneStack()->Contains(manager->GetGameScene());
 }
 
-bool IsReplaySavable(const ::game::GameContext* context) {
-    return context && context->playKind == ::game::GameContext::kNormalPlay && context->player &&
+bool IsReplaySavable(const game::GameContext* context) {
+    return context && context->playKind == game::GameContext::kNormalPlay && context->player &&
            context->player->continueCount == 0;
 }
 
-void StampGameEnd(GameSceneTask*, ::game::GameContext* context) {
+void StampGameEnd(GameSceneTask*, game::GameContext* context) {
     if (!context) return;
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -80,18 +78,18 @@ void StampGameEnd(GameSceneTask*, ::game::GameContext* context) {
     context->endDate.minute = static_cast<uint8_t>(local.tm_min);
     context->endDate.second = static_cast<uint8_t>(local.tm_sec);
     context->endDate.zero = 0;
-    if (context->playKind != ::game::GameContext::kNormalPlay || !context->player) return;
-    const ::game::GameContext::EndDate& d = context->endDate;
+    if (context->playKind != game::GameContext::kNormalPlay || !context->player) return;
+    const game::GameContext::EndDate& d = context->endDate;
     context->GetRecorder()->Finish({d.year, d.month, d.day, d.hour, d.minute, d.second, 0}, context->progressIndex,
                                    context->player->score);
 }
 
 // ---------------------------------------------------------------- root
 
-GameRootTask::GameRootTask(AppGame* game, ::game::GameContext* context)
+GameRootTask::GameRootTask(AppGame* game, game::GameContext* context)
     : AppGameTask("GameRootTask", game), group_(std::make_unique<qor::content::ContentGroup>()), context_(context) {
     group_->Open();
-    stageEndCountdown_ = Param(game, ::game::PARAM_STAGE_END_WAIT_FRAMES);
+    stageEndCountdown_ = Param(game, game::PARAM_STAGE_END_WAIT_FRAMES);
 }
 
 GameRootTask::~GameRootTask() {
@@ -109,8 +107,8 @@ void GameRootTask::Start() {
         content->LoadArchive(name, group_.get());
         state_.requested = kLoading;
     }
-    demo_ = AddChild(new ::game::StageDemoTask(game, n));
-    stageDemoCountdown_ = Param(game, ::game::PARAM_STAGE_DEMO_FRAMES);
+    demo_ = AddChild(new game::StageDemoTask(game, n));
+    stageDemoCountdown_ = Param(game, game::PARAM_STAGE_DEMO_FRAMES);
     fade_ = AddChild(new FadeTask(game, 277, FadeTask::kFadeOut, 60, kBlack, false));
 }
 
@@ -129,7 +127,7 @@ void GameRootTask::Update(qor::GameTime*) {
             break;
         }
         case kCreateStage:
-            stage_ = AddChild(new ::game::StageTask(game, context_));
+            stage_ = AddChild(new game::StageTask(game, context_));
             state_.requested = kRunning;
             [[fallthrough]];
         case kRunning: {
@@ -145,7 +143,7 @@ void GameRootTask::Update(qor::GameTime*) {
                 stage->SetSuspended(true);
                 break;
             }
-            ::game::StageContext& sc = *stage->GetStageContext();
+            game::StageContext& sc = *stage->GetStageContext();
             if (sc.forcedSlowdown || sc.halfSpeed) {
                 if (!stage->IsSuspended()) {
                     stage->SetSuspended(true);
@@ -174,24 +172,24 @@ void GameRootTask::Update(qor::GameTime*) {
 
 bool GameRootTask::IsPlayerOut() const {
     auto stage = stage_.lock();
-    return stage && stage->GetStageContext() && stage->GetStageContext()->stageState == ::game::StageContext::kPlayerOut;
+    return stage && stage->GetStageContext() && stage->GetStageContext()->stageState == game::StageContext::kPlayerOut;
 }
 
 bool GameRootTask::IsWaitingForContinue() const {
     auto stage = stage_.lock();
     return stage && stage->GetStageContext() &&
-           stage->GetStageContext()->stageState == ::game::StageContext::kWaitingForContinue;
+           stage->GetStageContext()->stageState == game::StageContext::kWaitingForContinue;
 }
 
 void GameRootTask::SetWaitingForContinue() {
     auto stage = stage_.lock();
     if (stage && stage->GetStageContext())
-        stage->GetStageContext()->stageState = ::game::StageContext::kWaitingForContinue;
+        stage->GetStageContext()->stageState = game::StageContext::kWaitingForContinue;
 }
 
 void GameRootTask::SetContinueTaken() {
     auto stage = stage_.lock();
-    if (stage && stage->GetStageContext()) stage->GetStageContext()->stageState = ::game::StageContext::kContinueTaken;
+    if (stage && stage->GetStageContext()) stage->GetStageContext()->stageState = game::StageContext::kContinueTaken;
 }
 
 // ---------------------------------------------------------------- demo / replay
@@ -242,8 +240,8 @@ void ReplayTask::Update(qor::GameTime*) {
 GameSceneTask::GameSceneTask(AppGame* game)
     : SceneTask("GameSceneTask", game),
       group_(std::make_unique<qor::content::ContentGroup>()),
-      context_(std::make_unique<::game::GameContext>(game)) {
-    pauseLock_ = Param(game, ::game::PARAM_INVALID_PAUSE_FRAMES);
+      context_(std::make_unique<game::GameContext>(game)) {
+    pauseLock_ = Param(game, game::PARAM_INVALID_PAUSE_FRAMES);
 }
 
 GameSceneTask::~GameSceneTask() {
@@ -276,13 +274,13 @@ void GameSceneTask::CreateGameTasks() {
     root_ = AddChild(new GameRootTask(game, context_.get()));
     // One replay or demo task at a time: an earlier stage's would run on and
     // fade the new stage out when its own countdown ends.
-    if (context_->playKind == ::game::GameContext::kReplayPlayback) {
+    if (context_->playKind == game::GameContext::kReplayPlayback) {
         RemoveChild(replayTask_);
         replayTask_ = AddChild(new ReplayTask(game, this));
     }
-    if (context_->playKind == ::game::GameContext::kDemonstration) {
+    if (context_->playKind == game::GameContext::kDemonstration) {
         RemoveChild(demo_);
-        demo_ = AddChild(new DemoTask(game, Param(game, ::game::PARAM_DEMO_PLAY_STAGES + context_->currentStage)));
+        demo_ = AddChild(new DemoTask(game, Param(game, game::PARAM_DEMO_PLAY_STAGES + context_->currentStage)));
     }
     state_ = kShowNowLoading;
 }
@@ -333,10 +331,10 @@ void GameSceneTask::CheckSceneChange(SceneStack* stack) {
             break;
         case kPlaying:
             switch (context_->playKind) {
-                case ::game::GameContext::kNormalPlay: CheckPlayInput(stack); break;
-                case ::game::GameContext::kDemonstration: CheckDemoEnd(stack); break;
-                case ::game::GameContext::kTraining: CheckTrainingInput(stack); break;
-                case ::game::GameContext::kReplayPlayback: CheckReplayInput(stack); break;
+                case game::GameContext::kNormalPlay: CheckPlayInput(stack); break;
+                case game::GameContext::kDemonstration: CheckDemoEnd(stack); break;
+                case game::GameContext::kTraining: CheckTrainingInput(stack); break;
+                case game::GameContext::kReplayPlayback: CheckReplayInput(stack); break;
                 default: break;
             }
             break;
@@ -350,7 +348,7 @@ void GameSceneTask::CheckSceneChange(SceneStack* stack) {
             break;
         case kStampEnd:
             StampGameEnd(this, context_.get());
-            state_ = context_->playKind == ::game::GameContext::kNormalPlay ? kCheckRanking : kLeave;
+            state_ = context_->playKind == game::GameContext::kNormalPlay ? kCheckRanking : kLeave;
             break;
         case kCheckRanking: {
             ScoreData* scores = GetAppGame() ? GetAppGame()->GetScoreData() : nullptr;
@@ -416,7 +414,7 @@ void GameSceneTask::CheckPlayInput(SceneStack* stack) {
     if (root->IsWaitingForContinue()) return;
     auto stage = root->GetStageTask();
     if (stage && stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
-        pauseLock_ = Param(GetAppGame(), ::game::PARAM_INVALID_PAUSE_FRAMES);
+        pauseLock_ = Param(GetAppGame(), game::PARAM_INVALID_PAUSE_FRAMES);
         stack->Push(Scene(kPauseScene));
     }
 }
@@ -426,14 +424,14 @@ void GameSceneTask::CheckTrainingInput(SceneStack* stack) {
     auto stage = root ? root->GetStageTask() : nullptr;
     if (!stage) return;
     const int32_t st = stage->GetStageContext()->stageState;
-    if (st == ::game::StageContext::kPlayerOut) {
+    if (st == game::StageContext::kPlayerOut) {
         root->SetWaitingForContinue();
         stack->Push(Scene(kContinueScene));
         return;
     }
-    if (st == ::game::StageContext::kWaitingForContinue) return;
+    if (st == game::StageContext::kWaitingForContinue) return;
     if (stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
-        pauseLock_ = Param(GetAppGame(), ::game::PARAM_INVALID_PAUSE_FRAMES);
+        pauseLock_ = Param(GetAppGame(), game::PARAM_INVALID_PAUSE_FRAMES);
         stack->Push(Scene(kPauseScene));
     }
 }
@@ -447,9 +445,9 @@ void GameSceneTask::CheckReplayInput(SceneStack* stack) {
     auto root = root_.lock();
     auto stage = root ? root->GetStageTask() : nullptr;
     if (!stage) return;
-    if (stage->GetStageContext()->stageState == ::game::StageContext::kPlayerOut) return;
+    if (stage->GetStageContext()->stageState == game::StageContext::kPlayerOut) return;
     if (stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
-        pauseLock_ = Param(GetAppGame(), ::game::PARAM_INVALID_PAUSE_FRAMES);
+        pauseLock_ = Param(GetAppGame(), game::PARAM_INVALID_PAUSE_FRAMES);
         stack->Push(Scene(kReplayMenuScene));
     }
 }
@@ -484,7 +482,7 @@ void GameSceneTask::Update(qor::GameTime*) {
                 break;
             }
             auto stage = root->GetStageTask();
-            if (stage && stage->GetStageContext()->stageState == ::game::StageContext::kWaitingForContinue) {
+            if (stage && stage->GetStageContext()->stageState == game::StageContext::kWaitingForContinue) {
                 auto* cont = static_cast<ContinueSceneTask*>(Scene(kContinueScene));
                 const int r = cont ? cont->GetResult() : 0;
                 if (r == ContinueSceneTask::kContinue) {
@@ -512,8 +510,8 @@ void GameSceneTask::Update(qor::GameTime*) {
             context_->currentStage += 1;
             context_->progressIndex = 2 * context_->currentStage;
             if (context_->IsGameCleared()) {
-                state_ = context_->playKind == ::game::GameContext::kNormalPlay ? kPushEnding : kLeave;
-            } else if (context_->playKind == ::game::GameContext::kTraining) {
+                state_ = context_->playKind == game::GameContext::kNormalPlay ? kPushEnding : kLeave;
+            } else if (context_->playKind == game::GameContext::kTraining) {
                 state_ = kLeave;
             } else if (context_->replayData && !context_->replayData->GetSlot(context_->currentStage)) {
                 // A replay ends with the last stage it recorded.
@@ -527,4 +525,4 @@ void GameSceneTask::Update(qor::GameTime*) {
     }
 }
 
-}  // namespace scene::game
+}  // namespace scene::play

@@ -20,7 +20,7 @@ class StageDemoTask;
 class StageTask;
 }  // namespace game
 
-namespace scene::game {
+namespace scene::play {
 
 // One stage's tree: loads the stage archive while the title card shows,
 // creates the stage, applies the forced slowdown and fades the stage out.
@@ -30,15 +30,15 @@ class GameRootTask : public AppGameTask {
 public:
     enum : int { kLoading = 1, kCreateStage = 3, kRunning = 4, kFinished = 5, kStageFailed = 6 };
 
-    GameRootTask(AppGame* game, ::game::GameContext* context);
+    GameRootTask(AppGame* game, game::GameContext* context);
     ~GameRootTask() override;
 
     void Start() override;
     void Update(qor::GameTime*) override;
 
     const TaskState& GetTaskState() const { return state_; }
-    std::shared_ptr<::game::StageTask> GetStageTask() const { return stage_.lock(); }
-    std::shared_ptr<::game::StageDemoTask> GetStageDemoTask() const { return demo_.lock(); }
+    std::shared_ptr<game::StageTask> GetStageTask() const { return stage_.lock(); }
+    std::shared_ptr<game::StageDemoTask> GetStageDemoTask() const { return demo_.lock(); }
     int GetStageEndCountdown() const { return stageEndCountdown_; }
 
     bool IsPlayerOut() const;
@@ -52,10 +52,10 @@ public:
 private:
     TaskState state_;
     std::unique_ptr<qor::content::ContentGroup> group_;
-    ::game::GameContext* context_;
-    std::weak_ptr<::game::StageDemoTask> demo_;
+    game::GameContext* context_;
+    std::weak_ptr<game::StageDemoTask> demo_;
     std::weak_ptr<FadeTask> fade_;
-    std::weak_ptr<::game::StageTask> stage_;
+    std::weak_ptr<game::StageTask> stage_;
     int stageDemoCountdown_ = 0;
     int stageEndCountdown_ = 0;
     bool replayInputSpent_ = false;
@@ -148,7 +148,7 @@ public:
     int GetPauseLock() const { return pauseLock_; }
     int GetResult() const { return result_; }
     void SetResult(int result) { result_ = result; }
-    ::game::GameContext* GetGameContext() const { return context_.get(); }
+    game::GameContext* GetGameContext() const { return context_.get(); }
     std::shared_ptr<GameRootTask> GetGameRootTask() const { return root_.lock(); }
     std::shared_ptr<DemoTask> GetDemoTask() const { return demo_.lock(); }
     std::shared_ptr<ReplayTask> GetReplayTask() const { return replayTask_.lock(); }
@@ -171,7 +171,7 @@ private:
     int result_ = 0;
     int pauseLock_ = 0;
     std::unique_ptr<qor::content::ContentGroup> group_;
-    std::unique_ptr<::game::GameContext> context_;
+    std::unique_ptr<game::GameContext> context_;
     std::shared_ptr<replay::ReplayData> replay_;
     std::weak_ptr<GameRootTask> root_;
     std::weak_ptr<ReplayTask> replayTask_;
@@ -179,18 +179,16 @@ private:
 };
 
 // Starts a new game in the context (no replay).
-void StartNewGame(::game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb,
-                  int startStage);
+void StartNewGame(game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb, int startStage);
 // Starts a game driven by the replay (a demonstration or a playback) with
 // the recorded mode, shot type and auto bomb, parsing its stages once.
 // False, and nothing started, for a replay without a header or with values
 // the game does not know.
-bool StartReplay(::game::GameContext* context, int playKind, int startStage,
-                 std::shared_ptr<replay::ReplayData> replay);
+bool StartReplay(game::GameContext* context, int playKind, int startStage, std::shared_ptr<replay::ReplayData> replay);
 bool IsGameSceneStacked(const AppGame* game);
 // Stamps the end date (local time) into the context; normal play closes
 // its recording with it.
-void StampGameEnd(GameSceneTask* scene, ::game::GameContext* context);
-bool IsReplaySavable(const ::game::GameContext* context);
+void StampGameEnd(GameSceneTask* scene, game::GameContext* context);
+bool IsReplaySavable(const game::GameContext* context);
 
-}  // namespace scene::game
+}  // namespace scene::play

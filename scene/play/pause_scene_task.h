@@ -15,7 +15,7 @@ class SpriteFont;
 class Texture2D;
 }  // namespace qor::graphics
 
-namespace scene::game {
+namespace scene::play {
 
 class GameSceneTask;
 
@@ -222,4 +222,4 @@ private:
     std::weak_ptr<ReplayMenuTask> task_;
 };
 
-}  // namespace scene::game
+}  // namespace scene::play

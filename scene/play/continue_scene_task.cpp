@@ -1,4 +1,4 @@
-#include "scene/game/continue_scene_task.h"
+#include "scene/play/continue_scene_task.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,11 +16,11 @@
 #include "game/game_context.h"
 #include "game/player_context.h"
 #include "platform/input/key_codes.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "scene/screen_input.h"
 
-namespace scene::game {
+namespace scene::play {
 
 namespace {
 
@@ -53,7 +53,7 @@ void ContinueTask::Start() {
     white_ = app::GetTexture(game, "white_texture.png");
     font_ = app::GetSpriteFont(game, "font2p.font");
     fade_ = AddChild(new FadeTask(game, 0, FadeTask::kFadeOut, kGameOverFadeFrames, kBlack, false));
-    if (!context_ || context_->playKind != ::game::GameContext::kNormalPlay) {
+    if (!context_ || context_->playKind != game::GameContext::kNormalPlay) {
         EnterGameOver();
         return;
     }
@@ -151,4 +151,4 @@ void ContinueSceneTask::OnPop(SceneStack*) {
     task_.reset();
 }
 
-}  // namespace scene::game
+}  // namespace scene::play

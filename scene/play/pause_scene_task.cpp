@@ -1,4 +1,4 @@
-#include "scene/game/pause_scene_task.h"
+#include "scene/play/pause_scene_task.h"
 
 #include <iterator>
 
@@ -12,10 +12,10 @@
 #include "engine/graphics/texture2d.h"
 #include "game/game_context.h"
 #include "replay/replay_data.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 
-namespace scene::game {
+namespace scene::play {
 
 namespace {
 
@@ -114,7 +114,7 @@ void PauseMenuManager::Build() {
 
 void ReplayMenuManager::Build() {
     FetchFont();
-    const ::game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
+    const game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
     const replay::ReplayData* replay = context ? context->replayData.get() : nullptr;
     bool holds[ReplayMenuPage::kStages + 2] = {};
     for (int s = 1; s <= ReplayMenuPage::kStages; ++s) holds[s] = replay && replay->GetStageHeader(s) != nullptr;
@@ -235,7 +235,7 @@ void ReplayMenuSceneTask::OnPop(SceneStack*) {
 }
 
 void ReplayMenuSceneTask::NextStage(GameSceneTask* game) {
-    ::game::GameContext* context = game ? game->GetGameContext() : nullptr;
+    game::GameContext* context = game ? game->GetGameContext() : nullptr;
     if (!context || game->GetState() != GameSceneTask::kPlaying) return;
     if (context->currentStage < context->GetLastStage()) {
         ++context->currentStage;
@@ -246,17 +246,17 @@ void ReplayMenuSceneTask::NextStage(GameSceneTask* game) {
 }
 
 void ReplayMenuSceneTask::PreviousStage(GameSceneTask* game) {
-    ::game::GameContext* context = game ? game->GetGameContext() : nullptr;
+    game::GameContext* context = game ? game->GetGameContext() : nullptr;
     if (!context || game->GetState() != GameSceneTask::kPlaying) return;
     if (context->currentStage > 1) --context->currentStage;
     game->RequestReload();
 }
 
 void ReplayMenuSceneTask::PlayStage(GameSceneTask* game, int stage) {
-    ::game::GameContext* context = game ? game->GetGameContext() : nullptr;
+    game::GameContext* context = game ? game->GetGameContext() : nullptr;
     if (!context || game->GetState() != GameSceneTask::kPlaying) return;
     context->currentStage = stage;
     game->RequestReload();
 }
 
-}  // namespace scene::game
+}  // namespace scene::play
