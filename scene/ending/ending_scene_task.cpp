@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kBlack = 0xFF000000u;
 }
 
-EndingTask::EndingTask(AppGame* game) : AppGameTask("EndingTask", game) {
+EndingTask::EndingTask(AppGame* game) : ScreenTask("EndingTask", game, Opening::kShown) {
     transform_.x = 240.0f;
     transform_.y = -320.0f;
 }
@@ -49,8 +49,7 @@ void EndingTask::Start() {
         }
     }
     if (SoundManager* sound = app::GetSoundManager(game)) music_ = sound->PlayBGM(kMusic, 0);
-    fade_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeOut, kFadeFrames, kBlack, false));
-    state_.requested = kPlaying;
+    AddFadeOut(2, kFadeFrames, kBlack);
 }
 
 bool EndingTask::IsMotionOver() const {
@@ -59,28 +58,16 @@ bool EndingTask::IsMotionOver() const {
     return !motion || qor::sa::IsMotionFinished(motion);
 }
 
-void EndingTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case kPlaying: {
-            if (model_) model_->UpdateAnimation(1.0f, &transform_, nullptr);
-            const qor::input::PlayerInput* input = qor::input::GetPlayerInput();
-            if ((input && input->IsTriggered(kStartButton)) || IsMotionOver()) state_.requested = kFading;
-            break;
-        }
-        case kFading: {
-            auto fade = fade_.lock();
-            if (state_.IsFirstFrame()) {
-                // One second of fade, which the voice update (twice a step)
-                // runs through in half a second of play.
-                if (music_) music_->Stop(static_cast<uint64_t>(qor::TimeSpanFromSeconds(1.0).ticks));
-                if (fade) fade->SetRunning(true);
-            }
-            if (!fade || fade->IsFinished()) state_.requested = kDone;
-            break;
-        }
-        default: break;
-    }
+ScreenTask::Next EndingTask::UpdateShowing() {
+    if (model_) model_->UpdateAnimation(1.0f, &transform_, nullptr);
+    const qor::input::PlayerInput* input = qor::input::GetPlayerInput();
+    return (input && input->IsTriggered(kStartButton)) || IsMotionOver() ? Next::kFadeOut : Next::kStay;
+}
+
+void EndingTask::OnFadeOut() {
+    // One second of fade, which the voice update (twice a step) runs
+    // through in half a second of play.
+    if (music_) music_->Stop(static_cast<uint64_t>(qor::TimeSpanFromSeconds(1.0).ticks));
 }
 
 void EndingTask::Draw(qor::GameTime*, int) {
@@ -136,7 +123,7 @@ void EndingSceneTask::CreateEndingTask() {
 
 void EndingSceneTask::CheckEndingDone() {
     auto task = task_.lock();
-    if (task && task->GetTaskState().current == EndingTask::kDone) state_ = kLeave;
+    if (task && task->IsDone()) state_ = kLeave;
 }
 
 void EndingSceneTask::OnPop(SceneStack*) {

@@ -4,8 +4,6 @@
 #include <climits>
 
 #include "app/app_services.h"
-#include "app/scene_kit/fade_task.h"
-#include "app/scene_kit/scene_stack.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
@@ -29,7 +27,7 @@ void PrepareNameEntry(const char16_t* defaultName, int rank, NameEntrySceneTask*
 }
 
 NameEntryTask::NameEntryTask(AppGame* game, NameEntrySceneTask* scene)
-    : AppGameTask("NameEntryTask", game), scene_(scene), grid_(scene ? scene->GetEnteredName() : u"", false) {}
+    : ScreenTask("NameEntryTask", game), scene_(scene), grid_(scene ? scene->GetEnteredName() : u"", false) {}
 
 NameEntryTask::~NameEntryTask() = default;
 
@@ -39,32 +37,15 @@ void NameEntryTask::Start() {
     if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     picture_ = app::GetTexture(game, "name_entry.png");
     font_ = app::GetSpriteFont(game, "font0p.font");
-    fadeIn_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeIn, 60, kBlack, true));
-    fadeOut_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeOut, 60, kBlack, false));
+    AddFades(1, 60, kBlack, true);
 }
 
-void NameEntryTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case kFadingIn: {
-            auto fade = fadeIn_.lock();
-            if (!fade || fade->IsFinished()) state_.requested = kTyping;
-            break;
-        }
-        case kTyping:
-            // Button 13 on an empty name does nothing here: a ranking row
-            // always gets a name, if an empty one.
-            if (grid_.Update(this) != NameGrid::kTyping) state_.requested = kFinished;
-            break;
-        case kFinished: state_.requested = kFadingOut; break;
-        case kFadingOut: {
-            auto fade = fadeOut_.lock();
-            if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-            if (!fade || fade->IsFinished()) state_.requested = kDone;
-            break;
-        }
-        default: break;
-    }
+ScreenTask::Next NameEntryTask::UpdateShowing() {
+    if (finished_) return Next::kFadeOut;
+    // Button 13 on an empty name does nothing here: a ranking row always
+    // gets a name, if an empty one.
+    finished_ = grid_.Update(this) != NameGrid::kTyping;
+    return Next::kStay;
 }
 
 ranking::RankingRowLayout NameEntryTask::LayoutEntry() const {
@@ -87,17 +68,8 @@ void NameEntryTask::Draw(qor::GameTime*, int) {
     grid_.Draw(batch, font_.get());
 }
 
-void NameEntrySceneTask::OnPush(SceneStack*) { task_ = AddChild(new NameEntryTask(GetAppGame(), this)); }
-
-void NameEntrySceneTask::CheckSceneChange(SceneStack* stack) {
-    auto task = task_.lock();
-    if (task && task->GetTaskState().current == NameEntryTask::kDone) stack->Pop();
-}
-
-void NameEntrySceneTask::OnPop(SceneStack*) {
-    if (auto task = task_.lock()) name_ = task->GetName();
-    RemoveAllChildren();
-    task_.reset();
+void NameEntrySceneTask::OnPopping(NameEntryTask* task) {
+    if (task) name_ = task->GetName();
     prepared_ = false;
 }
 

@@ -132,23 +132,16 @@ void ContinueTask::DrawCountdown(qor::graphics::SpriteBatch* batch) {
 
 void ContinueTask::DrawGameOver(qor::graphics::SpriteBatch* batch) { DrawCentred(batch, font_.get(), 296, "GAME OVER"); }
 
-void ContinueSceneTask::OnPush(SceneStack*) {
+ContinueTask* ContinueSceneTask::CreateTask() {
     result_ = 0;
     auto manager = GetSceneManager(GetAppGame());
     GameSceneTask* game = manager ? manager->GetGameScene() : nullptr;
-    task_ = AddChild(new ContinueTask(GetAppGame(), game ? game->GetGameContext() : nullptr));
+    return new ContinueTask(GetAppGame(), game ? game->GetGameContext() : nullptr);
 }
 
-void ContinueSceneTask::CheckSceneChange(SceneStack* stack) {
-    auto task = task_.lock();
-    if (!task || task->GetResult() == ContinueTask::kNone) return;
-    result_ = task->GetResult();
+void ContinueSceneTask::OnTaskDone(SceneStack* stack, ContinueTask& task) {
+    result_ = task.GetResult();
     stack->Pop();
-}
-
-void ContinueSceneTask::OnPop(SceneStack*) {
-    RemoveAllChildren();
-    task_.reset();
 }
 
 }  // namespace scene::play

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app_game_task.h"
-#include "app/scene_kit/scene_task.h"
+#include "app/scene_kit/task_scene.h"
 #include "app/scene_kit/task_state.h"
 
 class FadeTask;
@@ -44,6 +44,8 @@ public:
 
     const TaskState& GetTaskState() const { return state_; }
     int GetResult() const { return result_; }
+    // The player has continued or given up.
+    bool IsDone() const { return result_ != kNone; }
     int GetCountdown() const { return countdown_; }
     // The number the countdown shows, and the question it stands in.
     int GetShownNumber() const;
@@ -68,23 +70,20 @@ private:
 };
 
 // Leaves with 1 (continue) or 2 (give up) for the game scene to read.
-class ContinueSceneTask : public SceneTask {
+class ContinueSceneTask : public TaskScene<ContinueTask> {
 public:
     enum Result : int { kContinue = ContinueTask::kContinue, kGiveUp = ContinueTask::kGiveUp };
 
-    explicit ContinueSceneTask(AppGame* game) : SceneTask("ContinueSceneTask", game) {}
-
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
+    explicit ContinueSceneTask(AppGame* game) : TaskScene("ContinueSceneTask", game) {}
 
     // 0 until the task has decided.
     int GetResult() const { return result_; }
-    std::shared_ptr<ContinueTask> GetTask() const { return task_.lock(); }
 
 private:
+    ContinueTask* CreateTask() override;
+    void OnTaskDone(SceneStack* stack, ContinueTask& task) override;
+
     int result_ = 0;
-    std::weak_ptr<ContinueTask> task_;
 };
 
 }  // namespace scene::play

@@ -194,45 +194,29 @@ void GameRootTask::SetContinueTaken() {
 
 // ---------------------------------------------------------------- demo / replay
 
-void DemoTask::Start() { fade_ = AddChild(new FadeTask(GetAppGame(), 277, FadeTask::kFadeOut, 60, kBlack, false)); }
+void DemoTask::Start() { AddFadeOut(277, 60, kBlack); }
 
 void DemoTask::RunOut() {
-    if (state_.current != 0 || state_.requested != 0) return;
+    if (IsLeaving()) return;
     countdown_ = 0;
-    state_.requested = 1;
+    RequestFadeOut();
 }
 
-void DemoTask::Update(qor::GameTime*) {
-    state_.Advance();
-    if (state_.current == 0) {
-        if (countdown_ > 0) {
-            --countdown_;
-            if (countdown_ >= 1 && IsStartTriggered()) {
-                PlaySEForTask(1, this);
-                state_.requested = 1;
-            } else if (countdown_ == 0) {
-                state_.requested = 1;
-            }
-        }
-    } else if (state_.current == 1) {
-        auto fade = fade_.lock();
-        if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-        if (!fade || fade->IsFinished()) state_.requested = 2;
+ScreenTask::Next DemoTask::UpdateShowing() {
+    if (countdown_ < 1) return Next::kStay;
+    --countdown_;
+    if (countdown_ >= 1 && IsStartTriggered()) {
+        PlaySEForTask(1, this);
+        return Next::kFadeOut;
     }
+    return countdown_ == 0 ? Next::kFadeOut : Next::kStay;
 }
 
-void ReplayTask::Start() { fade_ = AddChild(new FadeTask(GetAppGame(), 277, FadeTask::kFadeOut, 60, kBlack, false)); }
+void ReplayTask::Start() { AddFadeOut(277, 60, kBlack); }
 
-void ReplayTask::Update(qor::GameTime*) {
-    state_.Advance();
-    if (state_.current == 0) {
-        auto root = scene_ ? scene_->GetGameRootTask() : nullptr;
-        if (root && (root->IsPlayerOut() || root->IsReplayInputSpent())) state_.requested = 1;
-    } else if (state_.current == 1) {
-        auto fade = fade_.lock();
-        if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-        if (!fade || fade->IsFinished()) state_.requested = 2;
-    }
+ScreenTask::Next ReplayTask::UpdateShowing() {
+    auto root = scene_ ? scene_->GetGameRootTask() : nullptr;
+    return root && (root->IsPlayerOut() || root->IsReplayInputSpent()) ? Next::kFadeOut : Next::kStay;
 }
 
 // ---------------------------------------------------------------- scene
@@ -438,7 +422,7 @@ void GameSceneTask::CheckTrainingInput(SceneStack* stack) {
 
 void GameSceneTask::CheckReplayInput(SceneStack* stack) {
     auto replay = replayTask_.lock();
-    if (replay && replay->GetTaskState().current == 2) {
+    if (replay && replay->IsDone()) {
         PopUntilGone(stack);
         return;
     }
@@ -456,7 +440,7 @@ void GameSceneTask::CheckDemoEnd(SceneStack* stack) {
     auto demo = demo_.lock();
     auto root = root_.lock();
     if (demo && root && root->IsReplayInputSpent()) demo->RunOut();
-    if (demo && demo->GetTaskState().current == 2) {
+    if (demo && demo->IsDone()) {
         const bool leftWithStart = demo->GetCountdown() > 0;
         PopUntilGone(stack);
         if (leftWithStart) result_ = kDemoLeft;

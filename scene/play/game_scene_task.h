@@ -4,6 +4,7 @@
 
 #include "app/app_game_task.h"
 #include "app/scene_kit/scene_task.h"
+#include "app/scene_kit/screen_task.h"
 #include "app/scene_kit/task_state.h"
 
 class FadeTask;
@@ -62,41 +63,36 @@ private:
 };
 
 // Ends a demonstration after its countdown, on START, or once its recorded
-// input has run out.
-// States: 0 running, 1 fading out, 2 finished.
-class DemoTask : public AppGameTask {
+// input has run out: shown from its first update, it fades the stage out.
+class DemoTask : public ScreenTask {
 public:
-    DemoTask(AppGame* game, int countdown) : AppGameTask("DemoTask", game), countdown_(countdown) {}
+    DemoTask(AppGame* game, int countdown) : ScreenTask("DemoTask", game, Opening::kShown), countdown_(countdown) {}
     void Start() override;
-    void Update(qor::GameTime*) override;
-    const TaskState& GetTaskState() const { return state_; }
     int GetCountdown() const { return countdown_; }
     // The demonstration has nothing more to show: it fades out as at the
     // end of its countdown.
     void RunOut();
 
 private:
-    TaskState state_;
+    Next UpdateShowing() override;
+
     int countdown_;
-    std::weak_ptr<FadeTask> fade_;
 };
 
 class GameSceneTask;
 
 // Ends a replay once its player is out (stage state 2), where a recording
-// of a lost game ends, or once the stage has run through its recorded input.
-// States: 0 running, 1 fading out, 2 finished.
-class ReplayTask : public AppGameTask {
+// of a lost game ends, or once the stage has run through its recorded input:
+// shown from its first update, it fades the stage out.
+class ReplayTask : public ScreenTask {
 public:
-    ReplayTask(AppGame* game, GameSceneTask* scene) : AppGameTask("ReplayTask", game), scene_(scene) {}
+    ReplayTask(AppGame* game, GameSceneTask* scene) : ScreenTask("ReplayTask", game, Opening::kShown), scene_(scene) {}
     void Start() override;
-    void Update(qor::GameTime*) override;
-    const TaskState& GetTaskState() const { return state_; }
 
 private:
-    TaskState state_;
+    Next UpdateShowing() override;
+
     GameSceneTask* scene_;
-    std::weak_ptr<FadeTask> fade_;
 };
 
 // Runs one game from its first stage to its end.

@@ -6,7 +6,6 @@
 #include "app/app_game.h"
 #include "app/app_services.h"
 #include "app/app_settings.h"
-#include "app/scene_kit/fade_task.h"
 #include "app/scene_kit/scene_stack.h"
 #include "engine/content/bin_data.h"
 #include "engine/graphics/sprite_batch.h"
@@ -98,32 +97,14 @@ void ReplaySaveTask::Start() {
     AppGame* game = GetAppGame();
     if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     picture_ = app::GetTexture(game, "replay_save.png");
-    fadeIn_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeIn, kFadeFrames, kBlack, true));
-    fadeOut_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeOut, kFadeFrames, kBlack, false));
+    AddFades(1, kFadeFrames, kBlack, true);
     manager_ = std::make_unique<ReplaySaveMenuManager>(game);
     manager_->Build();
 }
 
-void ReplaySaveTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case kFadingIn: {
-            auto fade = fadeIn_.lock();
-            if (!fade || fade->IsFinished()) state_.requested = kList;
-            break;
-        }
-        case kList:
-            if (manager_) manager_->Update();
-            if (!manager_ || manager_->IsEmpty()) state_.requested = kFadingOut;
-            break;
-        case kFadingOut: {
-            auto fade = fadeOut_.lock();
-            if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-            if (!fade || fade->IsFinished()) state_.requested = kDone;
-            break;
-        }
-        default: break;
-    }
+ScreenTask::Next ReplaySaveTask::UpdateShowing() {
+    if (manager_) manager_->Update();
+    return !manager_ || manager_->IsEmpty() ? Next::kFadeOut : Next::kStay;
 }
 
 void ReplaySaveTask::Draw(qor::GameTime*, int) {
@@ -164,17 +145,17 @@ void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, 
     scene->context_ = context;
 }
 
-void ReplaySaveSceneTask::OnPush(SceneStack*) {
-    task_ = AddChild(new ReplaySaveTask(GetAppGame()));
+ReplaySaveTask* ReplaySaveSceneTask::CreateTask() {
     state_ = kList;
+    return new ReplaySaveTask(GetAppGame());
 }
 
 void ReplaySaveSceneTask::CheckSceneChange(SceneStack* stack) {
     auto manager = GetSceneManager(GetAppGame());
     ReplayNameSceneTask* naming = manager ? manager->GetReplayNameScene() : nullptr;
-    auto task = task_.lock();
+    auto task = GetTask();
     if (state_ == kList) {
-        if (!task || task->GetTaskState().current == ReplaySaveTask::kDone) {
+        if (!task || task->IsDone()) {
             stack->Pop();
             return;
         }
@@ -209,14 +190,12 @@ void ReplaySaveSceneTask::Save(int slot, const std::u16string& name) {
             saved =
                 platform::system::WriteFileAtomically(replay::ReplaySlotPath(slot), image.GetData(), image.GetSize());
     }
-    RefreshSlotPage(task_.lock().get(), saved ? -1 : slot);
+    RefreshSlotPage(GetTask().get(), saved ? -1 : slot);
 }
 
-void ReplaySaveSceneTask::OnPop(SceneStack*) {
+void ReplaySaveSceneTask::OnPopping(ReplaySaveTask*) {
     prepared_ = false;
-    task_.reset();
     state_ = kNotStacked;
-    RemoveAllChildren();
 }
 
 }  // namespace scene::replay_save

@@ -1,7 +1,6 @@
 #include "scene/test/test_scene_task.h"
 
 #include "app/app_services.h"
-#include "app/scene_kit/fade_task.h"
 #include "app/scene_kit/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "scene/now_loading/now_loading_scene_task.h"
@@ -18,30 +17,10 @@ void TestTask::Start() {
     RegisterDraw(0);
     AppGame* game = GetAppGame();
     if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
-    fadeIn_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeIn, 60, kBlack, true));
-    fadeOut_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeOut, 60, kBlack, false));
+    AddFades(1, 60, kBlack, true);
 }
 
-void TestTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case 0: {
-            auto fade = fadeIn_.lock();
-            if (!fade || fade->IsFinished()) state_.requested = 1;
-            break;
-        }
-        case 1:
-            if (IsDecideTriggered()) state_.requested = 2;
-            break;
-        case 2: {
-            auto fade = fadeOut_.lock();
-            if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-            if (!fade || fade->IsFinished()) state_.requested = 3;
-            break;
-        }
-        default: break;
-    }
-}
+ScreenTask::Next TestTask::UpdateShowing() { return IsDecideTriggered() ? Next::kFadeOut : Next::kStay; }
 
 TestSceneTask::TestSceneTask(AppGame* game)
     : SceneTask("TestSceneTask", game), group_(std::make_unique<qor::content::ContentGroup>()) {}

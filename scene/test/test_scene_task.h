@@ -1,11 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "app/app_game_task.h"
 #include "app/scene_kit/scene_task.h"
-#include "app/scene_kit/task_state.h"
-
-class FadeTask;
+#include "app/scene_kit/screen_task.h"
 
 namespace qor::content {
 class ContentGroup;
@@ -13,21 +10,16 @@ class ContentGroup;
 
 namespace scene::test {
 
-// A blank screen between two fades for trying content out: 0 fading in,
-// 1 until SHOT or START, 2 fading out, 3 done.
-class TestTask : public AppGameTask {
+// A blank screen between two fades for trying content out, shown until
+// SHOT or START.
+class TestTask : public ScreenTask {
 public:
-    explicit TestTask(AppGame* game) : AppGameTask("TestTask", game) {}
+    explicit TestTask(AppGame* game) : ScreenTask("TestTask", game) {}
 
     void Start() override;
-    void Update(qor::GameTime*) override;
-
-    const TaskState& GetTaskState() const { return state_; }
 
 private:
-    TaskState state_;
-    std::weak_ptr<FadeTask> fadeIn_;
-    std::weak_ptr<FadeTask> fadeOut_;
+    Next UpdateShowing() override;
 };
 
 // Loads content/test.pac under the now-loading overlay, shows its test

@@ -265,15 +265,18 @@ TEST_F(Attract, StartOnTheTitleBeginsANormalGameAtStageOneThroughTheMenuAndModeS
     Press(scene::kStartButton);
     // GAME on the main menu once it has faded in.
     auto* menu = manager_->GetMainMenuScene();
-    ASSERT_GE(RunUntil([&] { return Top(scene::kMainMenuScene) && menu->GetMenuTask() &&
-                                    menu->GetMenuTask()->GetTaskState().current == MainMenuTask::kMenu; }, 200),
+    ASSERT_GE(RunUntil(
+                  [&] {
+                      return Top(scene::kMainMenuScene) && menu->GetTask() &&
+                             menu->GetTask()->GetTaskState().current == MainMenuTask::kShowing;
+                  },
+                  200),
               0);
     Press(12);
     // NORMAL, S-SHOT and bombs by hand (the second answer) once mode select asks.
     auto* select = manager_->GetModeSelectScene();
     const auto asking = [&](int question) {
-        return RunUntil([&] { return select->GetTask() && select->GetTask()->GetTaskState().current == question; },
-                        200) >= 0;
+        return RunUntil([&] { return select->GetTask() && select->GetTask()->GetQuestion() == question; }, 200) >= 0;
     };
     ASSERT_TRUE(asking(1));
     Press(12);

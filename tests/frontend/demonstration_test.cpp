@@ -91,7 +91,7 @@ TEST_F(Demonstration, AClearedStageHasOneDemoTaskWithItsOwnCountdown) {
     ASSERT_TRUE(demo);
     EXPECT_GT(demo->GetCountdown(), 4000) << "stage 2's, not what was left of stage 1's";
     for (int i = 0; i < 800; ++i) Step();
-    EXPECT_EQ(demo->GetTaskState().current, 0) << "nothing fades stage 2 out";
+    EXPECT_EQ(demo->GetTaskState().current, DemoTask::kShowing) << "nothing fades stage 2 out";
     EXPECT_TRUE(stack_.Contains(Game()));
 }
 

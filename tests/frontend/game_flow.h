@@ -129,7 +129,7 @@ protected:
         int frames = RunUntil(
             [&] {
                 auto task = save->GetTask();
-                return stack_.Top() == save && task && task->GetTaskState().current == ReplaySaveTask::kList;
+                return stack_.Top() == save && task && task->GetTaskState().current == ReplaySaveTask::kShowing;
             },
             bound);
         if (frames < 0) return -1;

@@ -65,9 +65,9 @@ TEST_F(MainMenu, GameFadesOutWithTheMusicAndLeavesResultOneForTheFlow) {
     ASSERT_TRUE(Task()->GetMusic());
     EXPECT_EQ(Title(), u"MAIN MENU");
     run_->Press(key::kZ);
-    ASSERT_EQ(State(), MainMenuTask::kMenu);
+    ASSERT_EQ(State(), MainMenuTask::kShowing);
     run_->Frame();
-    ASSERT_EQ(State(), MainMenuTask::kFadeOut);
+    ASSERT_EQ(State(), MainMenuTask::kFadingOut);
     // That update stopped the music with a fade of one second, which the
     // voice updates (twice a step) run through in 30 frames. The handle is
     // kept here past the task's own.
@@ -96,7 +96,7 @@ TEST_F(MainMenu, InputDuringTheFadeInChoosesNothing) {
     }
     ASSERT_TRUE(WaitForMenu());
     run_->Frames(5);
-    EXPECT_EQ(State(), MainMenuTask::kMenu);
+    EXPECT_EQ(State(), MainMenuTask::kShowing);
     EXPECT_EQ(Page()->GetCursor(), 0);
 }
 
@@ -210,8 +210,8 @@ TEST_F(MainMenu, TheEndingRunsOverTheMenuAndReturnsToIt) {
     // The motion plays to its end, then the picture fades.
     int playing = 0, fading = 0;
     for (int i = 0; i < 500 && run_->Stack()->Contains(ending); ++i) {
-        playing += task->GetTaskState().current == scene::ending::EndingTask::kPlaying;
-        fading += task->GetTaskState().current == scene::ending::EndingTask::kFading;
+        playing += task->GetTaskState().current == scene::ending::EndingTask::kShowing;
+        fading += task->GetTaskState().current == scene::ending::EndingTask::kFadingOut;
         run_->Frame();
     }
     EXPECT_FALSE(run_->Stack()->Contains(ending));

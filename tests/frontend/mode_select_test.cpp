@@ -46,10 +46,11 @@ protected:
             Choose(0);
         }
         ASSERT_TRUE(
-            run_->RunUntil([this] { return Task() && Task()->GetTaskState().current >= ModeSelectTask::kMode; }, 300));
+            run_->RunUntil([this] { return Task() && Task()->GetQuestion() != ModeSelectTask::kNoQuestion; }, 300));
     }
     std::shared_ptr<ModeSelectTask> Task() { return run_->Scenes()->GetModeSelectScene()->GetTask(); }
-    int Question() { return Task() ? Task()->GetTaskState().current : -1; }
+    int Question() { return Task() ? Task()->GetQuestion() : -1; }
+    int Phase() { return Task() ? Task()->GetTaskState().current : -1; }
     // The active motions among first .. first + 7.
     std::vector<int> Active(int first) {
         std::vector<int> out;
@@ -112,7 +113,7 @@ TEST_F(ModeSelect, ADecideDuringTheFadeInIsIgnored) {
     Start({.common = {{"mode_select2.sab", ModeSelectModel()}}});
     Choose(0);
     ASSERT_TRUE(run_->RunUntil([this] { return Task() != nullptr; }, 300));
-    while (Question() == ModeSelectTask::kFadeIn) {
+    while (Phase() == ModeSelectTask::kFadingIn) {
         run_->HoldKey(key::kZ);
         run_->Frame();
     }
@@ -132,7 +133,7 @@ TEST_F(ModeSelect, WithoutAutomaticBombingInAModeItsQuestionIsSkippedAndHidden) 
     Tap(key::kDown);
     Tap(key::kZ);
     Tap(key::kZ);
-    EXPECT_EQ(Question(), ModeSelectTask::kFadeOut);
+    EXPECT_EQ(Phase(), ModeSelectTask::kFadingOut);
     EXPECT_EQ(scene::mode_select::GetBombChoice(*Task()), 1);
     const game::GameContext* g = Started();
     EXPECT_EQ(g->mode, 1);

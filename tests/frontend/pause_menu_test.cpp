@@ -78,17 +78,17 @@ TEST_F(PauseMenu, TheOpeningStartDoesNotCloseItAndAnyLaterStartResumesAtOnce) {
     ASSERT_TRUE(task);
     // The frame of the opening press pushed the menu and ran its first
     // update, the locked one, with START newly pressed.
-    ASSERT_EQ(task->GetTaskState().current, InGameMenuTask::kMenu);
+    ASSERT_EQ(task->GetTaskState().current, InGameMenuTask::kShowing);
     ASSERT_EQ(task->GetTaskState().frames, 0);
     ASSERT_TRUE(menu::IsTriggered(menu::button::kStart));
     for (int i = 0; i < 5; ++i) Step();
     EXPECT_EQ(stack_.Top(), Pause());
-    EXPECT_EQ(task->GetTaskState().current, InGameMenuTask::kMenu);
+    EXPECT_EQ(task->GetTaskState().current, InGameMenuTask::kShowing);
     Press(kDown);
     Step();
     Press(kStart);  // over RESET: START is RESUME wherever the cursor is
-    EXPECT_EQ(scene::play::GetMenuTaskResult(task.get()), 0) << "chosen, not yet taken";
-    // The update that enters state 3, then the check that pops: no fade.
+    EXPECT_FALSE(task->IsDone()) << "chosen, not yet taken";
+    // The update that is done, then the check that pops: no fade.
     EXPECT_EQ(RunUntil([&] { return stack_.Top() == Game(); }, 10), 2);
     EXPECT_EQ(Game()->GetState(), GameSceneTask::kPlaying);
     EXPECT_EQ(Game()->GetGameContext()->currentStage, 2);
@@ -102,7 +102,7 @@ TEST_F(PauseMenu, CancelDoesNothingAndStartDoesNotChooseTheItemUnderTheCursor) {
         Step();
     }
     EXPECT_EQ(stack_.Top(), Pause());
-    EXPECT_EQ(Pause()->GetTask()->GetTaskState().current, InGameMenuTask::kMenu);
+    EXPECT_EQ(Pause()->GetTask()->GetTaskState().current, InGameMenuTask::kShowing);
 }
 
 TEST_F(PauseMenu, EachItemFadesThenActsOnTheGameScene) {
@@ -132,13 +132,13 @@ TEST_F(PauseMenu, EachItemFadesThenActsOnTheGameScene) {
         Choose(c.row);
         auto task = Pause()->GetTask();
         ASSERT_TRUE(task);
-        ASSERT_EQ(task->GetTaskState().requested, InGameMenuTask::kFading);
+        ASSERT_EQ(task->GetTaskState().requested, InGameMenuTask::kFadingOut);
         int frames = 0;
         while (stack_.Top() == Pause() && frames < 200) {
             Step();
             ++frames;
         }
-        // The fade, the update that sees it end, the one that enters state 3
+        // The fade, the update that sees it end, the one that is done
         // and the check that acts.
         EXPECT_EQ(frames, InGameMenuTask::kFadeFrames + 3);
         if (c.result >= 0) {

@@ -72,7 +72,7 @@ protected:
         ASSERT_GE(RunUntil(
                       [&] {
                           auto task = Scene()->GetTask();
-                          return task && task->GetTaskState().current == ReplaySaveTask::kList;
+                          return task && task->GetTaskState().current == ReplaySaveTask::kShowing;
                       },
                       200),
                   60)
@@ -252,7 +252,7 @@ TEST_F(ReplaySave, CancelOnTheListDoesNothingAndExitFadesOut) {
     for (int i = 0; i < 3; ++i) Press(kErase);
     ASSERT_EQ(stack_.Top(), Scene());
     auto task = Scene()->GetTask();
-    EXPECT_EQ(task->GetTaskState().current, ReplaySaveTask::kList);
+    EXPECT_EQ(task->GetTaskState().current, ReplaySaveTask::kShowing);
     Press(kUp);  // wraps to EXIT
     held_ = 1u << kShot;
     Step();

@@ -208,7 +208,7 @@ TEST_F(ReplayPage, OnlyReplaysTheGameCanStartFillTheirSlots) {
     Tap(key::kDown);
     Tap(key::kZ);
     run_->Frames(5);
-    EXPECT_EQ(State(), MainMenuTask::kMenu);
+    EXPECT_EQ(State(), MainMenuTask::kShowing);
 }
 
 TEST_F(ReplayPage, AChosenReplayPlaysFromItsFirstRecordedStage) {
@@ -231,7 +231,7 @@ TEST_F(ReplayPage, AReplayTheGameCannotStartLeavesTheMenuAsItWas) {
     ASSERT_FALSE(Page()->ItemAt(0)->IsEnabled());
     Tap(key::kZ);
     run_->Frames(10);
-    EXPECT_EQ(State(), MainMenuTask::kMenu);
+    EXPECT_EQ(State(), MainMenuTask::kShowing);
     EXPECT_FALSE(run_->Stack()->Contains(Game()));
     EXPECT_EQ(Title(), u"REPLAY MENU");
     EXPECT_EQ(Page()->GetCursor(), 0);

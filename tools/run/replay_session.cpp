@@ -216,7 +216,7 @@ void ReplaySession::AfterRender(AppGame* game, uint64_t frame) {
         auto root = scene ? scene->GetGameRootTask() : nullptr;
         if (root && root->IsReplayInputSpent())
             verifier_->InputEnded();
-        else if (task && (task->GetTaskState().current != 0 || task->GetTaskState().requested != 0))
+        else if (task && task->IsLeaving())
             verifier_->PlaybackEnded();
         else if (!scene::play::IsGameSceneStacked(game) || frame - playbackStart_ > playbackBound_)
             verifier_->PlaybackStopped();
