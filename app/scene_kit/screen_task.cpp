@@ -1,5 +1,6 @@
 #include "app/scene_kit/screen_task.h"
 
+#include "app/app_services.h"
 #include "app/scene_kit/fade_task.h"
 
 namespace scene {
@@ -9,6 +10,10 @@ ScreenTask::ScreenTask(const char* name, AppGame* game, Opening opening) : AppGa
 }
 
 ScreenTask::~ScreenTask() = default;
+
+bool ScreenTask::HasServices() const {
+    return app::GetContentManager(GetAppGame()) && app::GetSoundManager(GetAppGame());
+}
 
 void ScreenTask::AddFades(int drawKey, int frames, uint32_t colour, bool fadeInRunning) {
     fadeIn_ = AddChild(new FadeTask(GetAppGame(), drawKey, FadeTask::kFadeIn, frames, colour, fadeInRunning));

@@ -24,6 +24,8 @@ public:
     // How the screen opens: with its fade-in, or shown from its first update.
     enum class Opening { kFadeIn, kShown };
 
+    ~ScreenTask() override;
+
     void Update(qor::GameTime* time) override;
 
     const TaskState& GetTaskState() const { return state_; }
@@ -35,8 +37,10 @@ public:
 
 protected:
     ScreenTask(const char* name, AppGame* game, Opening opening = Opening::kFadeIn);
-    ~ScreenTask() override;
 
+    // Whether the application has the content and sound services a screen
+    // shows itself with; a run without them (a bare test) shows nothing.
+    bool HasServices() const;
     // The usual pair, made in Start: a fade-in from `colour` (counting from
     // now when `fadeInRunning`, else from the first update) and a fade-out
     // to it, both of `frames` frames at `drawKey`.

@@ -3,7 +3,6 @@
 #include "app/app_game.h"
 #include "app/app_services.h"
 #include "app/scene_kit/fade_task.h"
-#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/sprite_batch.h"
@@ -13,8 +12,6 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "engine/system/time_span.h"
-#include "scene/now_loading/now_loading_scene_task.h"
-#include "scene/scene_manager_task.h"
 #include "scene/screen_input.h"
 
 namespace scene::ending {
@@ -79,59 +76,9 @@ void EndingTask::Draw(qor::GameTime*, int) {
     batch->End();
 }
 
-EndingSceneTask::EndingSceneTask(AppGame* game)
-    : SceneTask("EndingSceneTask", game), group_(std::make_unique<qor::content::ContentGroup>()) {}
-
-EndingSceneTask::~EndingSceneTask() {
-    RemoveAllChildren();
-    group_->Release();
-}
-
-void EndingSceneTask::OnPush(SceneStack*) {
-    group_->Open();
-    if (auto* content = app::GetContentManager(GetAppGame())) content->LoadArchive("content/ending.pac", group_.get());
+void EndingSceneTask::OnPushed(qor::content::ContentManager* content, qor::content::ContentGroup* group) {
+    if (content) content->LoadArchive("content/ending.pac", group);
     AddChild(new FadeTask(GetAppGame(), 0, FadeTask::kFadeOut, 1, kBlack, true));
-    state_ = kPushNowLoading;
-}
-
-void EndingSceneTask::CheckSceneChange(SceneStack* stack) {
-    if (state_ == kPushNowLoading) {
-        auto manager = GetSceneManager(GetAppGame());
-        SceneTask* loading = manager ? manager->GetScene(kNowLoadingScene) : nullptr;
-        if (loading && !stack->Contains(loading)) stack->Push(loading);
-        state_ = kLoading;
-    } else if (state_ == kLeave) {
-        stack->Pop();
-    }
-}
-
-void EndingSceneTask::Update(qor::GameTime*) {
-    if (state_ == kLoading) TryCreateEndingTask();
-    else if (state_ == kRunning) CheckEndingDone();
-}
-
-void EndingSceneTask::TryCreateEndingTask() {
-    auto manager = GetSceneManager(GetAppGame());
-    if (manager && IsLoading(manager->GetNowLoadingScene())) return;
-    CreateEndingTask();
-}
-
-void EndingSceneTask::CreateEndingTask() {
-    task_ = AddChild(new EndingTask(GetAppGame()));
-    state_ = kRunning;
-}
-
-void EndingSceneTask::CheckEndingDone() {
-    auto task = task_.lock();
-    if (task && task->IsDone()) state_ = kLeave;
-}
-
-void EndingSceneTask::OnPop(SceneStack*) {
-    task_.reset();
-    RemoveAllChildren();
-    // The archive goes unless another group holds it.
-    group_->Release();
-    state_ = kNotStacked;
 }
 
 }  // namespace scene::ending

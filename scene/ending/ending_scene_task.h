@@ -1,14 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "app/scene_kit/scene_task.h"
 #include "app/scene_kit/screen_task.h"
 #include "engine/audio/cue.h"
 #include "engine/models/sa_model.h"
-
-namespace qor::content {
-class ContentGroup;
-}
+#include "scene/loading_scene.h"
 
 namespace scene::ending {
 
@@ -42,30 +38,15 @@ private:
 };
 
 // Loads ending.pac under the now-loading overlay, shows the ending and pops.
-// States: 0 not stacked, 1 push the overlay, 2 loading, 3 ending, 4 leave.
-class EndingSceneTask : public SceneTask {
+class EndingSceneTask : public LoadingScene {
 public:
-    enum State : int { kNotStacked = 0, kPushNowLoading = 1, kLoading = 2, kRunning = 3, kLeave = 4 };
+    explicit EndingSceneTask(AppGame* game) : LoadingScene("EndingSceneTask", game) {}
 
-    explicit EndingSceneTask(AppGame* game);
-    ~EndingSceneTask() override;
-
-    void Update(qor::GameTime*) override;
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
-
-    int GetState() const { return state_; }
-    std::shared_ptr<EndingTask> GetTask() const { return task_.lock(); }
+    std::shared_ptr<EndingTask> GetTask() const { return std::static_pointer_cast<EndingTask>(GetShownTask()); }
 
 private:
-    void TryCreateEndingTask();
-    void CreateEndingTask();
-    void CheckEndingDone();
-
-    int state_ = kNotStacked;
-    std::weak_ptr<EndingTask> task_;
-    std::unique_ptr<qor::content::ContentGroup> group_;
+    void OnPushed(qor::content::ContentManager* content, qor::content::ContentGroup* group) override;
+    ScreenTask* CreateTask() override { return new EndingTask(GetAppGame()); }
 };
 
 }  // namespace scene::ending

@@ -33,8 +33,8 @@ NameEntryTask::~NameEntryTask() = default;
 
 void NameEntryTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     picture_ = app::GetTexture(game, "name_entry.png");
     font_ = app::GetSpriteFont(game, "font0p.font");
     AddFades(1, 60, kBlack, true);

@@ -25,8 +25,8 @@ RankingTask::~RankingTask() = default;
 
 void RankingTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     background_ = app::GetTexture(game, "ranking.png");
     small_ = app::GetSpriteFont(game, "font0p.font");
     large_ = app::GetSpriteFont(game, "font2p.font");

@@ -31,8 +31,8 @@ ReplayNameTask::~ReplayNameTask() = default;
 
 void ReplayNameTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     picture_ = app::GetTexture(game, "replay_name.png");
     font_ = app::GetSpriteFont(game, "font0p.font");
 }

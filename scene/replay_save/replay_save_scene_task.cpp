@@ -94,8 +94,8 @@ ReplaySaveTask::~ReplaySaveTask() = default;
 
 void ReplaySaveTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     picture_ = app::GetTexture(game, "replay_save.png");
     AddFades(1, kFadeFrames, kBlack, true);
     manager_ = std::make_unique<ReplaySaveMenuManager>(game);

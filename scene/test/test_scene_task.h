@@ -1,12 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "app/scene_kit/scene_task.h"
 #include "app/scene_kit/screen_task.h"
-
-namespace qor::content {
-class ContentGroup;
-}
+#include "scene/loading_scene.h"
 
 namespace scene::test {
 
@@ -25,23 +21,16 @@ private:
 // Loads content/test.pac under the now-loading overlay, shows its test
 // task and hands over to the advertise scene. No flow pushes it; a build
 // without test.pac still shows the screen.
-class TestSceneTask : public SceneTask {
+class TestSceneTask : public LoadingScene {
 public:
-    explicit TestSceneTask(AppGame* game);
-    ~TestSceneTask() override;
+    explicit TestSceneTask(AppGame* game) : LoadingScene("TestSceneTask", game) {}
 
-    void Update(qor::GameTime*) override;
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
-
-    int GetState() const { return state_; }
-    std::shared_ptr<TestTask> GetTask() const { return task_.lock(); }
+    std::shared_ptr<TestTask> GetTask() const { return std::static_pointer_cast<TestTask>(GetShownTask()); }
 
 private:
-    int state_ = 0;
-    std::unique_ptr<qor::content::ContentGroup> group_;
-    std::weak_ptr<TestTask> task_;
+    void OnPushed(qor::content::ContentManager* content, qor::content::ContentGroup* group) override;
+    ScreenTask* CreateTask() override { return new TestTask(GetAppGame()); }
+    void Leave(SceneStack* stack) override;
 };
 
 }  // namespace scene::test

@@ -20,8 +20,8 @@ TitleTask::~TitleTask() = default;
 
 void TitleTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     title_ = app::GetTexture(game, "title.png");
     font_ = app::GetSpriteFont(game, "font0p.font");
     pushStart_ = AddChild(new PushStartTask(game, 1));
