@@ -6,6 +6,7 @@
 #include "app/app_game_task.h"
 #include "engine/audio/cue.h"
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/stage_input.h"
 
 namespace debug {
@@ -63,7 +64,7 @@ public:
     enum : int32_t { kKeyA = 30, kKeyS = 31, kKeyD = 32, kKeyI = 23, kKeyW = 17, kKeyOpenBracket = 26,
                      kKeyCloseBracket = 27 };
     // Where every object with collision circles draws them, on the playfield.
-    static constexpr int kHitShapeDrawKey = 278;
+    static constexpr int kHitShapeDrawKey = draw_key::kHitShapes;
 
     StageTask(AppGame* game, GameContext* context);
     ~StageTask() override;
@@ -95,7 +96,7 @@ public:
     bool IsReplayInputSpent() const;
     // Null without a graphics device.
     debug::HitShapeOverlay* GetHitShapeOverlay() const { return hitShapes_.get(); }
-    // For a key-278 draw: the overlay emptied for this object's circles
+    // For a hit-shapes draw: the overlay emptied for this object's circles
     // while the display is on, else null. The caller pushes, then draws.
     debug::HitShapeOverlay* BeginHitShapes();
     // The managers whose active counts the forced slowdown adds up; each

@@ -15,6 +15,7 @@
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/input/input_manager.h"
+#include "game/draw_keys.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
 #include "game/stage_demo_task.h"
@@ -109,7 +110,7 @@ void GameRootTask::Start() {
     }
     demo_ = AddChild(new game::StageDemoTask(game, n));
     stageDemoCountdown_ = Param(game, game::PARAM_STAGE_DEMO_FRAMES);
-    fade_ = AddChild(new FadeTask(game, 277, FadeTask::kFadeOut, 60, kBlack, false));
+    fade_ = AddChild(new FadeTask(game, game::draw_key::kStageFade, FadeTask::kFadeOut, 60, kBlack, false));
 }
 
 void GameRootTask::Update(qor::GameTime*) {
@@ -194,7 +195,7 @@ void GameRootTask::SetContinueTaken() {
 
 // ---------------------------------------------------------------- demo / replay
 
-void DemoTask::Start() { AddFadeOut(277, 60, kBlack); }
+void DemoTask::Start() { AddFadeOut(game::draw_key::kStageFade, 60, kBlack); }
 
 void DemoTask::RunOut() {
     if (IsLeaving()) return;
@@ -212,7 +213,7 @@ ScreenTask::Next DemoTask::UpdateShowing() {
     return countdown_ == 0 ? Next::kFadeOut : Next::kStay;
 }
 
-void ReplayTask::Start() { AddFadeOut(277, 60, kBlack); }
+void ReplayTask::Start() { AddFadeOut(game::draw_key::kStageFade, 60, kBlack); }
 
 ScreenTask::Next ReplayTask::UpdateShowing() {
     auto root = scene_ ? scene_->GetGameRootTask() : nullptr;

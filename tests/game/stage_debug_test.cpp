@@ -202,8 +202,8 @@ TEST(StageHitShapes, WithTheDisplayOffThePusherLeavesTheOverlayAlone) {
 }
 
 // Follows the pattern every stage object with circles follows: a profile
-// section around its update, and at key 278 Clear, Push, Draw while the
-// display is on.
+// section around its update, and at the hit shapes' key Clear, Push, Draw
+// while the display is on.
 class PatternPusher : public game::GameBaseTask {
 public:
     PatternPusher(AppGame* game, game::StageTask* stage, std::vector<HitShape> circles)

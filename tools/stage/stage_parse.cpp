@@ -9,8 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "game/draw_keys.h"
 #include "game/enemy/enemy_bullet_generator.h"
-#include "game/enemy/enemy_draw_layers.h"
 #include "game/enemy_script_table.h"
 #include "game/gem/gem_manager_task.h"
 #include "game/stage_format.h"
