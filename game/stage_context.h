@@ -13,7 +13,9 @@ class GameContext;
 // stage comes from `random`, in update order; replays depend on it.
 class StageContext {
 public:
-    enum State : int32_t { kPlaying = 1, kPlayerOut = 2, kWaitingForContinue = 3, kContinueTaken = 4 };
+    // The ship is out once its last life is gone; a continue (StageTask::
+    // RequestContinue) brings the stage back to playing.
+    enum State : int32_t { kPlaying = 1, kPlayerOut = 2 };
 
     explicit StageContext(GameHost* app);
     virtual ~StageContext() = default;

@@ -144,11 +144,12 @@ void StageTask::Update(qor::GameTime* time) {
     if (context_ && context_->playKind == GameContext::kNormalPlay) RecordFrame(static_cast<uint8_t>(input_->rawByte));
     std::shared_ptr<PlayerTask> player = player_.lock();
     if (player) player->SetInput(*input_);
-    if (stageContext_->stageState == StageContext::kPlaying) {
-        if (player && player->IsOut()) stageContext_->stageState = StageContext::kPlayerOut;
-    } else if (stageContext_->stageState == StageContext::kContinueTaken) {
+    if (continueRequested_) {
+        continueRequested_ = false;
         stageContext_->stageState = StageContext::kPlaying;
         if (player) player->Continue();
+    } else if (stageContext_->stageState == StageContext::kPlaying) {
+        if (player && player->IsOut()) stageContext_->stageState = StageContext::kPlayerOut;
     }
     HandleDebugKeys();
 }

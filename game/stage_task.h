@@ -80,6 +80,9 @@ public:
     void PlayBgm(const char* name);
     void FadeOutBgm();
     void BeginStageEnd();
+    // The player continues (the continue screen said so): at the stage's
+    // next update the ship comes back restocked and the stage plays on.
+    void RequestContinue() { continueRequested_ = true; }
 
     int32_t GetState() const { return state_; }
     int32_t GetSlowFrameCount() const { return slowFrames_; }
@@ -138,6 +141,7 @@ protected:
 private:
     int32_t state_ = kConstructed;
     int32_t slowFrames_ = 0;
+    bool continueRequested_ = false;
     qor::audio::CueHandle music_;
     GameContext* context_;
     std::shared_ptr<StageContext> stageContext_;

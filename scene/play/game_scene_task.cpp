@@ -176,23 +176,6 @@ bool GameRootTask::IsPlayerOut() const {
     return stage && stage->GetStageContext() && stage->GetStageContext()->stageState == game::StageContext::kPlayerOut;
 }
 
-bool GameRootTask::IsWaitingForContinue() const {
-    auto stage = stage_.lock();
-    return stage && stage->GetStageContext() &&
-           stage->GetStageContext()->stageState == game::StageContext::kWaitingForContinue;
-}
-
-void GameRootTask::SetWaitingForContinue() {
-    auto stage = stage_.lock();
-    if (stage && stage->GetStageContext())
-        stage->GetStageContext()->stageState = game::StageContext::kWaitingForContinue;
-}
-
-void GameRootTask::SetContinueTaken() {
-    auto stage = stage_.lock();
-    if (stage && stage->GetStageContext()) stage->GetStageContext()->stageState = game::StageContext::kContinueTaken;
-}
-
 // ---------------------------------------------------------------- demo / replay
 
 void DemoTask::Start() { AddFadeOut(game::draw_key::kStageFade, 60, kBlack); }
@@ -257,6 +240,7 @@ void GameSceneTask::OnPop(SceneStack*) {
 void GameSceneTask::CreateGameTasks() {
     AppGame* game = GetAppGame();
     root_ = AddChild(new GameRootTask(game, context_.get()));
+    continueAsked_ = false;
     // One replay or demo task at a time: an earlier stage's would run on and
     // fade the new stage out when its own countdown ends.
     if (context_->playKind == game::GameContext::kReplayPlayback) {
@@ -392,11 +376,12 @@ void GameSceneTask::CheckPlayInput(SceneStack* stack) {
     auto root = root_.lock();
     if (!root) return;
     if (root->IsPlayerOut()) {
-        root->SetWaitingForContinue();
-        stack->Push(Scene(kContinueScene));
+        if (!continueAsked_) {
+            continueAsked_ = true;
+            stack->Push(Scene(kContinueScene));
+        }
         return;
     }
-    if (root->IsWaitingForContinue()) return;
     auto stage = root->GetStageTask();
     if (stage && stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
         pauseLock_ = Param(GetAppGame(), game::PARAM_INVALID_PAUSE_FRAMES);
@@ -408,13 +393,13 @@ void GameSceneTask::CheckTrainingInput(SceneStack* stack) {
     auto root = root_.lock();
     auto stage = root ? root->GetStageTask() : nullptr;
     if (!stage) return;
-    const int32_t st = stage->GetStageContext()->stageState;
-    if (st == game::StageContext::kPlayerOut) {
-        root->SetWaitingForContinue();
-        stack->Push(Scene(kContinueScene));
+    if (stage->GetStageContext()->stageState == game::StageContext::kPlayerOut) {
+        if (!continueAsked_) {
+            continueAsked_ = true;
+            stack->Push(Scene(kContinueScene));
+        }
         return;
     }
-    if (st == game::StageContext::kWaitingForContinue) return;
     if (stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
         pauseLock_ = Param(GetAppGame(), game::PARAM_INVALID_PAUSE_FRAMES);
         stack->Push(Scene(kPauseScene));
@@ -467,12 +452,14 @@ void GameSceneTask::Update(qor::GameTime*) {
                 break;
             }
             auto stage = root->GetStageTask();
-            if (stage && stage->GetStageContext()->stageState == game::StageContext::kWaitingForContinue) {
+            if (stage && continueAsked_) {
                 auto* cont = static_cast<ContinueSceneTask*>(Scene(kContinueScene));
                 const int r = cont ? cont->GetResult() : 0;
                 if (r == ContinueSceneTask::kContinue) {
-                    root->SetContinueTaken();
+                    continueAsked_ = false;
+                    stage->RequestContinue();
                 } else if (r == ContinueSceneTask::kGiveUp) {
+                    continueAsked_ = false;
                     RemoveGameRoot();
                     state_ = kStampEnd;
                 }

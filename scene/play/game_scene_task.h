@@ -46,9 +46,6 @@ public:
     // A replayed stage ran through its recorded input: the stage stays
     // suspended from then on.
     bool IsReplayInputSpent() const { return replayInputSpent_; }
-    bool IsWaitingForContinue() const;
-    void SetWaitingForContinue();
-    void SetContinueTaken();
 
 private:
     TaskState state_;
@@ -166,6 +163,9 @@ private:
     int state_ = kNotStacked;
     int result_ = 0;
     int pauseLock_ = 0;
+    // The continue screen is up over the stage whose ship is out, and its
+    // answer not yet taken.
+    bool continueAsked_ = false;
     std::unique_ptr<qor::content::ContentGroup> group_;
     std::unique_ptr<game::GameContext> context_;
     std::shared_ptr<replay::ReplayData> replay_;

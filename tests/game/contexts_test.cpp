@@ -123,7 +123,7 @@ TEST(StageContext, ResetTakesTheGameAndRestartsTheGenerator) {
     game.Start(3, GameContext::kTraining, 1, 1, true, nullptr);
     StageContext stage(&host);
     stage.frameCounter = 99;
-    stage.stageState = StageContext::kContinueTaken;
+    stage.stageState = StageContext::kPlayerOut;
     stage.running = stage.stageEnd = stage.forcedSlowdown = stage.halfSpeed = true;
     stage.random.discard(10);
     stage.Reset(game);

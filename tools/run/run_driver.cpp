@@ -262,8 +262,7 @@ void RunDriver::WatchStage(uint64_t frame) {
     }
     clearSeen_ = cleared;
     const game::StageContext* sc = stage ? stage->GetStageContext().get() : nullptr;
-    const bool out = sc && (sc->stageState == game::StageContext::kPlayerOut ||
-                            sc->stageState == game::StageContext::kWaitingForContinue);
+    const bool out = sc && sc->stageState == game::StageContext::kPlayerOut;
     if (out && !outSeen_) {
         std::printf("run: the ship lost its last life at stage frame %d\n", sc->frameCounter);
         std::fflush(stdout);
