@@ -1,12 +1,5 @@
 #include "scene/play/game_scene_task.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <iterator>
-
 #include "app/app_game.h"
 #include "app/app_services.h"
 #include "app/param_table.h"
@@ -18,15 +11,9 @@
 #include "game/draw_keys.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
-#include "game/stage_demo_task.h"
 #include "game/stage_task.h"
 #include "replay/replay_data.h"
-#include "replay/replay_recorder.h"
-#include "scene/later_scenes.h"
-#include "scene/name_entry/name_entry_scene_task.h"
-#include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/play/continue_scene_task.h"
-#include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace scene::play {
@@ -45,6 +32,15 @@ int Param(AppGame* game, int row) { return game ? game->GetParam(row) : 0; }
 
 }  // namespace
 
+int MenuSceneOf(int playKind) {
+    switch (playKind) {
+        case game::GameContext::kNormalPlay:
+        case game::GameContext::kTraining: return kPauseScene;
+        case game::GameContext::kReplayPlayback: return kReplayMenuScene;
+        default: return -1;
+    }
+}
+
 void StartNewGame(game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb, int startStage) {
     if (context) context->Start(startStage, playKind, mode, playerType, autoBomb, nullptr);
 }
@@ -60,120 +56,6 @@ bool IsGameSceneStacked(const AppGame* game) {
     if (!game || !game->GetSceneStack()) return false;
     auto manager = GetSceneManager(game);
     return manager && game->GetSceneStack()->Contains(manager->GetGameScene());
-}
-
-bool IsReplaySavable(const game::GameContext* context) {
-    return context && context->playKind == game::GameContext::kNormalPlay && context->player &&
-           context->player->continueCount == 0;
-}
-
-void StampGameEnd(GameSceneTask*, game::GameContext* context) {
-    if (!context) return;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    context->endDate.year = static_cast<uint16_t>(local.tm_year + 1900);
-    context->endDate.month = static_cast<uint8_t>(local.tm_mon + 1);
-    context->endDate.day = static_cast<uint8_t>(local.tm_mday);
-    context->endDate.hour = static_cast<uint8_t>(local.tm_hour);
-    context->endDate.minute = static_cast<uint8_t>(local.tm_min);
-    context->endDate.second = static_cast<uint8_t>(local.tm_sec);
-    context->endDate.zero = 0;
-    if (context->playKind != game::GameContext::kNormalPlay || !context->player) return;
-    const game::GameContext::EndDate& d = context->endDate;
-    context->GetRecorder()->Finish({d.year, d.month, d.day, d.hour, d.minute, d.second, 0}, context->progressIndex,
-                                   context->player->score);
-}
-
-// ---------------------------------------------------------------- root
-
-GameRootTask::GameRootTask(AppGame* game, game::GameContext* context)
-    : AppGameTask("GameRootTask", game), group_(std::make_unique<qor::content::ContentGroup>()), context_(context) {
-    group_->Open();
-    stageEndCountdown_ = Param(game, game::PARAM_STAGE_END_WAIT_FRAMES);
-}
-
-GameRootTask::~GameRootTask() {
-    // The stage's tasks go before the stage archive they use.
-    RemoveAllChildren();
-    group_->Release();
-}
-
-void GameRootTask::Start() {
-    AppGame* game = GetAppGame();
-    const int n = context_ ? context_->currentStage : 1;
-    if (auto* content = app::GetContentManager(game)) {
-        char name[40];
-        std::snprintf(name, sizeof name, "content/stage%02d.pac", n);
-        content->LoadArchive(name, group_.get());
-        state_.requested = kLoading;
-    }
-    demo_ = AddChild(new game::StageDemoTask(game, n));
-    stageDemoCountdown_ = Param(game, game::PARAM_STAGE_DEMO_FRAMES);
-    fade_ = AddChild(new FadeTask(game, game::draw_key::kStageFade, FadeTask::kFadeOut, 60, kBlack, false));
-}
-
-void GameRootTask::Update(qor::GameTime*) {
-    state_.Advance();
-    AppGame* game = GetAppGame();
-    switch (state_.current) {
-        case kLoading: {
-            if (stageDemoCountdown_ > 0) --stageDemoCountdown_;
-            auto manager = GetSceneManager(game);
-            const bool loading = manager && IsLoading(manager->GetNowLoadingScene());
-            if (!loading && stageDemoCountdown_ <= 0) {
-                if (auto demo = demo_.lock()) demo->SetState(3);
-                state_.requested = kCreateStage;
-            }
-            break;
-        }
-        case kCreateStage:
-            stage_ = AddChild(new game::StageTask(game, context_));
-            state_.requested = kRunning;
-            [[fallthrough]];
-        case kRunning: {
-            auto stage = stage_.lock();
-            if (!stage || !stage->GetStageContext()) break;
-            if (stage->IsStageFileMissing()) {
-                state_.requested = kStageFailed;
-                break;
-            }
-            // Playback never runs a frame the replay did not record.
-            if (replayInputSpent_ || stage->IsReplayInputSpent()) {
-                replayInputSpent_ = true;
-                stage->SetSuspended(true);
-                break;
-            }
-            game::StageContext& sc = *stage->GetStageContext();
-            if (sc.forcedSlowdown || sc.halfSpeed) {
-                if (!stage->IsSuspended()) {
-                    stage->SetSuspended(true);
-                } else {
-                    stage->SetSuspended(false);
-                    sc.forcedSlowdown = false;
-                }
-            }
-            if (sc.stageEnd) {
-                if (stageEndCountdown_ > 0) --stageEndCountdown_;
-                if (stageEndCountdown_ <= 0) {
-                    if (auto fade = fade_.lock()) {
-                        fade->SetRunning(true);
-                        if (fade->IsFinished()) state_.requested = kFinished;
-                    } else {
-                        state_.requested = kFinished;
-                    }
-                }
-            }
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-bool GameRootTask::IsPlayerOut() const {
-    auto stage = stage_.lock();
-    return stage && stage->GetStageContext() && stage->GetStageContext()->stageState == game::StageContext::kPlayerOut;
 }
 
 // ---------------------------------------------------------------- demo / replay
@@ -283,15 +165,6 @@ void GameSceneTask::PopUntilGone(SceneStack* stack) {
 
 bool GameSceneTask::StartPressed() const { return IsStartTriggered(); }
 
-std::u16string GameSceneTask::UserName() const {
-    const AppSettings* settings = GetAppGame() ? GetAppGame()->GetSettings() : nullptr;
-    std::u16string name;
-    // The setting fills at most its 16 units, ended or not.
-    for (size_t i = 0; settings && i < std::size(settings->userName) && settings->userName[i] != 0; ++i)
-        name.push_back(settings->userName[i]);
-    return name;
-}
-
 void GameSceneTask::CheckSceneChange(SceneStack* stack) {
     switch (state_) {
         case kShowNowLoading:
@@ -299,126 +172,37 @@ void GameSceneTask::CheckSceneChange(SceneStack* stack) {
             state_ = kWaitStageStart;
             break;
         case kPlaying:
-            switch (context_->playKind) {
-                case game::GameContext::kNormalPlay: CheckPlayInput(stack); break;
-                case game::GameContext::kDemonstration: CheckDemoEnd(stack); break;
-                case game::GameContext::kTraining: CheckTrainingInput(stack); break;
-                case game::GameContext::kReplayPlayback: CheckReplayInput(stack); break;
-                default: break;
-            }
+            if (context_->playKind == game::GameContext::kDemonstration)
+                CheckDemoEnd(stack);
+            else
+                CheckPlayInput(stack);
             break;
-        case kPushEnding:
-            stack->Push(Scene(kEndingScene));
-            state_ = kWaitEnding;
-            break;
-        case kWaitEnding:
-            if (stack->Contains(Scene(kEndingScene))) return;
-            state_ = kStampEnd;
-            break;
-        case kStampEnd:
-            StampGameEnd(this, context_.get());
-            state_ = context_->playKind == game::GameContext::kNormalPlay ? kCheckRanking : kLeave;
-            break;
-        case kCheckRanking: {
-            ScoreData* scores = GetAppGame() ? GetAppGame()->GetScoreData() : nullptr;
-            const int64_t score = static_cast<int64_t>(std::min<uint64_t>(context_->player->score, INT64_MAX));
-            const int rank = scores ? scores->GetRankPosition(context_->mode, score) : 5;
-            auto* entry = static_cast<name_entry::NameEntrySceneTask*>(Scene(kNameEntryScene));
-            if (rank > 4 || !entry) {
-                state_ = kCheckReplaySave;
-            } else {
-                name_entry::PrepareNameEntry(UserName().c_str(), rank, entry, context_.get());
-                stack->Push(entry);
-                state_ = kWaitNameEntry;
-            }
-            break;
-        }
-        case kWaitNameEntry: {
-            SceneTask* entry = Scene(kNameEntryScene);
-            if (stack->Contains(entry)) return;
-            std::u16string name;
-            if (entry) name = static_cast<name_entry::NameEntrySceneTask*>(entry)->GetEnteredName();
-            if (AppSettings* settings = GetAppGame() ? GetAppGame()->GetSettings() : nullptr) {
-                std::memset(settings->userName, 0, sizeof settings->userName);
-                const size_t units = std::min<size_t>(name.size(), 15);
-                for (size_t i = 0; i < units; ++i) settings->userName[i] = name[i];
-            }
-            if (ScoreData* scores = GetAppGame() ? GetAppGame()->GetScoreData() : nullptr)
-                scores->Insert(context_->mode, context_->playerType, context_->progressIndex,
-                               static_cast<int64_t>(std::min<uint64_t>(context_->player->score, INT64_MAX)),
-                               name.c_str());
-            state_ = kCheckReplaySave;
-            break;
-        }
-        case kCheckReplaySave:
-            if (auto* save = static_cast<replay_save::ReplaySaveSceneTask*>(Scene(kReplaySaveScene));
-                save && IsReplaySavable(context_.get())) {
-                replay_save::PrepareReplaySave(UserName().c_str(), save, context_.get());
-                stack->Push(save);
-                state_ = kWaitReplaySave;
-            } else {
-                state_ = kLeave;
-            }
-            break;
-        case kWaitReplaySave:
-            if (stack->Contains(Scene(kReplaySaveScene))) return;
-            state_ = kLeave;
-            break;
-        case kLeave:
-            PopUntilGone(stack);
-            break;
-        default:
-            break;
+        default: CheckEndOfGame(stack); break;
     }
 }
 
 void GameSceneTask::CheckPlayInput(SceneStack* stack) {
-    auto root = root_.lock();
-    if (!root) return;
-    if (root->IsPlayerOut()) {
-        if (!continueAsked_) {
-            continueAsked_ = true;
-            stack->Push(Scene(kContinueScene));
-        }
-        return;
-    }
-    auto stage = root->GetStageTask();
-    if (stage && stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
-        pauseLock_ = Param(GetAppGame(), game::PARAM_INVALID_PAUSE_FRAMES);
-        stack->Push(Scene(kPauseScene));
-    }
-}
-
-void GameSceneTask::CheckTrainingInput(SceneStack* stack) {
-    auto root = root_.lock();
-    auto stage = root ? root->GetStageTask() : nullptr;
-    if (!stage) return;
-    if (stage->GetStageContext()->stageState == game::StageContext::kPlayerOut) {
-        if (!continueAsked_) {
-            continueAsked_ = true;
-            stack->Push(Scene(kContinueScene));
-        }
-        return;
-    }
-    if (stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
-        pauseLock_ = Param(GetAppGame(), game::PARAM_INVALID_PAUSE_FRAMES);
-        stack->Push(Scene(kPauseScene));
-    }
-}
-
-void GameSceneTask::CheckReplayInput(SceneStack* stack) {
-    auto replay = replayTask_.lock();
-    if (replay && replay->IsDone()) {
+    const int menu = MenuSceneOf(context_->playKind);
+    if (menu < 0) return;
+    const bool playback = context_->playKind == game::GameContext::kReplayPlayback;
+    if (auto task = replayTask_.lock(); playback && task && task->IsDone()) {
         PopUntilGone(stack);
         return;
     }
     auto root = root_.lock();
     auto stage = root ? root->GetStageTask() : nullptr;
     if (!stage) return;
-    if (stage->GetStageContext()->stageState == game::StageContext::kPlayerOut) return;
+    if (root->IsPlayerOut()) {
+        // A game asks whether to go on; a replay's own task fades it out.
+        if (!playback && !continueAsked_) {
+            continueAsked_ = true;
+            stack->Push(Scene(kContinueScene));
+        }
+        return;
+    }
     if (stage->GetStageContext()->running && pauseLock_ < 1 && StartPressed()) {
         pauseLock_ = Param(GetAppGame(), game::PARAM_INVALID_PAUSE_FRAMES);
-        stack->Push(Scene(kReplayMenuScene));
+        stack->Push(Scene(menu));
     }
 }
 

@@ -2,12 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "app/app_game_task.h"
 #include "app/scene_kit/scene_task.h"
 #include "app/scene_kit/screen_task.h"
-#include "app/scene_kit/task_state.h"
-
-class FadeTask;
+#include "scene/play/game_root_task.h"
 
 namespace qor::content {
 class ContentGroup;
@@ -17,47 +14,9 @@ class ReplayData;
 }
 namespace game {
 class GameContext;
-class StageDemoTask;
-class StageTask;
 }  // namespace game
 
 namespace scene::play {
-
-// One stage's tree: loads the stage archive while the title card shows,
-// creates the stage, applies the forced slowdown and fades the stage out.
-// States: 1 loading and card, 3 create the stage, 4 running, 5 finished;
-// 6 the stage could not be built (its file is missing or damaged).
-class GameRootTask : public AppGameTask {
-public:
-    enum : int { kLoading = 1, kCreateStage = 3, kRunning = 4, kFinished = 5, kStageFailed = 6 };
-
-    GameRootTask(AppGame* game, game::GameContext* context);
-    ~GameRootTask() override;
-
-    void Start() override;
-    void Update(qor::GameTime*) override;
-
-    const TaskState& GetTaskState() const { return state_; }
-    std::shared_ptr<game::StageTask> GetStageTask() const { return stage_.lock(); }
-    std::shared_ptr<game::StageDemoTask> GetStageDemoTask() const { return demo_.lock(); }
-    int GetStageEndCountdown() const { return stageEndCountdown_; }
-
-    bool IsPlayerOut() const;
-    // A replayed stage ran through its recorded input: the stage stays
-    // suspended from then on.
-    bool IsReplayInputSpent() const { return replayInputSpent_; }
-
-private:
-    TaskState state_;
-    std::unique_ptr<qor::content::ContentGroup> group_;
-    game::GameContext* context_;
-    std::weak_ptr<game::StageDemoTask> demo_;
-    std::weak_ptr<FadeTask> fade_;
-    std::weak_ptr<game::StageTask> stage_;
-    int stageDemoCountdown_ = 0;
-    int stageEndCountdown_ = 0;
-    bool replayInputSpent_ = false;
-};
 
 // Ends a demonstration after its countdown, on START, or once its recorded
 // input has run out: shown from its first update, it fades the stage out.
@@ -151,10 +110,12 @@ public:
 private:
     void CreateGameTasks();
     void RemoveGameRoot();
+    // While a game, a training game or a replay plays: START opens the
+    // play kind's menu, an out ship the continue screen.
     void CheckPlayInput(SceneStack* stack);
-    void CheckTrainingInput(SceneStack* stack);
-    void CheckReplayInput(SceneStack* stack);
     void CheckDemoEnd(SceneStack* stack);
+    // From the ending on (game_end_flow.cpp).
+    void CheckEndOfGame(SceneStack* stack);
     bool StartPressed() const;
     // The settings' USER NAME, the default of both name entries.
     std::u16string UserName() const;
@@ -182,6 +143,9 @@ void StartNewGame(game::GameContext* context, int playKind, int mode, int player
 // the game does not know.
 bool StartReplay(game::GameContext* context, int playKind, int startStage, std::shared_ptr<replay::ReplayData> replay);
 bool IsGameSceneStacked(const AppGame* game);
+// The scene START opens over a play kind (pause or replay menu); -1 for a
+// demonstration, which has none.
+int MenuSceneOf(int playKind);
 // Stamps the end date (local time) into the context; normal play closes
 // its recording with it.
 void StampGameEnd(GameSceneTask* scene, game::GameContext* context);

@@ -72,6 +72,15 @@ protected:
     }
 };
 
+TEST_F(PauseMenu, StartOpensItOverNormalPlayAndOverTraining) {
+    for (int kind : {GameContext::kNormalPlay, GameContext::kTraining}) {
+        SCOPED_TRACE(kind);
+        while (stack_.Top() != base_.get()) stack_.Pop();
+        StartGame(kind, 2);
+        OpenOver(Pause());
+    }
+}
+
 TEST_F(PauseMenu, TheOpeningStartDoesNotCloseItAndAnyLaterStartResumesAtOnce) {
     Open(false);
     auto task = Pause()->GetTask();
