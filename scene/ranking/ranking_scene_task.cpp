@@ -5,7 +5,6 @@
 #include "app/scene_kit/push_start_task.h"
 #include "app/scene_kit/scene_stack.h"
 #include "app/score_data.h"
-#include "app/sound_manager.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
@@ -39,13 +38,7 @@ void RankingTask::OnShown() {
 }
 
 ScreenTask::Next RankingTask::UpdateShowing() {
-    if (countdownEnabled_ && countdown_ > 0) --countdown_;
-    bool leave = countdown_ < 1;
-    if (IsDecideTriggered()) {
-        PlaySEForTask(1, this);
-        leave = true;
-    }
-    return leave ? Next::kFadeOut : Next::kStay;
+    return IsDecidedOrTimedOut(this, &countdown_, countdownEnabled_) ? Next::kFadeOut : Next::kStay;
 }
 
 void RankingTask::OnFadeOut() {

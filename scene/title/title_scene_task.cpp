@@ -3,7 +3,6 @@
 #include "app/app_services.h"
 #include "app/scene_kit/push_start_task.h"
 #include "app/scene_kit/scene_stack.h"
-#include "app/sound_manager.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
@@ -33,13 +32,7 @@ void TitleTask::OnShown() {
 }
 
 ScreenTask::Next TitleTask::UpdateShowing() {
-    if (countdown_ > 0) --countdown_;
-    bool leave = countdown_ < 1;
-    if (IsDecideTriggered()) {
-        PlaySEForTask(1, this);
-        leave = true;
-    }
-    return leave ? Next::kFadeOut : Next::kStay;
+    return IsDecidedOrTimedOut(this, &countdown_, true) ? Next::kFadeOut : Next::kStay;
 }
 
 void TitleTask::OnFadeOut() {
