@@ -5,7 +5,7 @@
 
 #include "app/app_content.h"
 #include "app/game_screen_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sound_device.h"

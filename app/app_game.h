@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/game_host.h"
 #include "app/param_table.h"
 #include "app/score_data.h"
 #include "engine/content/param_map.h"
@@ -71,7 +70,7 @@ public:
 
 // The one application object: owns the settings, the rankings, every engine
 // service and the long-lived objects of the game.
-class AppGame : public qor::Game, public game::GameHost {
+class AppGame : public qor::Game {
 public:
     AppGame();
     ~AppGame() override;
@@ -135,13 +134,10 @@ public:
     int GetParam(int row) const;
     bool IsParamSet(int row) const;
     const game::ParamVector* GetGameParamTable(int mode) const;
-    int32_t GetGameParam(int32_t mode, int32_t row) const override;
+    int32_t GetGameParam(int32_t mode, int32_t row) const;
     float GetGameParamReal(int mode, int row) const;
     void SetDebugInvincibility(bool on);
     void SetDebugLogEnemyDataNo(int n);
-
-    uint64_t GetTopScore(int32_t mode) const override;
-    game::TrainingStock GetTrainingStock() const override;
 
 private:
     bool debugPause_ = false;

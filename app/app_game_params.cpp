@@ -1,4 +1,4 @@
-// AppGame's parameter tables and what the game contexts ask of it.
+// AppGame's parameter tables.
 #include "app/app_game.h"
 
 namespace {
@@ -51,19 +51,4 @@ void AppGame::SetDebugInvincibility(bool on) {
 void AppGame::SetDebugLogEnemyDataNo(int n) {
     if (params_ && params_->Has(game::PARAM_DEBUG_LOG_ENEMY_DATA_NO))
         params_->raw[game::PARAM_DEBUG_LOG_ENEMY_DATA_NO] = static_cast<int32_t>(static_cast<uint32_t>(n) << 12);
-}
-
-uint64_t AppGame::GetTopScore(int32_t mode) const {
-    if (mode < 0 || mode >= kModes || !scoreData_) return 0;
-    const ScoreEntry* top = scoreData_->GetEntry(mode, 0);
-    return top && top->score > 0 ? static_cast<uint64_t>(top->score) : 0;
-}
-
-game::TrainingStock AppGame::GetTrainingStock() const {
-    game::TrainingStock t;
-    if (!settings_) return t;
-    t.lives = settings_->trainingLives;
-    t.bombs = settings_->trainingBombStock;
-    t.counter = settings_->trainingCounter;
-    return t;
 }

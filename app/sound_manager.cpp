@@ -108,9 +108,7 @@ void SoundManager::SoundUpdate(int seVolume, int bgmVolume, qor::TimeSpan elapse
     }
 }
 
-namespace qor::audio {
 void PlaySEForTask(int id, qor::GameTask* task) {
     if (!task) return;
     if (SoundManager* manager = SoundManager::ForGame(static_cast<const AppGame*>(task->GetGame()))) manager->PlaySE(id, 0);
 }
-}  // namespace qor::audio

@@ -59,7 +59,5 @@ private:
     std::map<int, std::string> namesById_;
 };
 
-namespace qor::audio {
 // Plays an effect through the task's application and lets the handle go.
 void PlaySEForTask(int id, qor::GameTask* task);
-}  // namespace qor::audio

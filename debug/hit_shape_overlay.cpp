@@ -43,7 +43,7 @@ uint32_t HitShapeOverlay::PaletteColour(int32_t index) {
     return index >= 0 && index < kPaletteSize ? kPalette[index] : kPalette[0];
 }
 
-void HitShapeOverlay::AppendOutline(const game::HitCircle& circle, std::vector<platform::gfx::LineVertex>* out) {
+void HitShapeOverlay::AppendOutline(const HitShape& circle, std::vector<platform::gfx::LineVertex>* out) {
     const Outline& o = GetOutline();
     const float cx = circle.x + 240.0f, cy = 640.0f - circle.y, r = circle.radius;
     const uint32_t colour = PaletteColour(circle.colour);
@@ -58,7 +58,7 @@ void HitShapeOverlay::Draw() {
     if (circles_.empty() || !device_) return;
     vertices_.clear();
     vertices_.reserve(circles_.size() * kVerticesPerCircle);
-    for (const game::HitCircle& c : circles_) AppendOutline(c, &vertices_);
+    for (const HitShape& c : circles_) AppendOutline(c, &vertices_);
     device_->SetTexture(0, nullptr);
     if (platform::gfx::Device* d = device_->GetDevice())
         d->SetFvf(platform::gfx::kFvfXyzRhw | platform::gfx::kFvfDiffuse);

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "debug/hit_circle.h"
+#include "debug/hit_shape.h"
 #include "platform/gfx/device.h"
 
 namespace qor::graphics {
@@ -37,21 +37,21 @@ public:
     explicit HitShapeOverlay(qor::graphics::GraphicsDevice* device);
 
     void Clear() { circles_.clear(); }
-    void Push(const game::HitCircle& circle) { circles_.push_back(circle); }
+    void Push(const HitShape& circle) { circles_.push_back(circle); }
     // The circles stay for the next pusher to clear.
     void Draw();
 
-    const std::vector<game::HitCircle>& GetCircles() const { return circles_; }
+    const std::vector<HitShape>& GetCircles() const { return circles_; }
 
     // The colour of an index; an index outside the palette (an enemy kind
     // from a damaged stage file) gets entry 0.
     static uint32_t PaletteColour(int32_t index);
     // The 32 line-list vertices of one circle on the playfield picture.
-    static void AppendOutline(const game::HitCircle& circle, std::vector<platform::gfx::LineVertex>* out);
+    static void AppendOutline(const HitShape& circle, std::vector<platform::gfx::LineVertex>* out);
 
 private:
     qor::graphics::GraphicsDevice* device_;
-    std::vector<game::HitCircle> circles_;
+    std::vector<HitShape> circles_;
     // Reused between draws, so drawing allocates only when the count grows.
     std::vector<platform::gfx::LineVertex> vertices_;
 };

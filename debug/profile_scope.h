@@ -17,7 +17,7 @@ public:
 };
 
 // A section opened by one call and closed by a later one of the same draw
-// walk, as the enemy manager's draw spans its keys 134 and 264. Close ends
+// walk, as the enemy manager's draw spans its begin and end keys. Close ends
 // only what Open opened: after an Open that did not fit it closes nothing,
 // where a bare End would close whatever section is innermost.
 class ProfileSpan {

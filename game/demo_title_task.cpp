@@ -1,7 +1,7 @@
 #include "game/demo_title_task.h"
 
 #include "app/app_services.h"
-#include "app/push_start_task.h"
+#include "app/scene_kit/push_start_task.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 

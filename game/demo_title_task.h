@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 
 namespace qor::graphics {
@@ -13,7 +14,7 @@ namespace game {
 // push-start prompt as a child that nothing ever shows.
 class DemoTitleTask : public GameBaseTask {
 public:
-    static constexpr int kDrawKey = 275;
+    static constexpr int kDrawKey = draw_key::kDemoCaption;
 
     DemoTitleTask(AppGame* game, StageTask* stage) : GameBaseTask("DemoTitleTask", game, stage) {}
     ~DemoTitleTask() override;

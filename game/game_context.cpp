@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/app_host.h"
 #include "replay/replay_data.h"
 #include "replay/replay_recorder.h"
 
@@ -10,6 +11,12 @@ namespace game {
 GameContext::GameContext(GameHost* host)
     : app(host), player(std::make_unique<PlayerContext>(host)), recorder(std::make_unique<replay::ReplayRecorder>()) {
     player->Reset();
+}
+
+GameContext::GameContext(const AppGame* appGame) : GameContext(std::make_unique<AppHost>(appGame)) {}
+
+GameContext::GameContext(std::unique_ptr<AppHost> host) : GameContext(static_cast<GameHost*>(host.get())) {
+    ownHost_ = std::move(host);
 }
 
 // The recorder goes first, then the player context, then the replay handle.

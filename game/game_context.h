@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/game_host.h"
+#include "game/game_host.h"
 #include "game/player_context.h"
+
+class AppGame;
 
 namespace replay {
 class ReplayData;
@@ -11,6 +13,8 @@ class ReplayRecorder;
 }  // namespace replay
 
 namespace game {
+
+class AppHost;
 
 // One game: how it is played, its mode and shot type, the stage reached,
 // the continue credits and the player's state.
@@ -30,6 +34,9 @@ public:
     };
 
     explicit GameContext(GameHost* host);
+    // Over the application's own tables, rankings and settings (an AppHost
+    // the context keeps).
+    explicit GameContext(const AppGame* appGame);
     virtual ~GameContext();
     GameContext(const GameContext&) = delete;
     GameContext& operator=(const GameContext&) = delete;
@@ -68,6 +75,10 @@ public:
     std::unique_ptr<replay::ReplayRecorder> recorder;
 
 private:
+    explicit GameContext(std::unique_ptr<AppHost> host);
+
+    std::unique_ptr<AppHost> ownHost_;
+
     int32_t Param(int32_t row) const { return app ? app->GetGameParam(mode, row) : 0; }
     void ApplyTrainingStock();
     // Reset, and in normal play a new recording.

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/game_host.h"
+#include "game/game_host.h"
 
 namespace game {
 

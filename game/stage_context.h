@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <random>
 
-#include "app/game_host.h"
+#include "game/game_host.h"
 
 namespace game {
 
@@ -13,7 +13,9 @@ class GameContext;
 // stage comes from `random`, in update order; replays depend on it.
 class StageContext {
 public:
-    enum State : int32_t { kPlaying = 1, kPlayerOut = 2, kWaitingForContinue = 3, kContinueTaken = 4 };
+    // The ship is out once its last life is gone; a continue (StageTask::
+    // RequestContinue) brings the stage back to playing.
+    enum State : int32_t { kPlaying = 1, kPlayerOut = 2 };
 
     explicit StageContext(GameHost* host);
     virtual ~StageContext() = default;

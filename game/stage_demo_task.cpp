@@ -4,6 +4,7 @@
 
 #include "app/app_services.h"
 #include "engine/graphics/sprite_batch.h"
+#include "game/draw_keys.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ void StageDemoTask::FetchContent() {
 }
 
 void StageDemoTask::Start() {
-    RegisterDraw(276);
+    RegisterDraw(draw_key::kTitleCard);
     FetchContent();
     state_ = 1;
 }

@@ -63,7 +63,7 @@ StageTask::StageTask(AppGame* game, GameContext* context) : AppGameTask("StageTa
         if (context_->replayData && !context_->replayData->HasStages()) context_->replayData->LoadStages();
         context_->BeginStage();
     }
-    stageContext_ = std::make_shared<StageContext>(game);
+    stageContext_ = std::make_shared<StageContext>(context_ ? context_->app : nullptr);
     if (context_) stageContext_->Reset(*context_);
     input_ = std::make_unique<StageInput>();
     if (game && game->GetGraphicsDevice())
@@ -144,11 +144,12 @@ void StageTask::Update(qor::GameTime* time) {
     if (context_ && context_->playKind == GameContext::kNormalPlay) RecordFrame(static_cast<uint8_t>(input_->rawByte));
     std::shared_ptr<PlayerTask> player = player_.lock();
     if (player) player->SetInput(*input_);
-    if (stageContext_->stageState == StageContext::kPlaying) {
-        if (player && player->IsOut()) stageContext_->stageState = StageContext::kPlayerOut;
-    } else if (stageContext_->stageState == StageContext::kContinueTaken) {
+    if (continueRequested_) {
+        continueRequested_ = false;
         stageContext_->stageState = StageContext::kPlaying;
         if (player) player->Continue();
+    } else if (stageContext_->stageState == StageContext::kPlaying) {
+        if (player && player->IsOut()) stageContext_->stageState = StageContext::kPlayerOut;
     }
     HandleDebugKeys();
 }

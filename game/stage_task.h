@@ -7,6 +7,7 @@
 #include "engine/audio/cue.h"
 #include "game/common/task_link.h"
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/stage_input.h"
 
 namespace debug {
@@ -64,7 +65,7 @@ public:
     enum : int32_t { kKeyA = 30, kKeyS = 31, kKeyD = 32, kKeyI = 23, kKeyW = 17, kKeyOpenBracket = 26,
                      kKeyCloseBracket = 27 };
     // Where every object with collision circles draws them, on the playfield.
-    static constexpr int kHitShapeDrawKey = 278;
+    static constexpr int kHitShapeDrawKey = draw_key::kHitShapes;
 
     StageTask(AppGame* game, GameContext* context);
     ~StageTask() override;
@@ -80,6 +81,9 @@ public:
     void PlayBgm(const char* name);
     void FadeOutBgm();
     void BeginStageEnd();
+    // The player continues (the continue screen said so): at the stage's
+    // next update the ship comes back restocked and the stage plays on.
+    void RequestContinue() { continueRequested_ = true; }
 
     int32_t GetState() const { return state_; }
     int32_t GetSlowFrameCount() const { return slowFrames_; }
@@ -96,7 +100,7 @@ public:
     bool IsReplayInputSpent() const;
     // Null without a graphics device.
     debug::HitShapeOverlay* GetHitShapeOverlay() const { return hitShapes_.get(); }
-    // For a key-278 draw: the overlay emptied for this object's circles
+    // For a hit-shapes draw: the overlay emptied for this object's circles
     // while the display is on, else null. The caller pushes, then draws.
     debug::HitShapeOverlay* BeginHitShapes();
     // The managers whose active counts the forced slowdown adds up; each
@@ -138,6 +142,7 @@ protected:
 private:
     int32_t state_ = kConstructed;
     int32_t slowFrames_ = 0;
+    bool continueRequested_ = false;
     qor::audio::CueHandle music_;
     GameContext* context_;
     std::shared_ptr<StageContext> stageContext_;

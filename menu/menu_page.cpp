@@ -5,7 +5,6 @@
 #include "menu/combo_menu_item.h"
 #include "menu/menu_canvas.h"
 #include "menu/menu_manager.h"
-#include "menu/replay_menu_item.h"
 #include "menu/spin_menu_item.h"
 
 namespace menu {
@@ -141,24 +140,6 @@ void MenuPage::AddButtonScanItems(const ButtonScanRow* rows, int count, MenuPen*
         }
         pen->y += 24.0f;
     }
-}
-
-void MenuPage::AddReplayRows(const ReplayRow* rows, int count, MenuPen* pen, MenuPen step, bool allEnabled) {
-    for (int i = 0; i < count; ++i) {
-        const ReplayRow& row = rows[i];
-        AddItem(std::make_shared<ReplayMenuItem>(this, pen->x, pen->y, row.id, allEnabled || row.header != nullptr, i,
-                                                 row.header));
-        pen->x += step.x;
-        pen->y += step.y;
-    }
-}
-
-void MenuPage::AddReplayItems(const ReplayRow* rows, int count, MenuPen* pen, MenuPen step) {
-    AddReplayRows(rows, count, pen, step, false);
-}
-
-void MenuPage::AddReplayItemsAllEnabled(const ReplayRow* rows, int count, MenuPen* pen, MenuPen step) {
-    AddReplayRows(rows, count, pen, step, true);
 }
 
 }  // namespace menu

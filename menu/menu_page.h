@@ -5,10 +5,6 @@
 
 #include "menu/menu_title.h"
 
-namespace replay {
-struct ReplayHeader;
-}
-
 namespace menu {
 
 class IMenuItem;
@@ -51,10 +47,6 @@ struct ButtonScanRow {
     int id;
     bool enabled;
     int value;  // pad button 0..31, 255 none
-};
-struct ReplayRow {
-    const replay::ReplayHeader* header;  // null: an empty slot
-    int id;
 };
 
 // A title and a column of items with a cursor over them. Pages derive from
@@ -106,10 +98,6 @@ protected:
     void AddChoiceItems(const ChoiceRow* rows, int count, MenuPen* pen, MenuPen valueOffset, MenuPen step);
     void AddSpinItems(const SpinRow* rows, int count, MenuPen* pen, MenuPen valueOffset);
     void AddButtonScanItems(const ButtonScanRow* rows, int count, MenuPen* pen, MenuPen valueOffset);
-    // Enabled exactly when the row has a header.
-    void AddReplayItems(const ReplayRow* rows, int count, MenuPen* pen, MenuPen step);
-    // Every slot enabled (choosing an empty slot means something there).
-    void AddReplayItemsAllEnabled(const ReplayRow* rows, int count, MenuPen* pen, MenuPen step);
 
     void AddItem(std::shared_ptr<IMenuItem> item) { items_.push_back(std::move(item)); }
     // Puts `item` in the place of the item at `index` (nothing outside the items).
@@ -119,8 +107,6 @@ protected:
     const std::vector<std::shared_ptr<IMenuItem>>& Items() const { return items_; }
 
 private:
-    void AddReplayRows(const ReplayRow* rows, int count, MenuPen* pen, MenuPen step, bool allEnabled);
-
     MenuManager* manager_;
     std::unique_ptr<MenuTitle> title_;
     std::vector<std::shared_ptr<IMenuItem>> items_;

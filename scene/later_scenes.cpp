@@ -1,6 +1,6 @@
 #include "scene/later_scenes.h"
 
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 
 namespace scene {
 

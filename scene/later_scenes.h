@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/scene_task.h"
+#include "app/scene_kit/scene_task.h"
 
 // The scenes whose screens come with later work. Each exists, is created by
 // the scene manager and can be pushed, but shows nothing: it pops itself at

@@ -37,28 +37,28 @@ NameGrid::Outcome NameGrid::Update(qor::GameTask* owner) {
         column_ = kNameEndColumn;
     }
     if (input->IsTriggered(kStart)) {
-        qor::audio::PlaySEForTask(kDecideSound, owner);
+        PlaySEForTask(kDecideSound, owner);
         return kFinished;
     }
     if (input->IsTriggered(kShot)) {
         if (const char16_t c = NameEntryCharAt(row_, column_)) {
             if (!full) {
                 name_ += c;
-                qor::audio::PlaySEForTask(kDecideSound, owner);
+                PlaySEForTask(kDecideSound, owner);
             }
             return kTyping;
         }
-        qor::audio::PlaySEForTask(kDecideSound, owner);
+        PlaySEForTask(kDecideSound, owner);
         return kFinished;
     }
     if (input->IsTriggered(kErase)) {
         if (!name_.empty()) {
             name_.pop_back();
-            qor::audio::PlaySEForTask(kCancelSound, owner);
+            PlaySEForTask(kCancelSound, owner);
             return kTyping;
         }
         if (!cancelOnEmpty_) return kTyping;
-        qor::audio::PlaySEForTask(kCancelSound, owner);
+        PlaySEForTask(kCancelSound, owner);
         return kCancelled;
     }
     if (full) return kTyping;
@@ -74,7 +74,7 @@ NameGrid::Outcome NameGrid::Update(qor::GameTask* owner) {
     } else {
         return kTyping;
     }
-    qor::audio::PlaySEForTask(kCursorSound, owner);
+    PlaySEForTask(kCursorSound, owner);
     return kTyping;
 }
 

@@ -1,18 +1,18 @@
 #include "scene/scene_manager_task.h"
 
 #include "app/app_game.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "scene/advertise/advertise_scene_task.h"
 #include "scene/ending/ending_scene_task.h"
-#include "scene/game/continue_scene_task.h"
-#include "scene/game/game_scene_task.h"
-#include "scene/game/pause_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/logo/logo_scene_task.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/mode_select/mode_select_scene_task.h"
 #include "scene/name_entry/name_entry_scene_task.h"
 #include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/play/continue_scene_task.h"
+#include "scene/play/game_scene_task.h"
+#include "scene/play/pause_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/replay_save/replay_name_scene_task.h"
 #include "scene/replay_save/replay_save_scene_task.h"
@@ -29,14 +29,22 @@ SceneManagerTask::~SceneManagerTask() {
 void SceneManagerTask::Start() {
     AppGame* g = GetAppGame();
     SceneTask* made[kSceneCount] = {
-        new now_loading::NowLoadingSceneTask(g), new setup::SetupSceneTask(g),
-        new test::TestSceneTask(g),              new advertise::AdvertiseSceneTask(g),
-        new logo::LogoSceneTask(g),              new title::TitleSceneTask(g),
-        new main_menu::MainMenuSceneTask(g),     new ranking::RankingSceneTask(g),
-        new mode_select::ModeSelectSceneTask(g), new game::PauseSceneTask(g),
-        new game::ContinueSceneTask(g),          new game::ReplayMenuSceneTask(g),
-        new game::GameSceneTask(g),              new ending::EndingSceneTask(g),
-        new name_entry::NameEntrySceneTask(g),   new replay_save::ReplaySaveSceneTask(g),
+        new now_loading::NowLoadingSceneTask(g),
+        new setup::SetupSceneTask(g),
+        new test::TestSceneTask(g),
+        new advertise::AdvertiseSceneTask(g),
+        new logo::LogoSceneTask(g),
+        new title::TitleSceneTask(g),
+        new main_menu::MainMenuSceneTask(g),
+        new ranking::RankingSceneTask(g),
+        new mode_select::ModeSelectSceneTask(g),
+        new play::PauseSceneTask(g),
+        new play::ContinueSceneTask(g),
+        new play::ReplayMenuSceneTask(g),
+        new play::GameSceneTask(g),
+        new ending::EndingSceneTask(g),
+        new name_entry::NameEntrySceneTask(g),
+        new replay_save::ReplaySaveSceneTask(g),
         new replay_save::ReplayNameSceneTask(g),
     };
     for (int i = 0; i < kSceneCount; ++i) scenes_[i] = AddChild(made[i]);
@@ -70,14 +78,14 @@ ranking::RankingSceneTask* SceneManagerTask::GetRankingScene() const {
 mode_select::ModeSelectSceneTask* SceneManagerTask::GetModeSelectScene() const {
     return As<mode_select::ModeSelectSceneTask>(scenes_[kModeSelectScene]);
 }
-game::PauseSceneTask* SceneManagerTask::GetPauseScene() const { return As<game::PauseSceneTask>(scenes_[kPauseScene]); }
-game::ContinueSceneTask* SceneManagerTask::GetContinueScene() const {
-    return As<game::ContinueSceneTask>(scenes_[kContinueScene]);
+play::PauseSceneTask* SceneManagerTask::GetPauseScene() const { return As<play::PauseSceneTask>(scenes_[kPauseScene]); }
+play::ContinueSceneTask* SceneManagerTask::GetContinueScene() const {
+    return As<play::ContinueSceneTask>(scenes_[kContinueScene]);
 }
-game::ReplayMenuSceneTask* SceneManagerTask::GetReplayMenuScene() const {
-    return As<game::ReplayMenuSceneTask>(scenes_[kReplayMenuScene]);
+play::ReplayMenuSceneTask* SceneManagerTask::GetReplayMenuScene() const {
+    return As<play::ReplayMenuSceneTask>(scenes_[kReplayMenuScene]);
 }
-game::GameSceneTask* SceneManagerTask::GetGameScene() const { return As<game::GameSceneTask>(scenes_[kGameScene]); }
+play::GameSceneTask* SceneManagerTask::GetGameScene() const { return As<play::GameSceneTask>(scenes_[kGameScene]); }
 ending::EndingSceneTask* SceneManagerTask::GetEndingScene() const {
     return As<ending::EndingSceneTask>(scenes_[kEndingScene]);
 }

@@ -14,12 +14,12 @@ namespace title { class TitleSceneTask; }
 namespace main_menu { class MainMenuSceneTask; }
 namespace ranking { class RankingSceneTask; }
 namespace mode_select { class ModeSelectSceneTask; }
-namespace game {
+namespace play {
 class PauseSceneTask;
 class ContinueSceneTask;
 class ReplayMenuSceneTask;
 class GameSceneTask;
-}  // namespace game
+}  // namespace play
 namespace ending { class EndingSceneTask; }
 namespace name_entry { class NameEntrySceneTask; }
 namespace replay_save {
@@ -68,10 +68,10 @@ public:
     main_menu::MainMenuSceneTask* GetMainMenuScene() const;
     ranking::RankingSceneTask* GetRankingScene() const;
     mode_select::ModeSelectSceneTask* GetModeSelectScene() const;
-    game::PauseSceneTask* GetPauseScene() const;
-    game::ContinueSceneTask* GetContinueScene() const;
-    game::ReplayMenuSceneTask* GetReplayMenuScene() const;
-    game::GameSceneTask* GetGameScene() const;
+    play::PauseSceneTask* GetPauseScene() const;
+    play::ContinueSceneTask* GetContinueScene() const;
+    play::ReplayMenuSceneTask* GetReplayMenuScene() const;
+    play::GameSceneTask* GetGameScene() const;
     ending::EndingSceneTask* GetEndingScene() const;
     name_entry::NameEntrySceneTask* GetNameEntryScene() const;
     replay_save::ReplaySaveSceneTask* GetReplaySaveScene() const;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/models/sa_model.h"
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 
 namespace game {
@@ -36,7 +37,8 @@ public:
 class BGTask : public GameBaseTask {
 public:
     // Draw keys and the node layer each draws.
-    static constexpr int32_t kLowerKey = 0, kBGKey = 1, kUpperKey = 133, kTopKey = 265;
+    static constexpr int32_t kLowerKey = draw_key::kLowerBackground, kBGKey = draw_key::kBackground,
+                             kUpperKey = draw_key::kUpperBackground, kTopKey = draw_key::kTopBackground;
 
     BGTask(AppGame* game, StageTask* stage);
     ~BGTask() override;

@@ -8,6 +8,7 @@
 #include "game/common/node_list.h"
 #include "game/common/node_pool.h"
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 #include "game/stage_task.h"
 
@@ -35,8 +36,8 @@ public:
     static constexpr int32_t kFirstHighType = 8;
     // Allocated whole at construction, at the size Pool::SizeFor gives.
     using Pool = NodePool<BulletNode, kTypeCount>;
-    static constexpr int kDrawKey = 271;
-    static constexpr int kHitShapeKey = 278;
+    static constexpr int kDrawKey = draw_key::kBullets;
+    static constexpr int kHitShapeKey = draw_key::kHitShapes;
     // Bullets stay in play within 32 of the playfield's sides and its top,
     // and down to 24 above its bottom.
     static constexpr FloatRect kKeepArea{-272.0f, 24.0f, 272.0f, 672.0f};
@@ -49,7 +50,7 @@ public:
     void Draw(qor::GameTime* time, int relativeKey) override;
     void HashState(StateHasher& h) const override;
 
-    // 271 draws the bullets, 278 their circles.
+    // The bullets' key draws them, the hit shapes' key their circles.
     void OnDraw(int key);
     // All bullets in one sprite pass of the application's batch, in the
     // profile section "BulletManagerTask::Draw".

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 
 namespace qor::sa {
@@ -19,7 +20,7 @@ class EnemyTask;
 // element whose model is missing is simply not shown.
 class ConsoleTask : public GameBaseTask {
 public:
-    static constexpr int32_t kDrawKey = 273;
+    static constexpr int32_t kDrawKey = draw_key::kDisplay;
     // The models, as GetModel numbers them.
     enum Model : int32_t {
         kFrame = 0,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 
 namespace qor::sa {
@@ -21,8 +22,8 @@ public:
     static constexpr int32_t kSlotCount = 128;
     // Draw keys of the two kinds of request: an enemy's PlayEffect, and the
     // timeline's effect operation at the centre of the playfield.
-    static constexpr int32_t kEnemyEffectKey = 266;
-    static constexpr int32_t kTimelineEffectKey = 272;
+    static constexpr int32_t kEnemyEffectKey = draw_key::kEnemyEffects;
+    static constexpr int32_t kTimelineEffectKey = draw_key::kTimelineEffects;
 
     EffectManagerTask(AppGame* game, StageTask* stage);
     ~EffectManagerTask() override;

@@ -7,6 +7,7 @@
 #include "debug/profile_scope.h"
 #include "game/common/node_list.h"
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 #include "game/stage_data.h"
 
@@ -55,9 +56,9 @@ bool IsDebugOutSelected(int32_t filter, int32_t spawnIndex);
 // draws the air enemies inside one sprite pass.
 class EnemyManagerTask : public GameBaseTask {
 public:
-    static constexpr int32_t kBeginKey = 134;
-    static constexpr int32_t kEndKey = 264;
-    static constexpr int32_t kSpareKey = 279;
+    static constexpr int32_t kBeginKey = draw_key::kEnemyPassBegin;
+    static constexpr int32_t kEndKey = draw_key::kEnemyPassEnd;
+    static constexpr int32_t kSpareKey = draw_key::kSpare;
     // A parameter table asking for more is clamped: the table is reserved whole.
     static constexpr int32_t kMaxCapacity = 65536;
 

@@ -17,8 +17,8 @@
 #include "game/background/bg_task.h"
 #include "game/bullet/bullet_manager_task.h"
 #include "game/common/float_rect.h"
+#include "game/draw_keys.h"
 #include "game/effect/effect_manager_task.h"
-#include "game/enemy/enemy_draw_layers.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/enemy/enemy_script_work.h"
@@ -338,7 +338,7 @@ void EnemyTask::DrawHitShapes() {
     debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
     if (!overlay) return;
     // Each shape in its kind's colour (the kinds are the overlay's indices 1 to 4).
-    for (const EnemyHitShape& shape : shapes_) overlay->Push(shape.circle);
+    for (const EnemyHitShape& shape : shapes_) overlay->Push(ToHitShape(shape.circle));
     overlay->Draw();
 }
 
@@ -427,7 +427,7 @@ void EnemyTask::PlayEffectAtNode(float dx, float dy, int32_t node, int32_t effec
                                     EffectManagerTask::kEnemyEffectKey, 1, position, 0.0f);
 }
 
-void EnemyTask::PlaySound(int32_t id) { qor::audio::PlaySEForTask(id, this); }
+void EnemyTask::PlaySound(int32_t id) { PlaySEForTask(id, this); }
 
 void EnemyTask::DropItem(int32_t kind) {
     StageTask* stage = GetStageTask();

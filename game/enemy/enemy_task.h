@@ -9,6 +9,7 @@
 #include "game/common/hit_circle.h"
 #include "game/common/node_list.h"
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/enemy/enemy_bullet_generator.h"
 #include "game/enemy/enemy_sa_callbacks.h"
 #include "game/game_base_task.h"
@@ -60,8 +61,7 @@ public:
     };
     static constexpr int32_t kThreadSlots = 4;
     static constexpr int32_t kVariableCount = 16;
-    static constexpr int32_t kHitShapeKey = 278;
-    static constexpr int32_t kEffectKey = 266;
+    static constexpr int32_t kHitShapeKey = draw_key::kHitShapes;
 
     // `position` is in background coordinates for a ground type. The rows
     // are the stage data's copies; CreateEnemy has checked that the type exists.
@@ -152,7 +152,7 @@ public:
     const SpawnRecord& GetSpawnRecord() const { return spawn_; }
     int32_t GetSpawnIndex() const { return spawn_.index; }
     const EnemyType& GetType() const { return type_; }
-    // The key of its model (enemy_draw_layers.h).
+    // The key of its model (game/draw_keys.h).
     int32_t GetDrawKey() const;
     const EnemyScriptWork* GetThread(int32_t slot) const;
     EnemyScriptWork* GetThread(int32_t slot);

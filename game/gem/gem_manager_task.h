@@ -7,6 +7,7 @@
 #include "game/common/node_list.h"
 #include "game/common/node_pool.h"
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 #include "game/gem/gem.h"
 #include "game/stage_task.h"
@@ -31,8 +32,8 @@ public:
     // Allocated whole at construction, at the size Pool::SizeFor gives.
     using Pool = NodePool<Gem, kTypeCount>;
     static constexpr int32_t kMaxPoolSize = Pool::kMaxSize;
-    static constexpr int kDrawKey = 270;
-    static constexpr int kHitShapeKey = 278;
+    static constexpr int kDrawKey = draw_key::kGems;
+    static constexpr int kHitShapeKey = draw_key::kHitShapes;
 
     GemManagerTask(AppGame* game, StageTask* stage, int32_t poolSize);
     ~GemManagerTask() override;

@@ -65,7 +65,7 @@ void ItemTask::DrawHitShape() {
     StageTask* stage = GetStageTask();
     debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
     if (!overlay) return;
-    overlay->Push(shape_);
+    overlay->Push(ToHitShape(shape_));
     overlay->Draw();
 }
 

@@ -5,6 +5,7 @@
 #include "game/common/float_rect.h"
 #include "game/common/hit_circle.h"
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 
 namespace qor::graphics {
@@ -21,8 +22,8 @@ enum ItemKind : int32_t { kItemPowerUp = 0, kItemBomb = 1, kItemLifeUp = 2 };
 // the ship, and removes it.
 class ItemTask : public GameBaseTask {
 public:
-    static constexpr int32_t kDrawKey = 269;
-    static constexpr int32_t kHitShapeKey = 278;
+    static constexpr int32_t kDrawKey = draw_key::kItems;
+    static constexpr int32_t kHitShapeKey = draw_key::kHitShapes;
     static constexpr int32_t kShapeColour = 12;
 
     ItemTask(const char* name, AppGame* game, StageTask* stage, int32_t kind, Vector2 position);

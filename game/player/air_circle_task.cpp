@@ -325,7 +325,7 @@ void AirCircleTask::LockOnEnemy(int32_t index) {
     targetY_ = p.y;
 }
 
-void AirCircleTask::PlaySound(int id) { qor::audio::PlaySEForTask(id, this); }
+void AirCircleTask::PlaySound(int id) { PlaySEForTask(id, this); }
 
 void AirCircleTask::Draw(qor::GameTime*, int relativeKey) {
     if (relativeKey != kDrawKey || state_ == kIdle || state_ == kArmed) return;

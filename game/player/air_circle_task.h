@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 
 namespace qor::sa {
@@ -29,7 +30,7 @@ public:
         kHold = 5,
         kAttack = 6,
     };
-    static constexpr int kDrawKey = 267;
+    static constexpr int kDrawKey = draw_key::kAirCircle;
     static constexpr int32_t kMaxSwords = 8;
     static constexpr int32_t kFadeInFrames = 8;
     // Model motion caps when a model is missing.

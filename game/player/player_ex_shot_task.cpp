@@ -65,12 +65,12 @@ void PlayerExShotTask::Update(Vector2 ship) {
 bool PlayerExShotTask::OnEnemyHit(EnemyTask* enemy) {
     if (!enemy) return false;
     active_ = 0;
-    qor::audio::PlaySEForTask(kSoundHit, this);
+    PlaySEForTask(kSoundHit, this);
     return true;
 }
 
 void PlayerExShotTask::PushHitShape(debug::HitShapeOverlay& overlay) const {
-    if (active_) overlay.Push(circle_);
+    if (active_) overlay.Push(ToHitShape(circle_));
 }
 
 void PlayerExShotTask::DrawModel() {

@@ -4,6 +4,7 @@
 
 #include "game/common/hit_circle.h"
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 
 namespace qor::sa {
@@ -70,7 +71,7 @@ private:
 // when the motion loops, is missing or has no frames.
 class PlayerEffectTask : public AppGameTask {
 public:
-    static constexpr int kDrawKey = 268;
+    static constexpr int kDrawKey = draw_key::kShip;
 
     PlayerEffectTask(AppGame* game, PlayerTask* player, std::shared_ptr<qor::sa::SAModelData> data);
     ~PlayerEffectTask() override;

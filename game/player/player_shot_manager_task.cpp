@@ -74,7 +74,7 @@ bool PlayerShotManagerTask::Fire(bool rapidPressed, bool shotHeld, Vector2 ship,
     if (!canFire) fireTimer_ = 0;
     const int32_t t = fireTimer_;
     if (t > 0) fireTimer_ = t - 1;
-    if (fireNow && t > 0 && SpawnShots()) qor::audio::PlaySEForTask(kVolleySound, this);
+    if (fireNow && t > 0 && SpawnShots()) PlaySEForTask(kVolleySound, this);
     active_.ForEach([this](PlayerShot& s) {
         s.x += s.pattern->vx;
         s.y += s.pattern->vy;

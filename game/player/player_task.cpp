@@ -398,7 +398,7 @@ ScoreTable PlayerTask::GetScoreTable() const {
     // The stage's mode, read as GetGameParam reads it.
     StageTask* stage = GetStageTask();
     const GameContext* context = stage ? stage->GetGameContext() : nullptr;
-    return {context ? GetAppGame() : nullptr, context ? context->mode : 0, lifeUps_};
+    return {context ? context->app : nullptr, context ? context->mode : 0, lifeUps_};
 }
 
 void PlayerTask::PlaySounds(const ScoreSounds& sounds) {
@@ -423,7 +423,7 @@ void PlayerTask::ApplyItem(int32_t kind) {
     if (PlayerContext* p = GetPlayerContext()) PlaySounds(game::ApplyItem(*p, GetScoreTable(), kind));
 }
 
-void PlayerTask::PlaySound(int id) { qor::audio::PlaySEForTask(id, this); }
+void PlayerTask::PlaySound(int id) { PlaySEForTask(id, this); }
 
 void PlayerTask::Draw(qor::GameTime*, int relativeKey) {
     if (relativeKey == kHitShapeKey) {
@@ -460,10 +460,10 @@ void PlayerTask::DrawHitShapes() {
     StageTask* stage = GetStageTask();
     debug::HitShapeOverlay* overlay = stage ? stage->BeginHitShapes() : nullptr;
     if (!overlay) return;
-    overlay->Push(normal_);
-    overlay->Push(ground_);
-    overlay->Push(GetAttractCircle());
-    if (IsInvulnerable()) overlay->Push(barrier_);
+    overlay->Push(ToHitShape(normal_));
+    overlay->Push(ToHitShape(ground_));
+    overlay->Push(ToHitShape(GetAttractCircle()));
+    if (IsInvulnerable()) overlay->Push(ToHitShape(barrier_));
     if (PlayerShotManagerTask* shots = GetShotManager())
         for (const PlayerShot& s : shots->GetActive())
             overlay->Push({kShotCircleColour, s.x, s.y, s.pattern->radius});

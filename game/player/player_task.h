@@ -8,6 +8,7 @@
 #include "game/common/float_rect.h"
 #include "game/common/hit_circle.h"
 #include "game/common/vector2.h"
+#include "game/draw_keys.h"
 #include "game/game_base_task.h"
 #include "game/player/ex_sequence.h"
 #include "game/player/score_rules.h"
@@ -64,9 +65,9 @@ public:
         kFirstPose = kMotionNeutral,
         kLastPose = kMotionDying,
     };
-    static constexpr int kDrawKey = 268;
-    static constexpr int kHitShapeKey = 278;
-    static constexpr int kSpareKey = 279;  // registered, draws nothing
+    static constexpr int kDrawKey = draw_key::kShip;
+    static constexpr int kHitShapeKey = draw_key::kHitShapes;
+    static constexpr int kSpareKey = draw_key::kSpare;
     static constexpr uint32_t kFlashColour = 0x7FFFFFFFu;  // white at alpha 127
     static constexpr int32_t kHitCircleColour = 6;
     static constexpr int32_t kShotCircleColour = 7;
@@ -103,7 +104,7 @@ public:
     bool IsOut() const { return state_ == kOut; }
     // After a continue: the context restocked, the ship back in play.
     void Continue();
-    // Key 278: the ship's circles and its shots into the stage's overlay.
+    // At the hit shapes' key: the ship's circles and its shots into the stage's overlay.
     void DrawHitShapes();
 
     // The circle gems are drawn towards: the tiny normal one while firing,

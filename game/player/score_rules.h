@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/game_host.h"
+#include "game/game_host.h"
 
 namespace game {
 

@@ -323,14 +323,20 @@ bool CheckVorbisHeaders(const uint8_t* data, size_t size, std::string* why) {
         }
         const int serial = ogg_page_serialno(&page);
         if (ogg_page_bos(&page)) {
+            // A start page for a stream whose headers are not all in yet
+            // goes on into that stream, as the library's stream takes it:
+            // starting again there would skip the setup header it decodes with.
             auto old = streams.find(serial);
-            if (old != streams.end()) {
+            if (old != streams.end() && old->second.done) {
                 ogg_stream_clear(&old->second.state);
                 streams.erase(old);
+                old = streams.end();
             }
-            Stream& s = streams[serial];
-            ogg_stream_init(&s.state, serial);
-            s.link = links++;
+            if (old == streams.end()) {
+                Stream& s = streams[serial];
+                ogg_stream_init(&s.state, serial);
+                s.link = links++;
+            }
         }
         auto it = streams.find(serial);
         if (it == streams.end() || it->second.done) continue;

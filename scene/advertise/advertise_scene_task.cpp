@@ -5,16 +5,16 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/fade_task.h"
 #include "app/param_table.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/fade_task.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "game/game_context.h"
 #include "replay/replay_data.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/mode_select/mode_select_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "scene/title/title_scene_task.h"
@@ -63,7 +63,7 @@ HubStep NextHubStep(int state, const HubReading& r, int rankingTable) {
         }
         case kWaitGameRanking: return r.timedOut ? to(kLogoScene, kWaitLogo) : to(kTitleScene, kWaitTitle);
         case kWaitDemonstration: {
-            if (r.gameResult == game::GameSceneTask::kDemoLeft) return to(kTitleScene, kWaitTitle);
+            if (r.gameResult == play::GameSceneTask::kDemoLeft) return to(kTitleScene, kWaitTitle);
             rankingTable = 0;
             return to(kRankingScene, kWaitAttractRanking);
         }
@@ -78,8 +78,8 @@ HubStep NextHubStep(int state, const HubReading& r, int rankingTable) {
         }
         case kWaitModeSelect: return to(kGameScene, kWaitGame);
         case kWaitGame: {
-            if (r.gameResult == game::GameSceneTask::kToMainMenu) return to(kMainMenuScene, kWaitMainMenu);
-            if (r.gameResult == game::GameSceneTask::kToTitle) return to(kTitleScene, kWaitTitle);
+            if (r.gameResult == play::GameSceneTask::kToMainMenu) return to(kMainMenuScene, kWaitMainMenu);
+            if (r.gameResult == play::GameSceneTask::kToTitle) return to(kTitleScene, kWaitTitle);
             rankingTable = r.gameMode;
             return to(kRankingScene, kWaitGameRanking);
         }
@@ -161,7 +161,7 @@ HubReading AdvertiseSceneTask::Read(int state) const {
 
 bool AdvertiseSceneTask::StartDemonstration() {
     AppGame* game = GetAppGame();
-    const int count = DemonstrationCount(game ? game->GetParam(::game::PARAM_DEMO_PLAY_STAGES) : 0);
+    const int count = DemonstrationCount(game ? game->GetParam(game::PARAM_DEMO_PLAY_STAGES) : 0);
     demonstrationCounter_ %= count;
     const int k = demonstrationCounter_ + 1;
     demonstrationCounter_ = k % count;
@@ -171,22 +171,22 @@ bool AdvertiseSceneTask::StartDemonstration() {
         std::snprintf(name, sizeof name, "krv_%04d.rep", k);
         if (auto bytes = content->Get<qor::BinData>(name)) replay = std::make_shared<replay::ReplayData>(*bytes);
     }
-    auto* scene = static_cast<game::GameSceneTask*>(Scene(kGameScene));
-    return scene && game::StartReplay(scene->GetGameContext(), ::game::GameContext::kDemonstration, k, replay);
+    auto* scene = static_cast<play::GameSceneTask*>(Scene(kGameScene));
+    return scene && play::StartReplay(scene->GetGameContext(), game::GameContext::kDemonstration, k, replay);
 }
 
 bool AdvertiseSceneTask::StartRequestedGame() {
-    auto* scene = static_cast<game::GameSceneTask*>(Scene(kGameScene));
+    auto* scene = static_cast<play::GameSceneTask*>(Scene(kGameScene));
     GameRequest request = *request_;
     request_.reset();
     if (!scene) return false;
     if (!request.replay) {
-        game::StartNewGame(scene->GetGameContext(), request.playKind, request.mode, request.playerType, false,
+        play::StartNewGame(scene->GetGameContext(), request.playKind, request.mode, request.playerType, false,
                            request.startStage);
         return true;
     }
     const int first = request.replay->GetFirstStage();
-    return game::StartReplay(scene->GetGameContext(), request.playKind, first, std::move(request.replay));
+    return play::StartReplay(scene->GetGameContext(), request.playKind, first, std::move(request.replay));
 }
 
 bool AdvertiseSceneTask::RequestNewGame(int playKind, int mode, int playerType, int startStage) {

@@ -2,7 +2,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/scene_task.h"
+#include "app/scene_kit/scene_task.h"
 
 namespace qor::content {
 class ContentGroup;

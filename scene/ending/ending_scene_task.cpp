@@ -2,8 +2,7 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/fade_task.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/sprite_batch.h"
@@ -13,8 +12,6 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "engine/system/time_span.h"
-#include "scene/now_loading/now_loading_scene_task.h"
-#include "scene/scene_manager_task.h"
 #include "scene/screen_input.h"
 
 namespace scene::ending {
@@ -23,7 +20,7 @@ namespace {
 constexpr uint32_t kBlack = 0xFF000000u;
 }
 
-EndingTask::EndingTask(AppGame* game) : AppGameTask("EndingTask", game) {
+EndingTask::EndingTask(AppGame* game) : ScreenTask("EndingTask", game, Opening::kShown) {
     transform_.x = 240.0f;
     transform_.y = -320.0f;
 }
@@ -49,8 +46,7 @@ void EndingTask::Start() {
         }
     }
     if (SoundManager* sound = app::GetSoundManager(game)) music_ = sound->PlayBGM(kMusic, 0);
-    fade_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeOut, kFadeFrames, kBlack, false));
-    state_.requested = kPlaying;
+    AddFadeOut(2, kFadeFrames, kBlack);
 }
 
 bool EndingTask::IsMotionOver() const {
@@ -59,28 +55,16 @@ bool EndingTask::IsMotionOver() const {
     return !motion || qor::sa::IsMotionFinished(motion);
 }
 
-void EndingTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case kPlaying: {
-            if (model_) model_->UpdateAnimation(1.0f, &transform_, nullptr);
-            const qor::input::PlayerInput* input = qor::input::GetPlayerInput();
-            if ((input && input->IsTriggered(kStartButton)) || IsMotionOver()) state_.requested = kFading;
-            break;
-        }
-        case kFading: {
-            auto fade = fade_.lock();
-            if (state_.IsFirstFrame()) {
-                // One second of fade, which the voice update (twice a step)
-                // runs through in half a second of play.
-                if (music_) music_->Stop(static_cast<uint64_t>(qor::TimeSpanFromSeconds(1.0).ticks));
-                if (fade) fade->SetRunning(true);
-            }
-            if (!fade || fade->IsFinished()) state_.requested = kDone;
-            break;
-        }
-        default: break;
-    }
+ScreenTask::Next EndingTask::UpdateShowing() {
+    if (model_) model_->UpdateAnimation(1.0f, &transform_, nullptr);
+    const qor::input::PlayerInput* input = qor::input::GetPlayerInput();
+    return (input && input->IsTriggered(kStartButton)) || IsMotionOver() ? Next::kFadeOut : Next::kStay;
+}
+
+void EndingTask::OnFadeOut() {
+    // One second of fade, which the voice update (twice a step) runs
+    // through in half a second of play.
+    if (music_) music_->Stop(static_cast<uint64_t>(qor::TimeSpanFromSeconds(1.0).ticks));
 }
 
 void EndingTask::Draw(qor::GameTime*, int) {
@@ -92,59 +76,9 @@ void EndingTask::Draw(qor::GameTime*, int) {
     batch->End();
 }
 
-EndingSceneTask::EndingSceneTask(AppGame* game)
-    : SceneTask("EndingSceneTask", game), group_(std::make_unique<qor::content::ContentGroup>()) {}
-
-EndingSceneTask::~EndingSceneTask() {
-    RemoveAllChildren();
-    group_->Release();
-}
-
-void EndingSceneTask::OnPush(SceneStack*) {
-    group_->Open();
-    if (auto* content = app::GetContentManager(GetAppGame())) content->LoadArchive("content/ending.pac", group_.get());
+void EndingSceneTask::OnPushed(qor::content::ContentManager* content, qor::content::ContentGroup* group) {
+    if (content) content->LoadArchive("content/ending.pac", group);
     AddChild(new FadeTask(GetAppGame(), 0, FadeTask::kFadeOut, 1, kBlack, true));
-    state_ = kPushNowLoading;
-}
-
-void EndingSceneTask::CheckSceneChange(SceneStack* stack) {
-    if (state_ == kPushNowLoading) {
-        auto manager = GetSceneManager(GetAppGame());
-        SceneTask* loading = manager ? manager->GetScene(kNowLoadingScene) : nullptr;
-        if (loading && !stack->Contains(loading)) stack->Push(loading);
-        state_ = kLoading;
-    } else if (state_ == kLeave) {
-        stack->Pop();
-    }
-}
-
-void EndingSceneTask::Update(qor::GameTime*) {
-    if (state_ == kLoading) TryCreateEndingTask();
-    else if (state_ == kRunning) CheckEndingDone();
-}
-
-void EndingSceneTask::TryCreateEndingTask() {
-    auto manager = GetSceneManager(GetAppGame());
-    if (manager && IsLoading(manager->GetNowLoadingScene())) return;
-    CreateEndingTask();
-}
-
-void EndingSceneTask::CreateEndingTask() {
-    task_ = AddChild(new EndingTask(GetAppGame()));
-    state_ = kRunning;
-}
-
-void EndingSceneTask::CheckEndingDone() {
-    auto task = task_.lock();
-    if (task && task->GetTaskState().current == EndingTask::kDone) state_ = kLeave;
-}
-
-void EndingSceneTask::OnPop(SceneStack*) {
-    task_.reset();
-    RemoveAllChildren();
-    // The archive goes unless another group holds it.
-    group_->Release();
-    state_ = kNotStacked;
 }
 
 }  // namespace scene::ending

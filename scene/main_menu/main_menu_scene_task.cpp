@@ -2,17 +2,17 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/fade_task.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/game.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/texture2d.h"
 #include "game/game_context.h"
 #include "replay/replay_data.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_manager.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 
@@ -22,17 +22,11 @@ namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
-// A fade that is not there is over.
-bool FadeDone(const std::weak_ptr<FadeTask>& fade) {
-    auto f = fade.lock();
-    return !f || f->IsFinished();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- screen task
 
-MainMenuTask::MainMenuTask(AppGame* game) : AppGameTask("MainMenuTask", game) {}
+MainMenuTask::MainMenuTask(AppGame* game) : ScreenTask("MainMenuTask", game) {}
 
 MainMenuTask::~MainMenuTask() = default;
 
@@ -44,22 +38,18 @@ void MainMenuTask::Start() {
         background_ = app::GetTexture(game, "menu.png");
         font_ = app::GetSpriteFont(game, "font0p.font");
         music_ = sound->PlayBGM("title.ogg", 0);
-        fadeIn_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeIn, kFadeFrames, kBlack, true));
-        fadeOut_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeOut, kFadeFrames, kBlack, false));
+        AddFades(1, kFadeFrames, kBlack, true);
     }
     manager_ = std::make_unique<MainMenuManager>(game);
     manager_->Build();
 }
 
-void MainMenuTask::StartMenu() {
-    state_.requested = kFadeIn;
+void MainMenuTask::OnShowAgain() {
     if (SoundManager* sound = app::GetSoundManager(GetAppGame())) music_ = sound->PlayBGM("title.ogg", 0);
-    if (auto fade = fadeIn_.lock()) fade->Restart(true);
-    if (auto fade = fadeOut_.lock()) fade->Restart(false);
 }
 
 void MainMenuTask::Restart() {
-    state_.requested = kRestart;
+    ShowAgain();
     result_ = kNone;
     argument_ = 0;
 }
@@ -82,45 +72,22 @@ int MainMenuTask::ResultOf(int id, int* argument) {
     return kNone;
 }
 
-void MainMenuTask::Update(qor::GameTime*) {
-    state_.Advance();
-    if (state_.current == kRestart) {
-        StartMenu();
-        // The menu shows itself again in this same update.
-        state_.current = kFadeIn;
-    }
-    switch (state_.current) {
-        case kFadeIn:
-            if (FadeDone(fadeIn_)) state_.requested = kMenu;
-            break;
-        case kMenu: {
-            // Input is read here only: fades and waits ignore it.
-            manager_->Update();
-            int result = kNone, argument = 0;
-            if (manager_->IsEmpty())
-                result = kReturnToTitle;
-            else
-                result = ResultOf(manager_->TakeLastCommand(), &argument);
-            if (result != kNone) {
-                result_ = result;
-                argument_ = argument;
-                state_.requested = kFadeOut;
-            }
-            break;
-        }
-        case kFadeOut:
-            if (state_.IsFirstFrame()) {
-                if (music_) music_->Stop(kMusicFadeTicks);
-                if (auto fade = fadeOut_.lock()) fade->SetRunning(true);
-            }
-            if (FadeDone(fadeOut_)) {
-                music_.Release();
-                state_.requested = kDone;
-            }
-            break;
-        default: break;
-    }
+ScreenTask::Next MainMenuTask::UpdateShowing() {
+    // Input is read here only: fades and waits ignore it.
+    manager_->Update();
+    int argument = 0;
+    const int result = manager_->IsEmpty() ? kReturnToTitle : ResultOf(manager_->TakeLastCommand(), &argument);
+    if (result == kNone) return Next::kStay;
+    result_ = result;
+    argument_ = argument;
+    return Next::kFadeOut;
 }
+
+void MainMenuTask::OnFadeOut() {
+    if (music_) music_->Stop(kMusicFadeTicks);
+}
+
+void MainMenuTask::OnFadedOut() { music_.Release(); }
 
 void MainMenuTask::Draw(qor::GameTime*, int) {
     qor::graphics::SpriteBatch* batch = app::GetSpriteBatch(GetAppGame());
@@ -141,16 +108,11 @@ SceneTask* MainMenuSceneTask::Scene(int id) const {
     return manager ? manager->GetScene(id) : nullptr;
 }
 
-void MainMenuSceneTask::OnPush(SceneStack*) {
-    menu_ = AddChild(new MainMenuTask(GetAppGame()));
+MainMenuTask* MainMenuSceneTask::CreateTask() {
     state_ = kMenuShown;
     result_ = kToTitle;
     chosenStage_ = 0;
-}
-
-void MainMenuSceneTask::OnPop(SceneStack*) {
-    menu_.reset();
-    RemoveAllChildren();
+    return new MainMenuTask(GetAppGame());
 }
 
 void MainMenuSceneTask::PushRanking(SceneStack* stack) {
@@ -167,14 +129,13 @@ void MainMenuSceneTask::PushRanking(SceneStack* stack) {
 }
 
 void MainMenuSceneTask::DispatchMenuResult(SceneStack* stack) {
-    auto task = menu_.lock();
-    if (!task || task->GetTaskState().current != MainMenuTask::kDone || task->GetResult() == MainMenuTask::kNone)
-        return;
+    auto task = GetTask();
+    if (!task || !task->IsDone() || task->GetResult() == MainMenuTask::kNone) return;
     const int result = task->GetResult();
     const int argument = task->GetResultArgument();
     task->Restart();
     auto manager = GetSceneManager(GetAppGame());
-    game::GameSceneTask* gameScene = manager ? manager->GetGameScene() : nullptr;
+    play::GameSceneTask* gameScene = manager ? manager->GetGameScene() : nullptr;
     AppSettings* settings = GetAppGame() ? GetAppGame()->GetSettings() : nullptr;
     switch (result) {
         case MainMenuTask::kGame:
@@ -184,7 +145,7 @@ void MainMenuSceneTask::DispatchMenuResult(SceneStack* stack) {
         case MainMenuTask::kTraining: {
             if (!gameScene || !settings) break;
             const int stage = settings->trainingStartStage > 0 ? settings->trainingStartStage : 1;
-            game::StartNewGame(gameScene->GetGameContext(), ::game::GameContext::kTraining, settings->trainingMode,
+            play::StartNewGame(gameScene->GetGameContext(), game::GameContext::kTraining, settings->trainingMode,
                                settings->trainingPlayerType, settings->trainingBombMode != 0, stage);
             stack->Push(gameScene);
             state_ = kWaitGame;
@@ -196,7 +157,7 @@ void MainMenuSceneTask::DispatchMenuResult(SceneStack* stack) {
             // Parsed first: playback starts at the first recorded stage. A
             // replay the game cannot start leaves the menu as it was.
             if (!replay::CanStart(replay.get()) ||
-                !game::StartReplay(gameScene->GetGameContext(), ::game::GameContext::kReplayPlayback,
+                !play::StartReplay(gameScene->GetGameContext(), game::GameContext::kReplayPlayback,
                                    replay->GetFirstStage(), replay))
                 break;
             stack->Push(gameScene);
@@ -235,9 +196,9 @@ void MainMenuSceneTask::CheckSceneChange(SceneStack* stack) {
         case kMenuShown: DispatchMenuResult(stack); break;
         case kWaitGame: {
             auto manager = GetSceneManager(GetAppGame());
-            game::GameSceneTask* gameScene = manager ? manager->GetGameScene() : nullptr;
+            play::GameSceneTask* gameScene = manager ? manager->GetGameScene() : nullptr;
             if (gameScene && stack->Contains(gameScene)) return;
-            if (gameScene && gameScene->GetResult() == game::GameSceneTask::kToTitle)
+            if (gameScene && gameScene->GetResult() == play::GameSceneTask::kToTitle)
                 stack->Pop();
             else
                 state_ = kMenuShown;

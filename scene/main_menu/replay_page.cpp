@@ -2,9 +2,9 @@
 
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/main_menu/main_menu_manager.h"
 #include "scene/main_menu/main_menu_pages.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace scene::main_menu {
@@ -17,7 +17,7 @@ ReplayMenuPage::~ReplayMenuPage() = default;
 
 void ReplayMenuPage::Build() {
     slots_.assign(replay::kReplaySlotCount, nullptr);
-    menu::ReplayRow rows[replay::kReplaySlotCount];
+    ReplayRow rows[replay::kReplaySlotCount];
     for (int i = 0; i < replay::kReplaySlotCount; ++i) {
         slots_[i] = replay::ReadReplaySlot(i);
         rows[i] = {PlayableSlotHeader(slots_[i].get()), command::kFirstReplaySlot + i};
@@ -37,7 +37,7 @@ const std::shared_ptr<replay::ReplayData>& ReplayMenuPage::GetSlot(int slot) con
 void ReplayMenuPage::OnItemChosen(int id) {
     if (id >= command::kFirstReplaySlot && id <= command::kLastReplaySlot) {
         auto manager = GetSceneManager(GetPageGame(this));
-        if (game::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr)
+        if (play::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr)
             scene->SetReplay(GetSlot(id - command::kFirstReplaySlot));
     }
     MenuPage::OnItemChosen(id);

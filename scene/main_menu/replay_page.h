@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "menu/menu_page.h"
+#include "scene/main_menu/replay_menu_item.h"
 
 namespace replay {
 class ReplayData;
@@ -14,9 +14,9 @@ namespace scene::main_menu {
 // The ten replay slots, read afresh each time the page opens; a slot is
 // offered only for a replay the game can start. The page owns the replays
 // its items show.
-class ReplayMenuPage : public menu::MenuPage {
+class ReplayMenuPage : public ReplaySlotPage {
 public:
-    using MenuPage::MenuPage;
+    using ReplaySlotPage::ReplaySlotPage;
     ~ReplayMenuPage() override;
     void Build() override;
     void OnItemChosen(int id) override;

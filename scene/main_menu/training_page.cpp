@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_game.h"
-#include "app/game_host.h"
+#include "game/game_host.h"
 #include "menu/combo_menu_item.h"
 #include "menu/menu_canvas.h"
 #include "menu/spin_menu_item.h"

@@ -2,8 +2,7 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/sprite_batch.h"
@@ -13,7 +12,7 @@
 #include "engine/models/sa_sprite_batch_sink.h"
 #include "engine/models/sa_tex_accessor.h"
 #include "game/game_context.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace scene::mode_select {
@@ -55,7 +54,7 @@ bool IsAutoBombChosen(const ModeSelectTask& task) { return GetBombChoice(task) =
 // ---------------------------------------------------------------- screen task
 
 ModeSelectTask::ModeSelectTask(AppGame* game, int startStage)
-    : AppGameTask("ModeSelectTask", game), startStage_(startStage) {}
+    : ScreenTask("ModeSelectTask", game), startStage_(startStage) {}
 
 ModeSelectTask::~ModeSelectTask() = default;
 
@@ -67,7 +66,6 @@ void ModeSelectTask::Start() {
     // Without the application's services the screen stays empty for good.
     if (!content || !textures || !app::GetSoundManager(game)) return;
     ready_ = true;
-    state_.requested = kFadeIn;
     // A missing or short model still asks the questions; it shows what it has.
     auto data = content->Get<qor::sa::SAModelData>("mode_select2.sab");
     model_ = std::make_unique<qor::sa::SAModel>();
@@ -75,8 +73,7 @@ void ModeSelectTask::Start() {
         autoParent_ = data->FindNode("auto_parent");
         ResetMotions(0, static_cast<int>(data->GetImage()->GetMotionCount()));
     }
-    fadeIn_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeIn, kFadeFrames, kBlack, true));
-    fadeOut_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeOut, kFadeFrames, kBlack, false));
+    AddFades(1, kFadeFrames, kBlack, true);
 }
 
 void ModeSelectTask::ResetMotions(int first, int count) {
@@ -100,14 +97,14 @@ bool ModeSelectTask::Ask(int* cursor, int firstMotion) {
     }
     const bool decided = Triggered(kShotBit) || Triggered(kStartBit);
     if (decided) {
-        qor::audio::PlaySEForTask(1, this);
+        PlaySEForTask(1, this);
     } else if (Triggered(kUpBit)) {
         *cursor = (*cursor + kAnswers - 1) % kAnswers;
-        qor::audio::PlaySEForTask(0, this);
+        PlaySEForTask(0, this);
         changed = true;
     } else if (Triggered(kDownBit)) {
         *cursor = (*cursor + 1) % kAnswers;
-        qor::audio::PlaySEForTask(0, this);
+        PlaySEForTask(0, this);
         changed = true;
     }
     if (changed || decided) {
@@ -117,34 +114,28 @@ bool ModeSelectTask::Ask(int* cursor, int firstMotion) {
     return decided;
 }
 
-void ModeSelectTask::Update(qor::GameTime*) {
+void ModeSelectTask::Update(qor::GameTime* time) {
     if (!ready_) return;
-    state_.Advance();
-    switch (state_.current) {
-        case kFadeIn: {
-            auto fade = fadeIn_.lock();
-            if (!fade || fade->IsFinished()) state_.requested = kMode;
-            break;
-        }
+    ScreenTask::Update(time);
+    Animate();
+}
+
+ScreenTask::Next ModeSelectTask::UpdateShowing() {
+    question_ = next_;
+    switch (question_) {
         case kMode:
-            if (Ask(&modeCursor_, kModeMotions)) state_.requested = kShot;
+            if (Ask(&modeCursor_, kModeMotions)) next_ = kShot;
             break;
         case kShot:
-            if (Ask(&shotCursor_, kShotMotions))
-                state_.requested = IsAutoBombSelectable(modeCursor_) ? kBomb : kFadeOut;
+            if (!Ask(&shotCursor_, kShotMotions)) break;
+            if (!IsAutoBombSelectable(modeCursor_)) return Next::kFadeOut;
+            next_ = kBomb;
             break;
-        case kBomb:
-            if (Ask(&bombCursor_, kBombMotions)) state_.requested = kFadeOut;
+        default:
+            if (Ask(&bombCursor_, kBombMotions)) return Next::kFadeOut;
             break;
-        case kFadeOut: {
-            auto fade = fadeOut_.lock();
-            if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-            if (!fade || fade->IsFinished()) state_.requested = kDone;
-            break;
-        }
-        default: break;
     }
-    Animate();
+    return Next::kStay;
 }
 
 void ModeSelectTask::Animate() {
@@ -171,21 +162,11 @@ void ModeSelectTask::Draw(qor::GameTime*, int) {
 
 // ---------------------------------------------------------------- scene
 
-void ModeSelectSceneTask::OnPush(SceneStack*) { task_ = AddChild(new ModeSelectTask(GetAppGame(), startStage_)); }
-
-void ModeSelectSceneTask::OnPop(SceneStack*) {
-    task_.reset();
-    startStage_ = 0;
-    RemoveAllChildren();
-}
-
-void ModeSelectSceneTask::CheckSceneChange(SceneStack* stack) {
-    auto task = task_.lock();
-    if (!task || task->GetTaskState().current != ModeSelectTask::kDone) return;
+void ModeSelectSceneTask::OnTaskDone(SceneStack* stack, ModeSelectTask& task) {
     auto manager = GetSceneManager(GetAppGame());
-    if (game::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr)
-        game::StartNewGame(scene->GetGameContext(), ::game::GameContext::kNormalPlay, task->GetModeCursor(),
-                           task->GetShotCursor(), IsAutoBombChosen(*task), startStage_ > 0 ? startStage_ : 1);
+    if (play::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr)
+        play::StartNewGame(scene->GetGameContext(), game::GameContext::kNormalPlay, task.GetModeCursor(),
+                           task.GetShotCursor(), IsAutoBombChosen(task), startStage_ > 0 ? startStage_ : 1);
     stack->Pop();
 }
 

@@ -1,11 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
-
-class FadeTask;
+#include "app/scene_kit/screen_task.h"
+#include "app/scene_kit/task_scene.h"
 
 namespace qor::sa {
 class SAModel;
@@ -17,11 +14,11 @@ namespace scene::mode_select {
 // it, automatic bombing, each answered with up, down and a decide button
 // (no repeat, no way back). The whole screen is the model
 // "mode_select2.sab", whose motions show the highlighted and the confirmed
-// answers. States: 0 fading in, 1 mode, 2 shot type, 3 bomb, 4 fading out,
-// 5 done.
-class ModeSelectTask : public AppGameTask {
+// answers. The questions are asked while it is shown, one after another:
+// a decided answer brings the next question at the next update.
+class ModeSelectTask : public ScreenTask {
 public:
-    enum State : int { kFadeIn = 0, kMode = 1, kShot = 2, kBomb = 3, kFadeOut = 4, kDone = 5 };
+    enum Question : int { kNoQuestion = 0, kMode = 1, kShot = 2, kBomb = 3 };
     // Motions of the model: 0 the background loop; per question, for
     // answer k, the highlight and the confirmation (first + 4k and
     // first + 2 + 4k), each followed by its loop in the first two questions.
@@ -39,7 +36,8 @@ public:
     void Update(qor::GameTime*) override;
     void Draw(qor::GameTime*, int) override;
 
-    const TaskState& GetTaskState() const { return state_; }
+    // The question of this update; none while fading.
+    Question GetQuestion() const { return GetTaskState().current == kShowing ? question_ : kNoQuestion; }
     int GetStartStage() const { return startStage_; }
     int GetModeCursor() const { return modeCursor_; }
     int GetShotCursor() const { return shotCursor_; }
@@ -50,20 +48,20 @@ public:
     bool IsReady() const { return ready_; }
 
 private:
+    Next UpdateShowing() override;
     // One question's cursor over answers 0 and 1; true when decided.
     bool Ask(int* cursor, int firstMotion);
     void ResetMotions(int first, int count);
     void ActivateMotion(int index);
     void Animate();
 
-    TaskState state_;
+    Question question_ = kMode;
+    Question next_ = kMode;
     int startStage_;
     int modeCursor_ = -1, shotCursor_ = -1, bombCursor_ = -1;
     std::unique_ptr<qor::sa::SAModel> model_;
     int autoParent_ = -1;
     bool ready_ = false;
-    std::weak_ptr<FadeTask> fadeIn_;
-    std::weak_ptr<FadeTask> fadeOut_;
 };
 
 // The bomb answer: the bomb cursor where the chosen mode offers automatic
@@ -74,21 +72,19 @@ bool IsAutoBombChosen(const ModeSelectTask& task);
 // Scene 8: pushed by the flow after GAME (or a debug stage) with its start
 // stage; once the questions are answered it starts a new recorded game in
 // the game scene's context and pops, and the flow pushes the game.
-class ModeSelectSceneTask : public SceneTask {
+class ModeSelectSceneTask : public TaskScene<ModeSelectTask> {
 public:
-    explicit ModeSelectSceneTask(AppGame* game) : SceneTask("ModeSelectSceneTask", game) {}
-
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
+    explicit ModeSelectSceneTask(AppGame* game) : TaskScene("ModeSelectSceneTask", game) {}
 
     // Set by the flow before the push: the debug stage, else 0 (stage 1).
     void SetStartStage(int stage) { startStage_ = stage; }
     int GetStartStage() const { return startStage_; }
-    std::shared_ptr<ModeSelectTask> GetTask() const { return task_.lock(); }
 
 private:
-    std::weak_ptr<ModeSelectTask> task_;
+    ModeSelectTask* CreateTask() override { return new ModeSelectTask(GetAppGame(), startStage_); }
+    void OnTaskDone(SceneStack* stack, ModeSelectTask& task) override;
+    void OnPopping(ModeSelectTask*) override { startStage_ = 0; }
+
     int startStage_ = 0;
 };
 

@@ -4,8 +4,6 @@
 #include <climits>
 
 #include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
@@ -20,7 +18,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr float kEntryY = 104;
 }  // namespace
 
-void PrepareNameEntry(const char16_t* defaultName, int rank, NameEntrySceneTask* scene, ::game::GameContext* context) {
+void PrepareNameEntry(const char16_t* defaultName, int rank, NameEntrySceneTask* scene, game::GameContext* context) {
     if (!scene) return;
     scene->prepared_ = true;
     scene->rank_ = rank;
@@ -29,47 +27,30 @@ void PrepareNameEntry(const char16_t* defaultName, int rank, NameEntrySceneTask*
 }
 
 NameEntryTask::NameEntryTask(AppGame* game, NameEntrySceneTask* scene)
-    : AppGameTask("NameEntryTask", game), scene_(scene), grid_(scene ? scene->GetEnteredName() : u"", false) {}
+    : ScreenTask("NameEntryTask", game), scene_(scene), grid_(scene ? scene->GetEnteredName() : u"", false) {}
 
 NameEntryTask::~NameEntryTask() = default;
 
 void NameEntryTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     picture_ = app::GetTexture(game, "name_entry.png");
     font_ = app::GetSpriteFont(game, "font0p.font");
-    fadeIn_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeIn, 60, kBlack, true));
-    fadeOut_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeOut, 60, kBlack, false));
+    AddFades(1, 60, kBlack, true);
 }
 
-void NameEntryTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case kFadingIn: {
-            auto fade = fadeIn_.lock();
-            if (!fade || fade->IsFinished()) state_.requested = kTyping;
-            break;
-        }
-        case kTyping:
-            // Button 13 on an empty name does nothing here: a ranking row
-            // always gets a name, if an empty one.
-            if (grid_.Update(this) != NameGrid::kTyping) state_.requested = kFinished;
-            break;
-        case kFinished: state_.requested = kFadingOut; break;
-        case kFadingOut: {
-            auto fade = fadeOut_.lock();
-            if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-            if (!fade || fade->IsFinished()) state_.requested = kDone;
-            break;
-        }
-        default: break;
-    }
+ScreenTask::Next NameEntryTask::UpdateShowing() {
+    if (finished_) return Next::kFadeOut;
+    // Button 13 on an empty name does nothing here: a ranking row always
+    // gets a name, if an empty one.
+    finished_ = grid_.Update(this) != NameGrid::kTyping;
+    return Next::kStay;
 }
 
 ranking::RankingRowLayout NameEntryTask::LayoutEntry() const {
-    const ::game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
-    const ::game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
+    const game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
+    const game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
     const int64_t score = player ? static_cast<int64_t>(std::min<uint64_t>(player->score, INT64_MAX)) : 0;
     return ranking::LayoutRankingRow(scene_ ? scene_->GetRankPosition() : 0, grid_.GetName(), score,
                             context ? context->progressIndex : 0, context ? context->playerType : 0, 1.0f, 0, kEntryY);
@@ -87,17 +68,8 @@ void NameEntryTask::Draw(qor::GameTime*, int) {
     grid_.Draw(batch, font_.get());
 }
 
-void NameEntrySceneTask::OnPush(SceneStack*) { task_ = AddChild(new NameEntryTask(GetAppGame(), this)); }
-
-void NameEntrySceneTask::CheckSceneChange(SceneStack* stack) {
-    auto task = task_.lock();
-    if (task && task->GetTaskState().current == NameEntryTask::kDone) stack->Pop();
-}
-
-void NameEntrySceneTask::OnPop(SceneStack*) {
-    if (auto task = task_.lock()) name_ = task->GetName();
-    RemoveAllChildren();
-    task_.reset();
+void NameEntrySceneTask::OnPopping(NameEntryTask* task) {
+    if (task) name_ = task->GetName();
     prepared_ = false;
 }
 

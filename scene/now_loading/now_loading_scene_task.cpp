@@ -2,7 +2,7 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/sprite_batch.h"
 
@@ -38,20 +38,8 @@ void NowLoadingTask::Draw(qor::GameTime*, int) {
     batch->End();
 }
 
-NowLoadingSceneTask::NowLoadingSceneTask(AppGame* game) : SceneTask("NowLoadingSceneTask", game) {
+NowLoadingSceneTask::NowLoadingSceneTask(AppGame* game) : TaskScene("NowLoadingSceneTask", game) {
     SetSuspendBelow(false);
-}
-
-void NowLoadingSceneTask::CheckSceneChange(SceneStack* stack) {
-    auto task = task_.lock();
-    if (task && task->IsDone()) stack->Pop();
-}
-
-void NowLoadingSceneTask::OnPush(SceneStack*) { task_ = AddChild(new NowLoadingTask(GetAppGame())); }
-
-void NowLoadingSceneTask::OnPop(SceneStack*) {
-    task_.reset();
-    RemoveAllChildren();
 }
 
 }  // namespace scene::now_loading

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app_game_task.h"
-#include "app/scene_task.h"
+#include "app/scene_kit/task_scene.h"
 
 namespace qor::graphics {
 class SpriteFont;
@@ -36,18 +36,12 @@ private:
 };
 
 // The overlay scene: the scenes below keep running under it.
-class NowLoadingSceneTask : public SceneTask {
+class NowLoadingSceneTask : public TaskScene<NowLoadingTask> {
 public:
     explicit NowLoadingSceneTask(AppGame* game);
 
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
-
-    std::shared_ptr<NowLoadingTask> GetTask() const { return task_.lock(); }
-
 private:
-    std::weak_ptr<NowLoadingTask> task_;
+    NowLoadingTask* CreateTask() override { return new NowLoadingTask(GetAppGame()); }
 };
 
 }  // namespace scene::now_loading

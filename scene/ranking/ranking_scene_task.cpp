@@ -2,11 +2,9 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/push_start_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/push_start_task.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/score_data.h"
-#include "app/sound_manager.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
@@ -26,49 +24,25 @@ RankingTask::~RankingTask() = default;
 
 void RankingTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     background_ = app::GetTexture(game, "ranking.png");
     small_ = app::GetSpriteFont(game, "font0p.font");
     large_ = app::GetSpriteFont(game, "font2p.font");
     pushStart_ = AddChild(new PushStartTask(game, 1, kPromptTop));
-    fadeIn_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeIn, 60, kBlack, false));
-    fadeOut_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeOut, 60, kBlack, false));
+    AddFades(2, 60, kBlack, false);
 }
 
-void RankingTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case 0: {
-            auto fade = fadeIn_.lock();
-            if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-            if (!fade || fade->IsFinished()) {
-                if (pushStart_) pushStart_->SetVisible(true);
-                state_.requested = 1;
-            }
-            break;
-        }
-        case 1: {
-            if (countdownEnabled_ && countdown_ > 0) --countdown_;
-            bool leave = false;
-            if (IsDecideTriggered()) {
-                qor::audio::PlaySEForTask(1, this);
-                leave = true;
-            }
-            if (leave || countdown_ < 1) state_.requested = 2;
-            break;
-        }
-        case 2: {
-            auto fade = fadeOut_.lock();
-            if (state_.IsFirstFrame()) {
-                if (fade) fade->SetRunning(true);
-                if (pushStart_) pushStart_->SetVisible(false);
-            }
-            if (!fade || fade->IsFinished()) state_.requested = 3;
-            break;
-        }
-        default: break;
-    }
+void RankingTask::OnShown() {
+    if (pushStart_) pushStart_->SetVisible(true);
+}
+
+ScreenTask::Next RankingTask::UpdateShowing() {
+    return IsDecidedOrTimedOut(this, &countdown_, countdownEnabled_) ? Next::kFadeOut : Next::kStay;
+}
+
+void RankingTask::OnFadeOut() {
+    if (pushStart_) pushStart_->SetVisible(false);
 }
 
 void RankingTask::Draw(qor::GameTime*, int) {
@@ -104,23 +78,17 @@ std::vector<RankingRowLayout> RankingTask::LayoutRows() const {
     return rows;
 }
 
-void RankingSceneTask::OnPush(SceneStack*) {
-    task_ = AddChild(new RankingTask(GetAppGame(), table_, countdownEnabled_));
+RankingTask* RankingSceneTask::CreateTask() {
+    auto* task = new RankingTask(GetAppGame(), table_, countdownEnabled_);
     timedOut_ = false;
     table_ = 0;
     countdownEnabled_ = true;
+    return task;
 }
 
-void RankingSceneTask::CheckSceneChange(SceneStack* stack) {
-    auto task = task_.lock();
-    if (!task || task->GetTaskState().current != 3) return;
-    timedOut_ = task->GetCountdown() <= 0;
+void RankingSceneTask::OnTaskDone(SceneStack* stack, RankingTask& task) {
+    timedOut_ = task.GetCountdown() <= 0;
     stack->Pop();
-}
-
-void RankingSceneTask::OnPop(SceneStack*) {
-    RemoveAllChildren();
-    task_.reset();
 }
 
 }  // namespace scene::ranking

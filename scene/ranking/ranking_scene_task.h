@@ -2,12 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
+#include "app/scene_kit/screen_task.h"
+#include "app/scene_kit/task_scene.h"
 #include "scene/ranking/ranking_row.h"
 
-class FadeTask;
 class PushStartTask;
 
 namespace qor::graphics {
@@ -29,22 +27,20 @@ inline constexpr float kTitleTop = 70;
 inline constexpr float kTitleShadowOffset = 2;
 inline constexpr float kPromptTop = 608;
 
-// One ranking table on ranking.png. States: 0 fading in, 1 showing,
-// 2 fading out, 3 done. With the countdown on it leaves by itself after
-// 600 frames; a decide press leaves at any time once it is shown.
-class RankingTask : public AppGameTask {
+// One ranking table on ranking.png. With the countdown on it leaves by
+// itself after 600 shown frames; a decide press leaves at any time once it
+// is shown.
+class RankingTask : public ScreenTask {
 public:
     static constexpr int kCountdownFrames = 600;
 
     RankingTask(AppGame* game, int table, bool countdownEnabled)
-        : AppGameTask("RankingTask", game), table_(table), countdownEnabled_(countdownEnabled) {}
+        : ScreenTask("RankingTask", game), table_(table), countdownEnabled_(countdownEnabled) {}
     ~RankingTask() override;
 
     void Start() override;
-    void Update(qor::GameTime*) override;
     void Draw(qor::GameTime*, int) override;
 
-    const TaskState& GetTaskState() const { return state_; }
     int GetCountdown() const { return countdown_; }
     int GetTable() const { return table_; }
     std::shared_ptr<PushStartTask> GetPushStart() const { return pushStart_; }
@@ -53,7 +49,10 @@ public:
     std::vector<RankingRowLayout> LayoutRows() const;
 
 private:
-    TaskState state_;
+    Next UpdateShowing() override;
+    void OnShown() override;
+    void OnFadeOut() override;
+
     int table_;
     bool countdownEnabled_;
     int countdown_ = kCountdownFrames;
@@ -61,20 +60,14 @@ private:
     std::shared_ptr<qor::graphics::SpriteFont> small_;
     std::shared_ptr<qor::graphics::SpriteFont> large_;
     std::shared_ptr<PushStartTask> pushStart_;
-    std::weak_ptr<FadeTask> fadeIn_;
-    std::weak_ptr<FadeTask> fadeOut_;
 };
 
 // Shows one ranking table. The pusher sets the table and, for a table that
 // waits for a button, clears the countdown just before the push; the push
 // takes them and resets them (table 0, countdown on).
-class RankingSceneTask : public SceneTask {
+class RankingSceneTask : public TaskScene<RankingTask> {
 public:
-    explicit RankingSceneTask(AppGame* game) : SceneTask("RankingSceneTask", game) {}
-
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
+    explicit RankingSceneTask(AppGame* game) : TaskScene("RankingSceneTask", game) {}
 
     void SetTable(int table) { table_ = table; }
     int GetTable() const { return table_; }
@@ -82,13 +75,14 @@ public:
     bool IsCountdownEnabled() const { return countdownEnabled_; }
     // Whether the table left by its countdown (read once it has popped).
     bool IsTimedOut() const { return timedOut_; }
-    std::shared_ptr<RankingTask> GetTask() const { return task_.lock(); }
 
 private:
+    RankingTask* CreateTask() override;
+    void OnTaskDone(SceneStack* stack, RankingTask& task) override;
+
     bool timedOut_ = false;
     int table_ = 0;
     bool countdownEnabled_ = true;
-    std::weak_ptr<RankingTask> task_;
 };
 
 }  // namespace scene::ranking

@@ -1,7 +1,6 @@
 #include "scene/replay_save/replay_name_scene_task.h"
 
 #include "app/app_services.h"
-#include "app/scene_stack.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
@@ -14,8 +13,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 }  // namespace
 
-void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTask* scene,
-                       ::game::GameContext* context) {
+void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTask* scene, game::GameContext* context) {
     if (!scene) return;
     scene->cancelled_ = false;
     scene->prepared_ = true;
@@ -24,46 +22,34 @@ void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTas
     scene->context_ = context;
 }
 
-bool IsReplayNameDone(const ReplayNameTask* task) {
-    return task && task->GetTaskState().current == ReplayNameTask::kDone;
-}
-
 ReplayNameTask::ReplayNameTask(AppGame* game, ReplayNameSceneTask* scene)
-    : AppGameTask("ReplayNameTask", game), scene_(scene), grid_(scene ? scene->GetEnteredName() : u"", true) {}
+    : ScreenTask("ReplayNameTask", game, Opening::kShown),
+      scene_(scene),
+      grid_(scene ? scene->GetEnteredName() : u"", true) {}
 
 ReplayNameTask::~ReplayNameTask() = default;
 
 void ReplayNameTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     picture_ = app::GetTexture(game, "replay_name.png");
     font_ = app::GetSpriteFont(game, "font0p.font");
-    state_.requested = kTyping;
 }
 
-void ReplayNameTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case kTyping:
-            switch (grid_.Update(this)) {
-                case NameGrid::kFinished: state_.requested = kFinished; break;
-                case NameGrid::kCancelled:
-                    cancelled_ = true;
-                    state_.requested = kCancelled;
-                    break;
-                default: break;
-            }
-            break;
-        case kFinished:
-        case kCancelled: state_.requested = kDone; break;
-        default: break;
+ScreenTask::Next ReplayNameTask::UpdateShowing() {
+    // Without fades the fade-out is the one update between the name and
+    // the end.
+    switch (grid_.Update(this)) {
+        case NameGrid::kFinished: return Next::kFadeOut;
+        case NameGrid::kCancelled: cancelled_ = true; return Next::kFadeOut;
+        default: return Next::kStay;
     }
 }
 
 ReplayEntryLayout ReplayNameTask::LayoutEntry() const {
-    const ::game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
-    const ::game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
+    const game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
+    const game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
     EntryDate date;
     if (context) date = {context->endDate.year, context->endDate.month, context->endDate.day};
     return LayoutReplayEntry(scene_ ? scene_->GetSlot() : 0, grid_.GetName(), player ? player->score : 0,
@@ -81,22 +67,16 @@ void ReplayNameTask::Draw(qor::GameTime*, int) {
     grid_.Draw(batch, font_.get());
 }
 
-void ReplayNameSceneTask::OnPush(SceneStack*) {
+ReplayNameTask* ReplayNameSceneTask::CreateTask() {
     cancelled_ = false;
-    task_ = AddChild(new ReplayNameTask(GetAppGame(), this));
+    return new ReplayNameTask(GetAppGame(), this);
 }
 
-void ReplayNameSceneTask::CheckSceneChange(SceneStack* stack) {
-    if (IsReplayNameDone(task_.lock().get())) stack->Pop();
-}
-
-void ReplayNameSceneTask::OnPop(SceneStack*) {
-    if (auto task = task_.lock()) {
+void ReplayNameSceneTask::OnPopping(ReplayNameTask* task) {
+    if (task) {
         name_ = task->GetName();
         cancelled_ = task->IsCancelled();
     }
-    RemoveAllChildren();
-    task_.reset();
     prepared_ = false;
 }
 

@@ -2,9 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
+#include "app/scene_kit/screen_task.h"
+#include "app/scene_kit/task_scene.h"
 #include "scene/name_grid.h"
 #include "scene/replay_save/replay_entry.h"
 
@@ -25,21 +24,17 @@ class ReplayNameSceneTask;
 inline constexpr float kEntryX = 24, kEntryY = 104;
 
 // The replay being saved over replay_name.png with its name typed on the
-// grid; input from the first update and no fades (it cuts in over the slot
-// list and back). States: 1 typing,
-// 2 finished, 3 cancelled, 5 done.
-class ReplayNameTask : public AppGameTask {
+// grid; shown from the first update and without fades (it cuts in over the
+// slot list and back), done one update after the name is finished or
+// cancelled.
+class ReplayNameTask : public ScreenTask {
 public:
-    enum State : int { kTyping = 1, kFinished = 2, kCancelled = 3, kDone = 5 };
-
     ReplayNameTask(AppGame* game, ReplayNameSceneTask* scene);
     ~ReplayNameTask() override;
 
     void Start() override;
-    void Update(qor::GameTime*) override;
     void Draw(qor::GameTime*, int) override;
 
-    const TaskState& GetTaskState() const { return state_; }
     bool IsCancelled() const { return cancelled_; }
     const NameGrid& GetGrid() const { return grid_; }
     const std::u16string& GetName() const { return grid_.GetName(); }
@@ -47,8 +42,9 @@ public:
     ReplayEntryLayout LayoutEntry() const;
 
 private:
+    Next UpdateShowing() override;
+
     ReplayNameSceneTask* scene_;
-    TaskState state_;
     bool cancelled_ = false;
     NameGrid grid_;
     std::shared_ptr<qor::graphics::Texture2D> picture_;
@@ -57,38 +53,32 @@ private:
 
 // Takes the name a replay is saved under. The replay-save scene prepares
 // it, pushes it and reads the name and whether the player left without one.
-class ReplayNameSceneTask : public SceneTask {
+class ReplayNameSceneTask : public TaskScene<ReplayNameTask> {
 public:
-    explicit ReplayNameSceneTask(AppGame* game) : SceneTask("ReplayNameSceneTask", game) {}
-
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
+    explicit ReplayNameSceneTask(AppGame* game) : TaskScene("ReplayNameSceneTask", game) {}
 
     bool IsPrepared() const { return prepared_; }
     bool IsCancelled() const { return cancelled_; }
     int GetSlot() const { return slot_; }
     // The default name before the push, the entered one after the pop.
     const std::u16string& GetEnteredName() const { return name_; }
-    ::game::GameContext* GetGameContext() const { return context_; }
-    std::shared_ptr<ReplayNameTask> GetTask() const { return task_.lock(); }
+    game::GameContext* GetGameContext() const { return context_; }
 
 private:
-    friend void PrepareReplayName(const char16_t*, int, ReplayNameSceneTask*, ::game::GameContext*);
+    friend void PrepareReplayName(const char16_t*, int, ReplayNameSceneTask*, game::GameContext*);
+
+    ReplayNameTask* CreateTask() override;
+    void OnPopping(ReplayNameTask* task) override;
 
     bool cancelled_ = false;
     bool prepared_ = false;
     int slot_ = 0;
     std::u16string name_;
-    ::game::GameContext* context_ = nullptr;
-    std::weak_ptr<ReplayNameTask> task_;
+    game::GameContext* context_ = nullptr;
 };
 
 // Before the push: the default name (null: none), the slot (0 to 9) and the
 // finished game.
-void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTask* scene,
-                       ::game::GameContext* context);
-// The task is done: finished or cancelled, it has had its frame.
-bool IsReplayNameDone(const ReplayNameTask* task);
+void PrepareReplayName(const char16_t* defaultName, int slot, ReplayNameSceneTask* scene, game::GameContext* context);
 
 }  // namespace scene::replay_save

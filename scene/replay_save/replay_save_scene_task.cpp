@@ -6,8 +6,7 @@
 #include "app/app_game.h"
 #include "app/app_services.h"
 #include "app/app_settings.h"
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/content/bin_data.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
@@ -37,7 +36,7 @@ ReplaySaveMenuPage::~ReplaySaveMenuPage() = default;
 void ReplaySaveMenuPage::Build() {
     using namespace save_command;
     slots_.assign(replay::kReplaySlotCount, nullptr);
-    menu::ReplayRow rows[replay::kReplaySlotCount];
+    main_menu::ReplayRow rows[replay::kReplaySlotCount];
     for (int i = 0; i < replay::kReplaySlotCount; ++i) {
         slots_[i] = replay::ReadReplaySlot(i);
         rows[i] = {slots_[i] ? slots_[i]->GetHeader() : nullptr, kFirstSlot + i};
@@ -95,35 +94,17 @@ ReplaySaveTask::~ReplaySaveTask() = default;
 
 void ReplaySaveTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     picture_ = app::GetTexture(game, "replay_save.png");
-    fadeIn_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeIn, kFadeFrames, kBlack, true));
-    fadeOut_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeOut, kFadeFrames, kBlack, false));
+    AddFades(1, kFadeFrames, kBlack, true);
     manager_ = std::make_unique<ReplaySaveMenuManager>(game);
     manager_->Build();
 }
 
-void ReplaySaveTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case kFadingIn: {
-            auto fade = fadeIn_.lock();
-            if (!fade || fade->IsFinished()) state_.requested = kList;
-            break;
-        }
-        case kList:
-            if (manager_) manager_->Update();
-            if (!manager_ || manager_->IsEmpty()) state_.requested = kFadingOut;
-            break;
-        case kFadingOut: {
-            auto fade = fadeOut_.lock();
-            if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-            if (!fade || fade->IsFinished()) state_.requested = kDone;
-            break;
-        }
-        default: break;
-    }
+ScreenTask::Next ReplaySaveTask::UpdateShowing() {
+    if (manager_) manager_->Update();
+    return !manager_ || manager_->IsEmpty() ? Next::kFadeOut : Next::kStay;
 }
 
 void ReplaySaveTask::Draw(qor::GameTime*, int) {
@@ -157,24 +138,24 @@ void RefreshSlotPage(ReplaySaveTask* task, int failedSlot) {
     if (failedSlot >= 0) manager->PlaySound(menu::MenuManager::kSoundCancel);
 }
 
-void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, ::game::GameContext* context) {
+void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, game::GameContext* context) {
     if (!scene) return;
     scene->prepared_ = true;
     scene->defaultName_ = defaultName ? defaultName : u"";
     scene->context_ = context;
 }
 
-void ReplaySaveSceneTask::OnPush(SceneStack*) {
-    task_ = AddChild(new ReplaySaveTask(GetAppGame()));
+ReplaySaveTask* ReplaySaveSceneTask::CreateTask() {
     state_ = kList;
+    return new ReplaySaveTask(GetAppGame());
 }
 
 void ReplaySaveSceneTask::CheckSceneChange(SceneStack* stack) {
     auto manager = GetSceneManager(GetAppGame());
     ReplayNameSceneTask* naming = manager ? manager->GetReplayNameScene() : nullptr;
-    auto task = task_.lock();
+    auto task = GetTask();
     if (state_ == kList) {
-        if (!task || task->GetTaskState().current == ReplaySaveTask::kDone) {
+        if (!task || task->IsDone()) {
             stack->Pop();
             return;
         }
@@ -209,14 +190,12 @@ void ReplaySaveSceneTask::Save(int slot, const std::u16string& name) {
             saved =
                 platform::system::WriteFileAtomically(replay::ReplaySlotPath(slot), image.GetData(), image.GetSize());
     }
-    RefreshSlotPage(task_.lock().get(), saved ? -1 : slot);
+    RefreshSlotPage(GetTask().get(), saved ? -1 : slot);
 }
 
-void ReplaySaveSceneTask::OnPop(SceneStack*) {
+void ReplaySaveSceneTask::OnPopping(ReplaySaveTask*) {
     prepared_ = false;
-    task_.reset();
     state_ = kNotStacked;
-    RemoveAllChildren();
 }
 
 }  // namespace scene::replay_save

@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
+#include "app/scene_kit/screen_task.h"
+#include "app/scene_kit/task_scene.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_page.h"
-
-class FadeTask;
+#include "scene/main_menu/replay_menu_item.h"
 
 namespace game {
 class GameContext;
@@ -35,9 +33,9 @@ constexpr int kLastSlot = 11;
 // holds (another version's too: it is about to be replaced); the cancel
 // button does nothing, only EXIT leaves. A slot whose save just failed says
 // so in place of its text until the cursor leaves it.
-class ReplaySaveMenuPage : public menu::MenuPage {
+class ReplaySaveMenuPage : public main_menu::ReplaySlotPage {
 public:
-    using MenuPage::MenuPage;
+    using ReplaySlotPage::ReplaySlotPage;
     ~ReplaySaveMenuPage() override;
     void Build() override;
     void Update() override;
@@ -70,23 +68,20 @@ private:
     int lastCommand_ = 0;
 };
 
-// The slot list. States: 0 fading in, 1 list, 2 fading out after EXIT, 3 done.
-class ReplaySaveTask : public AppGameTask {
+// The slot list, shown until EXIT.
+class ReplaySaveTask : public ScreenTask {
 public:
-    enum State : int { kFadingIn = 0, kList = 1, kFadingOut = 2, kDone = 3 };
-    explicit ReplaySaveTask(AppGame* game) : AppGameTask("ReplaySaveTask", game) {}
+    explicit ReplaySaveTask(AppGame* game) : ScreenTask("ReplaySaveTask", game) {}
     ~ReplaySaveTask() override;
     void Start() override;
-    void Update(qor::GameTime*) override;
     void Draw(qor::GameTime*, int) override;
 
-    const TaskState& GetTaskState() const { return state_; }
     ReplaySaveMenuManager* GetManager() const { return manager_.get(); }
 
 private:
-    TaskState state_;
+    Next UpdateShowing() override;
+
     std::shared_ptr<qor::graphics::Texture2D> picture_;
-    std::weak_ptr<FadeTask> fadeIn_, fadeOut_;
     std::unique_ptr<ReplaySaveMenuManager> manager_;
 };
 
@@ -100,21 +95,20 @@ void RefreshSlotPage(ReplaySaveTask* task, int failedSlot = -1);
 // Scene 15: a recorded game saved into any of the ten slots, each under a
 // name typed for it, as often as the player likes. States: 0 not pushed,
 // 1 list, 2 naming.
-class ReplaySaveSceneTask : public SceneTask {
+class ReplaySaveSceneTask : public TaskScene<ReplaySaveTask> {
 public:
     enum State : int { kNotStacked = 0, kList = 1, kNaming = 2 };
-    explicit ReplaySaveSceneTask(AppGame* game) : SceneTask("ReplaySaveSceneTask", game) {}
+    explicit ReplaySaveSceneTask(AppGame* game) : TaskScene("ReplaySaveSceneTask", game) {}
 
     void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
 
     int GetState() const { return state_; }
     bool IsPrepared() const { return prepared_; }
-    std::shared_ptr<ReplaySaveTask> GetTask() const { return task_.lock(); }
 
 private:
-    friend void PrepareReplaySave(const char16_t*, ReplaySaveSceneTask*, ::game::GameContext*);
+    friend void PrepareReplaySave(const char16_t*, ReplaySaveSceneTask*, game::GameContext*);
+    ReplaySaveTask* CreateTask() override;
+    void OnPopping(ReplaySaveTask* task) override;
     // USER NAME, the recording under it into the slot file, and the list again.
     void Save(int slot, const std::u16string& name);
 
@@ -122,12 +116,11 @@ private:
     bool prepared_ = false;
     std::u16string defaultName_;
     int slot_ = 0;
-    ::game::GameContext* context_ = nullptr;
-    std::weak_ptr<ReplaySaveTask> task_;
+    game::GameContext* context_ = nullptr;
 };
 
 // By the pusher before the push: the default of every name entry (null is
 // empty) and the finished game, which holds the recording.
-void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, ::game::GameContext* context);
+void PrepareReplaySave(const char16_t* defaultName, ReplaySaveSceneTask* scene, game::GameContext* context);
 
 }  // namespace scene::replay_save

@@ -1,31 +1,18 @@
 #pragma once
-#include <memory>
-
-#include "app/scene_task.h"
-
-namespace qor::content {
-class ContentGroup;
-}
+#include "scene/loading_scene.h"
 
 namespace scene::setup {
 
 // The first scene: loads the archives every later screen shares, then
 // hands over to the advertise scene.
-class SetupSceneTask : public SceneTask {
+class SetupSceneTask : public LoadingScene {
 public:
-    explicit SetupSceneTask(AppGame* game);
-    ~SetupSceneTask() override;
-
-    void Update(qor::GameTime*) override;
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
-
-    int GetState() const { return state_; }
+    explicit SetupSceneTask(AppGame* game) : LoadingScene("SetupSceneTask", game) {}
 
 private:
-    int state_ = 0;
-    std::unique_ptr<qor::content::ContentGroup> group_;
+    void OnPushed(qor::content::ContentManager* content, qor::content::ContentGroup* group) override;
+    ScreenTask* CreateTask() override { return nullptr; }
+    void Leave(SceneStack* stack) override;
 };
 
 }  // namespace scene::setup

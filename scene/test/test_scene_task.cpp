@@ -1,10 +1,7 @@
 #include "scene/test/test_scene_task.h"
 
-#include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/content/content_manager.h"
-#include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "scene/screen_input.h"
 
@@ -16,79 +13,23 @@ constexpr uint32_t kBlack = 0xFF000000u;
 
 void TestTask::Start() {
     RegisterDraw(0);
-    AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
-    fadeIn_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeIn, 60, kBlack, true));
-    fadeOut_ = AddChild(new FadeTask(game, 1, FadeTask::kFadeOut, 60, kBlack, false));
+    if (!HasServices()) return;
+    AddFades(1, 60, kBlack, true);
 }
 
-void TestTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case 0: {
-            auto fade = fadeIn_.lock();
-            if (!fade || fade->IsFinished()) state_.requested = 1;
-            break;
-        }
-        case 1:
-            if (IsDecideTriggered()) state_.requested = 2;
-            break;
-        case 2: {
-            auto fade = fadeOut_.lock();
-            if (state_.IsFirstFrame() && fade) fade->SetRunning(true);
-            if (!fade || fade->IsFinished()) state_.requested = 3;
-            break;
-        }
-        default: break;
-    }
+ScreenTask::Next TestTask::UpdateShowing() { return IsDecideTriggered() ? Next::kFadeOut : Next::kStay; }
+
+void TestSceneTask::OnPushed(qor::content::ContentManager* content, qor::content::ContentGroup* group) {
+    if (content) content->LoadArchive("content/test.pac", group);
 }
 
-TestSceneTask::TestSceneTask(AppGame* game)
-    : SceneTask("TestSceneTask", game), group_(std::make_unique<qor::content::ContentGroup>()) {}
-
-TestSceneTask::~TestSceneTask() {
-    RemoveAllChildren();
-    group_->Release();
-}
-
-void TestSceneTask::OnPush(SceneStack*) {
-    group_->Open();
-    if (auto* content = app::GetContentManager(GetAppGame())) content->LoadArchive("content/test.pac", group_.get());
-    state_ = 1;
-}
-
-void TestSceneTask::Update(qor::GameTime*) {
-    if (state_ == 2) {
-        auto manager = GetSceneManager(GetAppGame());
-        if (manager && !IsLoading(manager->GetNowLoadingScene())) {
-            task_ = AddChild(new TestTask(GetAppGame()));
-            state_ = 3;
-        }
-    } else if (state_ == 3) {
-        if (IsTaskFinished(task_.lock())) state_ = 4;
-    }
-}
-
-void TestSceneTask::CheckSceneChange(SceneStack* stack) {
+void TestSceneTask::Leave(SceneStack* stack) {
+    // The advertise scene may already be below: then it takes over again.
     auto manager = GetSceneManager(GetAppGame());
-    if (!manager) return;
-    if (state_ == 1) {
-        if (!stack->Contains(manager->GetNowLoadingScene())) stack->Push(manager->GetScene(kNowLoadingScene));
-        state_ = 2;
-    } else if (state_ == 4) {
-        // The advertise scene may already be below: then it takes over again.
-        SceneTask* advertise = manager->GetScene(kAdvertiseScene);
-        const bool stacked = stack->Contains(advertise);
-        stack->Pop();
-        if (!stacked) stack->Push(advertise);
-    }
-}
-
-void TestSceneTask::OnPop(SceneStack*) {
-    state_ = 0;
-    group_->Release();
-    task_.reset();
-    RemoveAllChildren();
+    SceneTask* advertise = manager ? manager->GetScene(kAdvertiseScene) : nullptr;
+    const bool stacked = stack->Contains(advertise);
+    stack->Pop();
+    if (advertise && !stacked) stack->Push(advertise);
 }
 
 }  // namespace scene::test

@@ -1,55 +1,36 @@
 #pragma once
 #include <memory>
 
-#include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
-
-class FadeTask;
-
-namespace qor::content {
-class ContentGroup;
-}
+#include "app/scene_kit/screen_task.h"
+#include "scene/loading_scene.h"
 
 namespace scene::test {
 
-// A blank screen between two fades for trying content out: 0 fading in,
-// 1 until SHOT or START, 2 fading out, 3 done.
-class TestTask : public AppGameTask {
+// A blank screen between two fades for trying content out, shown until
+// SHOT or START.
+class TestTask : public ScreenTask {
 public:
-    explicit TestTask(AppGame* game) : AppGameTask("TestTask", game) {}
+    explicit TestTask(AppGame* game) : ScreenTask("TestTask", game) {}
 
     void Start() override;
-    void Update(qor::GameTime*) override;
-
-    const TaskState& GetTaskState() const { return state_; }
 
 private:
-    TaskState state_;
-    std::weak_ptr<FadeTask> fadeIn_;
-    std::weak_ptr<FadeTask> fadeOut_;
+    Next UpdateShowing() override;
 };
 
 // Loads content/test.pac under the now-loading overlay, shows its test
 // task and hands over to the advertise scene. No flow pushes it; a build
 // without test.pac still shows the screen.
-class TestSceneTask : public SceneTask {
+class TestSceneTask : public LoadingScene {
 public:
-    explicit TestSceneTask(AppGame* game);
-    ~TestSceneTask() override;
+    explicit TestSceneTask(AppGame* game) : LoadingScene("TestSceneTask", game) {}
 
-    void Update(qor::GameTime*) override;
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
-
-    int GetState() const { return state_; }
-    std::shared_ptr<TestTask> GetTask() const { return task_.lock(); }
+    std::shared_ptr<TestTask> GetTask() const { return std::static_pointer_cast<TestTask>(GetShownTask()); }
 
 private:
-    int state_ = 0;
-    std::unique_ptr<qor::content::ContentGroup> group_;
-    std::weak_ptr<TestTask> task_;
+    void OnPushed(qor::content::ContentManager* content, qor::content::ContentGroup* group) override;
+    ScreenTask* CreateTask() override { return new TestTask(GetAppGame()); }
+    void Leave(SceneStack* stack) override;
 };
 
 }  // namespace scene::test

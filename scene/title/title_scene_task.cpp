@@ -1,10 +1,8 @@
 #include "scene/title/title_scene_task.h"
 
 #include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/push_start_task.h"
-#include "app/scene_stack.h"
-#include "app/sound_manager.h"
+#include "app/scene_kit/push_start_task.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
@@ -21,45 +19,24 @@ TitleTask::~TitleTask() = default;
 
 void TitleTask::Start() {
     RegisterDraw(0);
+    if (!HasServices()) return;
     AppGame* game = GetAppGame();
-    if (!app::GetContentManager(game) || !app::GetSoundManager(game)) return;
     title_ = app::GetTexture(game, "title.png");
     font_ = app::GetSpriteFont(game, "font0p.font");
     pushStart_ = AddChild(new PushStartTask(game, 1));
-    fadeIn_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeIn, 60, kBlack, true));
-    fadeOut_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeOut, 60, kBlack, false));
+    AddFades(2, 60, kBlack, true);
 }
 
-void TitleTask::Update(qor::GameTime*) {
-    state_.Advance();
-    switch (state_.current) {
-        case 0: {
-            auto fade = fadeIn_.lock();
-            if (!fade || fade->IsFinished()) {
-                if (auto prompt = pushStart_.lock()) prompt->SetVisible(true);
-                state_.requested = 1;
-            }
-            break;
-        }
-        case 1:
-            if (countdown_ > 0) --countdown_;
-            if (IsDecideTriggered()) {
-                qor::audio::PlaySEForTask(1, this);
-                state_.requested = 2;
-            }
-            if (countdown_ < 1) state_.requested = 2;
-            break;
-        case 2: {
-            auto fade = fadeOut_.lock();
-            if (state_.IsFirstFrame()) {
-                if (auto prompt = pushStart_.lock()) prompt->SetVisible(false);
-                if (fade) fade->SetRunning(true);
-            }
-            if (!fade || fade->IsFinished()) state_.requested = 3;
-            break;
-        }
-        default: break;
-    }
+void TitleTask::OnShown() {
+    if (auto prompt = pushStart_.lock()) prompt->SetVisible(true);
+}
+
+ScreenTask::Next TitleTask::UpdateShowing() {
+    return IsDecidedOrTimedOut(this, &countdown_, true) ? Next::kFadeOut : Next::kStay;
+}
+
+void TitleTask::OnFadeOut() {
+    if (auto prompt = pushStart_.lock()) prompt->SetVisible(false);
 }
 
 void TitleTask::Draw(qor::GameTime*, int) {
@@ -74,21 +51,14 @@ void TitleTask::Draw(qor::GameTime*, int) {
     batch->End();
 }
 
-void TitleSceneTask::OnPush(SceneStack*) {
-    task_ = AddChild(new TitleTask(GetAppGame()));
+TitleTask* TitleSceneTask::CreateTask() {
     timedOut_ = false;
+    return new TitleTask(GetAppGame());
 }
 
-void TitleSceneTask::CheckSceneChange(SceneStack* stack) {
-    auto task = task_.lock();
-    if (!task || task->GetTaskState().current != 3) return;
-    timedOut_ = task->GetCountdown() <= 0;
+void TitleSceneTask::OnTaskDone(SceneStack* stack, TitleTask& task) {
+    timedOut_ = task.GetCountdown() <= 0;
     stack->Pop();
-}
-
-void TitleSceneTask::OnPop(SceneStack*) {
-    task_.reset();
-    RemoveAllChildren();
 }
 
 }  // namespace scene::title

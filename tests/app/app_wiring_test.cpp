@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/app_game.h"
-#include "app/fade_task.h"
 #include "app/game_screen_task.h"
+#include "app/scene_kit/fade_task.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/input/direct_input_manager.h"

@@ -11,10 +11,10 @@
 #include "game/stage_context.h"
 #include "replay/replay_data.h"
 #include "scene/advertise/advertise_scene_task.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/mode_select/mode_select_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/screen_input.h"
 #include "scene/title/title_scene_task.h"
@@ -191,7 +191,7 @@ TEST_F(Attract, ADemonstrationThatRunsOutShowsBothRankingsThenTheLogo) {
     PushHub();
     NextDemonstration();
     ASSERT_GE(RunUntil([&] { return Top(scene::kRankingScene); }), 0);
-    EXPECT_EQ(Game()->GetResult(), scene::game::GameSceneTask::kNormalEnd);
+    EXPECT_EQ(Game()->GetResult(), scene::play::GameSceneTask::kNormalEnd);
     EXPECT_EQ(Ranking()->GetTask()->GetTable(), 0) << "NORMAL first";
     ASSERT_GE(RunUntil([&] { return Ranking()->GetTask() && Ranking()->GetTask()->GetTable() == 1; }), 0);
     EXPECT_TRUE(Top(scene::kRankingScene)) << "then RANKER, on the first one's time-out";
@@ -265,15 +265,18 @@ TEST_F(Attract, StartOnTheTitleBeginsANormalGameAtStageOneThroughTheMenuAndModeS
     Press(scene::kStartButton);
     // GAME on the main menu once it has faded in.
     auto* menu = manager_->GetMainMenuScene();
-    ASSERT_GE(RunUntil([&] { return Top(scene::kMainMenuScene) && menu->GetMenuTask() &&
-                                    menu->GetMenuTask()->GetTaskState().current == MainMenuTask::kMenu; }, 200),
+    ASSERT_GE(RunUntil(
+                  [&] {
+                      return Top(scene::kMainMenuScene) && menu->GetTask() &&
+                             menu->GetTask()->GetTaskState().current == MainMenuTask::kShowing;
+                  },
+                  200),
               0);
     Press(12);
     // NORMAL, S-SHOT and bombs by hand (the second answer) once mode select asks.
     auto* select = manager_->GetModeSelectScene();
     const auto asking = [&](int question) {
-        return RunUntil([&] { return select->GetTask() && select->GetTask()->GetTaskState().current == question; },
-                        200) >= 0;
+        return RunUntil([&] { return select->GetTask() && select->GetTask()->GetQuestion() == question; }, 200) >= 0;
     };
     ASSERT_TRUE(asking(1));
     Press(12);

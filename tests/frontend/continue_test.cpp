@@ -12,8 +12,8 @@
 #include "game/stage_context.h"
 #include "platform/input/key_codes.h"
 #include "platform/input/scripted_input.h"
-#include "scene/game/continue_scene_task.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/continue_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/screen_input.h"
 #include "tests/frontend/game_flow.h"
 #include "tests/frontend/sound_log.h"
@@ -22,8 +22,8 @@ namespace {
 
 using frontend_fixtures::CountingEffect;
 using game::GameContext;
-using scene::game::ContinueSceneTask;
-using scene::game::ContinueTask;
+using scene::play::ContinueSceneTask;
+using scene::play::ContinueTask;
 
 class ContinueScreen : public frontend_fixtures::GameFlow {
 protected:
@@ -167,7 +167,7 @@ TEST_F(ContinueScreen, StartContinuesOnlyAfterTheLockAndWithACredit) {
         EXPECT_EQ(accept_->plays, 1);
         EXPECT_EQ(Context()->credits, c.credits - 1);
         EXPECT_EQ(Context()->player->continueCount, 1);
-        EXPECT_FALSE(scene::game::IsReplaySavable(Context())) << "a continued game is not saved";
+        EXPECT_FALSE(scene::play::IsReplaySavable(Context())) << "a continued game is not saved";
         auto stage = Stage();
         const int frame = stage->GetStageContext()->frameCounter;
         Update();

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "app/param_table.h"
-#include "app/push_start_task.h"
+#include "app/scene_kit/push_start_task.h"
 #include "engine/content/param_map.h"
 #include "game/demo_title_task.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
 #include "replay/replay_data.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/replay_fixture.h"
 #include "tests/frontend/game_flow.h"
@@ -20,7 +20,7 @@
 namespace {
 
 using game::GameContext;
-using scene::game::DemoTask;
+using scene::play::DemoTask;
 
 class Demonstration : public frontend_fixtures::GameFlow {
 protected:
@@ -91,7 +91,7 @@ TEST_F(Demonstration, AClearedStageHasOneDemoTaskWithItsOwnCountdown) {
     ASSERT_TRUE(demo);
     EXPECT_GT(demo->GetCountdown(), 4000) << "stage 2's, not what was left of stage 1's";
     for (int i = 0; i < 800; ++i) Step();
-    EXPECT_EQ(demo->GetTaskState().current, 0) << "nothing fades stage 2 out";
+    EXPECT_EQ(demo->GetTaskState().current, DemoTask::kShowing) << "nothing fades stage 2 out";
     EXPECT_TRUE(stack_.Contains(Game()));
 }
 
@@ -103,13 +103,13 @@ TEST_F(Demonstration, ADemonstrationEndsWithItsRecordedInput) {
         Concat({ReplayChunk("REP ", ReplayHeaderBytes({})),
                 ReplayChunk("REPS", ReplayStagePayload({.stage = 1, .input = std::vector<uint8_t>(30, 0)})),
                 ReplayEndChunk()})));
-    ASSERT_TRUE(scene::game::StartReplay(Game()->GetGameContext(), GameContext::kDemonstration, 1, replay));
+    ASSERT_TRUE(scene::play::StartReplay(Game()->GetGameContext(), GameContext::kDemonstration, 1, replay));
     stack_.Push(Game());
     ASSERT_GE(RunUntil([&] { return Stage() && Stage()->GetStageContext()->frameCounter >= 0; }), 0);
     auto stage = Stage();
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 300), 0) << "not the 3600 frames of its countdown";
     EXPECT_EQ(stage->GetStageContext()->frameCounter, 29);
-    EXPECT_EQ(Game()->GetResult(), scene::game::GameSceneTask::kNormalEnd);
+    EXPECT_EQ(Game()->GetResult(), scene::play::GameSceneTask::kNormalEnd);
 }
 
 // A countdown of 0 or below is no value the game plays with: the file's is

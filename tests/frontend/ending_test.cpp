@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app_content.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/models/content_reader_sa_model_data.h"
@@ -83,8 +83,8 @@ TEST_F(Ending, PlaysTheMotionOnceThenFadesForSixtyFramesOrLeavesEarlyOnStart) {
         for (int update = 1; update < 1000 && task->GetTaskState().current != EndingTask::kDone; ++update) {
             if (update > 1) Step();
             const int state = task->GetTaskState().current;
-            playing += state == EndingTask::kPlaying;
-            fading += state == EndingTask::kFading;
+            playing += state == EndingTask::kShowing;
+            fading += state == EndingTask::kFadingOut;
             held_ = c.startAt == update + 1 ? 1u << scene::kStartButton : 0;
         }
         held_ = 0;
@@ -132,7 +132,7 @@ TEST_F(EndingArchive, GoesRightAfterThePictureFadeWithItsMusicFadedOutInHalfOfIt
     std::vector<int> peaks;
     int fadeFrom = -1;
     for (int i = 0; i < 1000 && stack_.Contains(Scene()); ++i) {
-        if (fadeFrom < 0 && task->GetTaskState().current == EndingTask::kFading) fadeFrom = i;
+        if (fadeFrom < 0 && task->GetTaskState().current == EndingTask::kFadingOut) fadeFrom = i;
         peaks.push_back(Peak(device_.Mix(735)));
         Step();
     }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/input/direct_input_manager.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/app_game.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
@@ -18,7 +18,7 @@
 #include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "menu/menu_page.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tests/fixtures/bin_data_fixture.h"
@@ -27,8 +27,8 @@
 
 namespace frontend_fixtures {
 
-using scene::game::GameRootTask;
-using scene::game::GameSceneTask;
+using scene::play::GameRootTask;
+using scene::play::GameSceneTask;
 
 constexpr const char* kStageSource = "[timeline]\nset 0\n  Nop\n";
 
@@ -80,7 +80,7 @@ protected:
 
     GameSceneTask* Game() { return manager_->GetGameScene(); }
     void StartGame(int kind, int stage) {
-        scene::game::StartNewGame(Game()->GetGameContext(), kind, 0, 0, false, stage);
+        scene::play::StartNewGame(Game()->GetGameContext(), kind, 0, 0, false, stage);
         stack_.Push(Game());
     }
 
@@ -129,7 +129,7 @@ protected:
         int frames = RunUntil(
             [&] {
                 auto task = save->GetTask();
-                return stack_.Top() == save && task && task->GetTaskState().current == ReplaySaveTask::kList;
+                return stack_.Top() == save && task && task->GetTaskState().current == ReplaySaveTask::kShowing;
             },
             bound);
         if (frames < 0) return -1;

@@ -10,7 +10,7 @@
 #include "app/app_game.h"
 #include "app/app_services.h"
 #include "app/param_table.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/content/content_manager.h"
 #include "engine/content/content_startup.h"
 #include "engine/graphics/texture2d.h"
@@ -19,9 +19,9 @@
 #include "game/stage_data.h"
 #include "game/stage_demo_task.h"
 #include "game/stage_task.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/stage_fixtures.h"
@@ -30,8 +30,8 @@
 namespace {
 
 using frontend_fixtures::GameFlow;
-using scene::game::GameRootTask;
-using scene::game::GameSceneTask;
+using scene::play::GameRootTask;
+using scene::play::GameSceneTask;
 
 TEST_F(GameFlow, NormalPlayShowsEachTitleCardRunsFiveStagesAndLeaves) {
     AddAllStages();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 #include "menu/menu_canvas.h"
 #include "menu/menu_item.h"
 #include "menu/menu_manager.h"
@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(WaitForMenu());
     }
     MainMenuSceneTask* Scene() { return run_->Scenes()->GetMainMenuScene(); }
-    std::shared_ptr<MainMenuTask> Task() { return Scene()->GetMenuTask(); }
+    std::shared_ptr<MainMenuTask> Task() { return Scene()->GetTask(); }
     menu::MenuPage* Page() { return Task()->GetMenuManager()->GetTopPage(); }
     template <class T>
     std::shared_ptr<T> Item(int index) {
@@ -39,7 +39,7 @@ protected:
     }
     int State() { return Task() ? Task()->GetTaskState().current : -1; }
     bool WaitForMenu() {
-        return run_->RunUntil([this] { return State() == MainMenuTask::kMenu; });
+        return run_->RunUntil([this] { return State() == MainMenuTask::kShowing; });
     }
     // One press of the key, and a frame with it released.
     void Tap(int code) {

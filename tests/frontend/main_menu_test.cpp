@@ -2,8 +2,8 @@
 // to the flow below and what it runs itself.
 #include <gtest/gtest.h>
 
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/fade_task.h"
+#include "app/scene_kit/scene_stack.h"
 #include "engine/audio/cue.h"
 #include "game/game_context.h"
 #include "menu/menu_canvas.h"
@@ -11,13 +11,13 @@
 #include "platform/app/framework.h"
 #include "platform/input/key_codes.h"
 #include "scene/ending/ending_scene_task.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_manager.h"
 #include "scene/main_menu/main_menu_pages.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/main_menu/training_page.h"
 #include "scene/mode_select/mode_select_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tests/fixtures/sab_fixture.h"
@@ -65,9 +65,9 @@ TEST_F(MainMenu, GameFadesOutWithTheMusicAndLeavesResultOneForTheFlow) {
     ASSERT_TRUE(Task()->GetMusic());
     EXPECT_EQ(Title(), u"MAIN MENU");
     run_->Press(key::kZ);
-    ASSERT_EQ(State(), MainMenuTask::kMenu);
+    ASSERT_EQ(State(), MainMenuTask::kShowing);
     run_->Frame();
-    ASSERT_EQ(State(), MainMenuTask::kFadeOut);
+    ASSERT_EQ(State(), MainMenuTask::kFadingOut);
     // That update stopped the music with a fade of one second, which the
     // voice updates (twice a step) run through in 30 frames. The handle is
     // kept here past the task's own.
@@ -96,7 +96,7 @@ TEST_F(MainMenu, InputDuringTheFadeInChoosesNothing) {
     }
     ASSERT_TRUE(WaitForMenu());
     run_->Frames(5);
-    EXPECT_EQ(State(), MainMenuTask::kMenu);
+    EXPECT_EQ(State(), MainMenuTask::kShowing);
     EXPECT_EQ(Page()->GetCursor(), 0);
 }
 
@@ -137,8 +137,8 @@ TEST_F(MainMenu, RankingShowsBothTablesWithoutTimeOutThenTheMenuAgain) {
 }
 
 TEST_F(MainMenu, AfterAGameTheMenuComesBackOnTheSamePageAndItemUnlessTheGameWentToTheTitle) {
-    for (int gameResult : {scene::game::GameSceneTask::kNormalEnd, scene::game::GameSceneTask::kToMainMenu,
-                           scene::game::GameSceneTask::kToTitle}) {
+    for (int gameResult : {scene::play::GameSceneTask::kNormalEnd, scene::play::GameSceneTask::kToMainMenu,
+                           scene::play::GameSceneTask::kToTitle}) {
         SCOPED_TRACE(gameResult);
         Start();
         Choose(1);  // TRAINING
@@ -146,13 +146,13 @@ TEST_F(MainMenu, AfterAGameTheMenuComesBackOnTheSamePageAndItemUnlessTheGameWent
         Choose(7);  // START
         auto* game = run_->Scenes()->GetGameScene();
         ASSERT_TRUE(run_->RunUntil([&] { return run_->Stack()->Contains(game); }, 200));
-        EXPECT_EQ(game->GetGameContext()->playKind, ::game::GameContext::kTraining);
+        EXPECT_EQ(game->GetGameContext()->playKind, game::GameContext::kTraining);
         EXPECT_FALSE(Task()->GetMusic());
         // The game ends as its menus end it.
         run_->Frames(3);
         game->SetResult(gameResult);
         while (run_->Stack()->Contains(game)) run_->Stack()->Pop();
-        if (gameResult == scene::game::GameSceneTask::kToTitle) {
+        if (gameResult == scene::play::GameSceneTask::kToTitle) {
             run_->Frame();
             EXPECT_FALSE(Stacked());
             EXPECT_EQ(Scene()->GetResult(), MainMenuSceneTask::kToTitle);
@@ -210,8 +210,8 @@ TEST_F(MainMenu, TheEndingRunsOverTheMenuAndReturnsToIt) {
     // The motion plays to its end, then the picture fades.
     int playing = 0, fading = 0;
     for (int i = 0; i < 500 && run_->Stack()->Contains(ending); ++i) {
-        playing += task->GetTaskState().current == scene::ending::EndingTask::kPlaying;
-        fading += task->GetTaskState().current == scene::ending::EndingTask::kFading;
+        playing += task->GetTaskState().current == scene::ending::EndingTask::kShowing;
+        fading += task->GetTaskState().current == scene::ending::EndingTask::kFadingOut;
         run_->Frame();
     }
     EXPECT_FALSE(run_->Stack()->Contains(ending));

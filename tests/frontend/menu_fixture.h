@@ -80,7 +80,6 @@ public:
     using MenuPage::AddButtonScanItems;
     using MenuPage::AddChoiceItems;
     using MenuPage::AddItems;
-    using MenuPage::AddReplayItems;
     using MenuPage::AddSpinItems;
     using MenuPage::SetCenteredTitle;
     using MenuPage::SetTitle;

@@ -6,10 +6,10 @@
 #include "menu/button_scan_menu_item.h"
 #include "menu/combo_menu_item.h"
 #include "menu/menu_item.h"
-#include "menu/replay_menu_item.h"
 #include "menu/spin_menu_item.h"
 #include "replay/replay_format.h"
 #include "scene/labels.h"
+#include "scene/main_menu/replay_menu_item.h"
 #include "tests/frontend/menu_fixture.h"
 
 namespace {
@@ -448,15 +448,26 @@ replay::ReplayHeader Header() {
     return h;
 }
 
+// One slot, built as the replay lists build theirs.
+class OneSlotPage : public scene::main_menu::ReplaySlotPage {
+public:
+    OneSlotPage(menu::MenuManager* manager, const replay::ReplayHeader* header)
+        : ReplaySlotPage(manager), header_(header) {}
+    void Build() override {
+        const scene::main_menu::ReplayRow rows[] = {{header_, 14}};
+        MenuPen pen{48, 48};
+        AddReplayItems(rows, 1, &pen, {0, 48});
+    }
+
+private:
+    const replay::ReplayHeader* header_;
+};
+
 class ReplaySlots : public MenuWidgets {
 protected:
     std::vector<menu::MenuCanvas::Text> Paint(const replay::ReplayHeader* header) {
         manager_.PopPage();
-        Open([header](ScriptedPage* p) {
-            const menu::ReplayRow rows[] = {{header, 14}};
-            MenuPen pen{48, 48};
-            p->AddReplayItems(rows, 1, &pen, {0, 48});
-        });
+        manager_.OpenPage<OneSlotPage>(header);
         return menu_fixtures::TopTexts(manager_);
     }
 };

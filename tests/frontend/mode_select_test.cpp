@@ -4,8 +4,8 @@
 
 #include "engine/models/sa_model.h"
 #include "game/game_context.h"
-#include "scene/game/game_scene_task.h"
 #include "scene/mode_select/mode_select_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "tests/fixtures/sab_fixture.h"
 #include "tests/frontend/main_menu_fixture.h"
 
@@ -46,10 +46,11 @@ protected:
             Choose(0);
         }
         ASSERT_TRUE(
-            run_->RunUntil([this] { return Task() && Task()->GetTaskState().current >= ModeSelectTask::kMode; }, 300));
+            run_->RunUntil([this] { return Task() && Task()->GetQuestion() != ModeSelectTask::kNoQuestion; }, 300));
     }
     std::shared_ptr<ModeSelectTask> Task() { return run_->Scenes()->GetModeSelectScene()->GetTask(); }
-    int Question() { return Task() ? Task()->GetTaskState().current : -1; }
+    int Question() { return Task() ? Task()->GetQuestion() : -1; }
+    int Phase() { return Task() ? Task()->GetTaskState().current : -1; }
     // The active motions among first .. first + 7.
     std::vector<int> Active(int first) {
         std::vector<int> out;
@@ -63,8 +64,8 @@ protected:
         auto* instance = Task()->GetModel()->GetInstance();
         return instance->GetNodeState(1)->visible && instance->GetNodeState(2)->visible;
     }
-    scene::game::GameSceneTask* Game() { return run_->Scenes()->GetGameScene(); }
-    const ::game::GameContext* Started() {
+    scene::play::GameSceneTask* Game() { return run_->Scenes()->GetGameScene(); }
+    const game::GameContext* Started() {
         EXPECT_TRUE(run_->RunUntil([&] { return run_->Stack()->Contains(Game()); }, 300));
         return Game()->GetGameContext();
     }
@@ -100,8 +101,8 @@ TEST_F(ModeSelect, EachQuestionWrapsOnTriggersWithOneHighlightAtATime) {
     Tap(key::kZ);
     EXPECT_EQ(Active(17), std::vector<int>{23});
     EXPECT_TRUE(Task()->GetModel()->GetMotion(0)->GetState()->active);
-    const ::game::GameContext* g = Started();
-    EXPECT_EQ(g->playKind, ::game::GameContext::kNormalPlay);
+    const game::GameContext* g = Started();
+    EXPECT_EQ(g->playKind, game::GameContext::kNormalPlay);
     EXPECT_EQ(g->mode, 0);
     EXPECT_EQ(g->playerType, 1);
     EXPECT_FALSE(g->autoBomb);
@@ -112,7 +113,7 @@ TEST_F(ModeSelect, ADecideDuringTheFadeInIsIgnored) {
     Start({.common = {{"mode_select2.sab", ModeSelectModel()}}});
     Choose(0);
     ASSERT_TRUE(run_->RunUntil([this] { return Task() != nullptr; }, 300));
-    while (Question() == ModeSelectTask::kFadeIn) {
+    while (Phase() == ModeSelectTask::kFadingIn) {
         run_->HoldKey(key::kZ);
         run_->Frame();
     }
@@ -132,9 +133,9 @@ TEST_F(ModeSelect, WithoutAutomaticBombingInAModeItsQuestionIsSkippedAndHidden) 
     Tap(key::kDown);
     Tap(key::kZ);
     Tap(key::kZ);
-    EXPECT_EQ(Question(), ModeSelectTask::kFadeOut);
+    EXPECT_EQ(Phase(), ModeSelectTask::kFadingOut);
     EXPECT_EQ(scene::mode_select::GetBombChoice(*Task()), 1);
-    const ::game::GameContext* g = Started();
+    const game::GameContext* g = Started();
     EXPECT_EQ(g->mode, 1);
     EXPECT_FALSE(g->autoBomb);
 }

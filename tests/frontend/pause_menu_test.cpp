@@ -13,8 +13,8 @@
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
 #include "replay/replay_recorder.h"
-#include "scene/game/game_scene_task.h"
-#include "scene/game/pause_scene_task.h"
+#include "scene/play/game_scene_task.h"
+#include "scene/play/pause_scene_task.h"
 #include "scene/screen_input.h"
 #include "tests/frontend/game_flow.h"
 #include "tools/file_bytes.h"
@@ -22,8 +22,8 @@
 namespace {
 
 using game::GameContext;
-using scene::game::GameSceneTask;
-using scene::game::InGameMenuTask;
+using scene::play::GameSceneTask;
+using scene::play::InGameMenuTask;
 
 constexpr uint32_t kShot = 1u << menu::button::kShot;
 constexpr uint32_t kStart = 1u << menu::button::kStart;
@@ -64,7 +64,7 @@ protected:
 
 class PauseMenu : public InGameMenus {
 protected:
-    scene::game::PauseSceneTask* Pause() { return manager_->GetPauseScene(); }
+    scene::play::PauseSceneTask* Pause() { return manager_->GetPauseScene(); }
     void Open(bool debug) {
         app_.SetDebugMode(debug);
         StartGame(GameContext::kNormalPlay, 2);
@@ -72,23 +72,32 @@ protected:
     }
 };
 
+TEST_F(PauseMenu, StartOpensItOverNormalPlayAndOverTraining) {
+    for (int kind : {GameContext::kNormalPlay, GameContext::kTraining}) {
+        SCOPED_TRACE(kind);
+        while (stack_.Top() != base_.get()) stack_.Pop();
+        StartGame(kind, 2);
+        OpenOver(Pause());
+    }
+}
+
 TEST_F(PauseMenu, TheOpeningStartDoesNotCloseItAndAnyLaterStartResumesAtOnce) {
     Open(false);
     auto task = Pause()->GetTask();
     ASSERT_TRUE(task);
     // The frame of the opening press pushed the menu and ran its first
     // update, the locked one, with START newly pressed.
-    ASSERT_EQ(task->GetTaskState().current, InGameMenuTask::kMenu);
+    ASSERT_EQ(task->GetTaskState().current, InGameMenuTask::kShowing);
     ASSERT_EQ(task->GetTaskState().frames, 0);
     ASSERT_TRUE(menu::IsTriggered(menu::button::kStart));
     for (int i = 0; i < 5; ++i) Step();
     EXPECT_EQ(stack_.Top(), Pause());
-    EXPECT_EQ(task->GetTaskState().current, InGameMenuTask::kMenu);
+    EXPECT_EQ(task->GetTaskState().current, InGameMenuTask::kShowing);
     Press(kDown);
     Step();
     Press(kStart);  // over RESET: START is RESUME wherever the cursor is
-    EXPECT_EQ(scene::game::GetMenuTaskResult(task.get()), 0) << "chosen, not yet taken";
-    // The update that enters state 3, then the check that pops: no fade.
+    EXPECT_FALSE(task->IsDone()) << "chosen, not yet taken";
+    // The update that is done, then the check that pops: no fade.
     EXPECT_EQ(RunUntil([&] { return stack_.Top() == Game(); }, 10), 2);
     EXPECT_EQ(Game()->GetState(), GameSceneTask::kPlaying);
     EXPECT_EQ(Game()->GetGameContext()->currentStage, 2);
@@ -102,7 +111,7 @@ TEST_F(PauseMenu, CancelDoesNothingAndStartDoesNotChooseTheItemUnderTheCursor) {
         Step();
     }
     EXPECT_EQ(stack_.Top(), Pause());
-    EXPECT_EQ(Pause()->GetTask()->GetTaskState().current, InGameMenuTask::kMenu);
+    EXPECT_EQ(Pause()->GetTask()->GetTaskState().current, InGameMenuTask::kShowing);
 }
 
 TEST_F(PauseMenu, EachItemFadesThenActsOnTheGameScene) {
@@ -132,13 +141,13 @@ TEST_F(PauseMenu, EachItemFadesThenActsOnTheGameScene) {
         Choose(c.row);
         auto task = Pause()->GetTask();
         ASSERT_TRUE(task);
-        ASSERT_EQ(task->GetTaskState().requested, InGameMenuTask::kFading);
+        ASSERT_EQ(task->GetTaskState().requested, InGameMenuTask::kFadingOut);
         int frames = 0;
         while (stack_.Top() == Pause() && frames < 200) {
             Step();
             ++frames;
         }
-        // The fade, the update that sees it end, the one that enters state 3
+        // The fade, the update that sees it end, the one that is done
         // and the check that acts.
         EXPECT_EQ(frames, InGameMenuTask::kFadeFrames + 3);
         if (c.result >= 0) {
@@ -175,7 +184,7 @@ TEST_F(PauseMenu, ReloadStageIsOnlyInDebugMode) {
 // A recording of stages 1 to 3, played back.
 class ReplayMenu : public InGameMenus {
 protected:
-    scene::game::ReplayMenuSceneTask* Menu() { return manager_->GetReplayMenuScene(); }
+    scene::play::ReplayMenuSceneTask* Menu() { return manager_->GetReplayMenuScene(); }
     void SetUp() override {
         InGameMenus::SetUp();
         replay::ReplayRecorder recorder;
@@ -198,7 +207,7 @@ protected:
     }
     void Play(int stage) {
         while (stack_.Top() != base_.get()) stack_.Pop();
-        ASSERT_TRUE(scene::game::StartReplay(Game()->GetGameContext(), GameContext::kReplayPlayback, stage, replay_));
+        ASSERT_TRUE(scene::play::StartReplay(Game()->GetGameContext(), GameContext::kReplayPlayback, stage, replay_));
         stack_.Push(Game());
         OpenOver(Menu());
     }

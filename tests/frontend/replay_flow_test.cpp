@@ -13,7 +13,7 @@
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
 #include "replay/replay_recorder.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "tests/fixtures/replay_fixture.h"
 #include "tests/frontend/game_flow.h"
 #include "tools/file_bytes.h"
@@ -68,7 +68,7 @@ protected:
         return replay::ReadReplayFile(path);
     }
     void StartPlayback(std::shared_ptr<replay::ReplayData> replay) {
-        ASSERT_TRUE(scene::game::StartReplay(Context(), GameContext::kReplayPlayback, replay->GetFirstStage(), replay));
+        ASSERT_TRUE(scene::play::StartReplay(Context(), GameContext::kReplayPlayback, replay->GetFirstStage(), replay));
         stack_.Push(Game());
     }
     // Out of lives, nobody continues, and the game ends.
@@ -204,7 +204,7 @@ TEST_F(ReplayFlow, TrainingDemonstrationAndPlaybackRecordNothing) {
             StartGame(kind, 1);
         } else {
             auto replay = std::make_shared<replay::ReplayData>(*MakeBinData(file));
-            ASSERT_TRUE(scene::game::StartReplay(Context(), kind, 1, replay));
+            ASSERT_TRUE(scene::play::StartReplay(Context(), kind, 1, replay));
             stack_.Push(Game());
         }
         ASSERT_GE(RunUntil([&] { return StageIs(1) && Stage()->GetStageContext()->frameCounter >= 10; }), 0);
@@ -256,7 +256,7 @@ TEST_F(ReplayFlow, StartReplayStartsOnlyAReplayTheGameCanPlay) {
         GameContext& context = *Context();
         context.Start(1, GameContext::kTraining, 0, 0, false, nullptr);
         EXPECT_EQ(replay::CanStart(replay.get()), c.starts);
-        EXPECT_EQ(scene::game::StartReplay(&context, GameContext::kReplayPlayback, 2, replay), c.starts);
+        EXPECT_EQ(scene::play::StartReplay(&context, GameContext::kReplayPlayback, 2, replay), c.starts);
         if (!c.starts) {
             EXPECT_EQ(context.playKind, GameContext::kTraining) << "nothing started";
             EXPECT_FALSE(context.replayData);

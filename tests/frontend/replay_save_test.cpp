@@ -19,10 +19,10 @@
 #include "game/game_context.h"
 #include "menu/menu_canvas.h"
 #include "menu/menu_item.h"
-#include "menu/replay_menu_item.h"
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/main_menu/replay_menu_item.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/replay_save/replay_name_scene_task.h"
 #include "scene/replay_save/replay_save_scene_task.h"
 #include "scene/scene_manager_task.h"
@@ -34,6 +34,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using scene::main_menu::HeaderName;
+using scene::main_menu::ReplayMenuItem;
 using scene::replay_save::ReplaySaveSceneTask;
 using scene::replay_save::ReplaySaveTask;
 
@@ -70,7 +72,7 @@ protected:
         ASSERT_GE(RunUntil(
                       [&] {
                           auto task = Scene()->GetTask();
-                          return task && task->GetTaskState().current == ReplaySaveTask::kList;
+                          return task && task->GetTaskState().current == ReplaySaveTask::kShowing;
                       },
                       200),
                   60)
@@ -92,7 +94,7 @@ protected:
     const replay::ReplayHeader* ListedHeader(int slot) {
         auto task = Scene()->GetTask();
         auto* page = task && task->GetManager() ? task->GetManager()->GetTopPage() : nullptr;
-        auto* item = page ? dynamic_cast<menu::ReplayMenuItem*>(page->ItemAt(slot).get()) : nullptr;
+        auto* item = page ? dynamic_cast<ReplayMenuItem*>(page->ItemAt(slot).get()) : nullptr;
         return item ? item->GetHeader() : nullptr;
     }
     static std::string Bytes(int slot) {
@@ -115,16 +117,16 @@ TEST_F(ReplaySave, NamedSavesLandInTheirSlotsEachStartingFromTheDefaultName) {
     EXPECT_EQ(UserName(), u"PILOTAA");
     auto first = replay::ReadReplaySlot(3);
     ASSERT_TRUE(first && first->GetHeader()) << "the filled slot is overwritten";
-    EXPECT_EQ(menu::HeaderName(*first->GetHeader()), u"PILOTAA");
+    EXPECT_EQ(HeaderName(*first->GetHeader()), u"PILOTAA");
     ASSERT_TRUE(ListedHeader(3)) << "the list is read again";
-    EXPECT_EQ(menu::HeaderName(*ListedHeader(3)), u"PILOTAA");
+    EXPECT_EQ(HeaderName(*ListedHeader(3)), u"PILOTAA");
 
     ChooseSlot(5, 3);
     EXPECT_EQ(Naming()->GetTask()->GetName(), u"PILOT") << "the pusher's name, not the one typed last";
     NameIt(1);
     auto second = replay::ReadReplaySlot(5);
     ASSERT_TRUE(second && second->GetHeader());
-    EXPECT_EQ(menu::HeaderName(*second->GetHeader()), u"PILOTA");
+    EXPECT_EQ(HeaderName(*second->GetHeader()), u"PILOTA");
     EXPECT_EQ(Bytes(3).size(), Bytes(5).size()) << "the same recording twice";
     ASSERT_GE(LeaveTheReplaySave(), 0);
 }
@@ -138,12 +140,12 @@ TEST_F(ReplaySave, AFifteenCharacterNameIsKeptWholeInUserNameAndTheHeader) {
     EXPECT_EQ(UserName(), fifteen);
     auto saved = replay::ReadReplaySlot(0);
     ASSERT_TRUE(saved && saved->GetHeader());
-    EXPECT_EQ(menu::HeaderName(*saved->GetHeader()), fifteen);
+    EXPECT_EQ(HeaderName(*saved->GetHeader()), fifteen);
     ASSERT_GE(LeaveTheReplaySave(), 0);
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }, 20), 0);
 
     // And it plays back.
-    ASSERT_TRUE(scene::game::StartReplay(Game()->GetGameContext(), game::GameContext::kReplayPlayback,
+    ASSERT_TRUE(scene::play::StartReplay(Game()->GetGameContext(), game::GameContext::kReplayPlayback,
                                          saved->GetFirstStage(), saved));
     stack_.Push(Game());
     ASSERT_GE(RunUntil([&] { return Stage() && Stage()->GetStageContext()->running; }), 0);
@@ -189,7 +191,7 @@ TEST_F(ReplaySave, AFailedSaveSaysSoOnItsRowAndTheListStaysTrueToTheSlot) {
         auto task = Scene()->GetTask();
         auto* page = task && task->GetManager() ? task->GetManager()->GetTopPage() : nullptr;
         auto item = page ? page->ItemAt(slot) : nullptr;
-        if (dynamic_cast<menu::ReplayMenuItem*>(item.get())) return u"<the slot's text>";
+        if (dynamic_cast<ReplayMenuItem*>(item.get())) return u"<the slot's text>";
         auto* plain = dynamic_cast<menu::MenuItem*>(item.get());
         return plain ? plain->GetCaption() : u"<none>";
     };
@@ -227,7 +229,7 @@ TEST_F(ReplaySave, AFailedSaveSaysSoOnItsRowAndTheListStaysTrueToTheSlot) {
         EXPECT_EQ(row(c.slot), u"<the slot's text>");
         if (c.filledFirst) {
             ASSERT_TRUE(ListedHeader(c.slot));
-            EXPECT_EQ(menu::HeaderName(*ListedHeader(c.slot)), u"ACE");
+            EXPECT_EQ(HeaderName(*ListedHeader(c.slot)), u"ACE");
         } else {
             EXPECT_EQ(ListedHeader(c.slot), nullptr);
         }
@@ -250,7 +252,7 @@ TEST_F(ReplaySave, CancelOnTheListDoesNothingAndExitFadesOut) {
     for (int i = 0; i < 3; ++i) Press(kErase);
     ASSERT_EQ(stack_.Top(), Scene());
     auto task = Scene()->GetTask();
-    EXPECT_EQ(task->GetTaskState().current, ReplaySaveTask::kList);
+    EXPECT_EQ(task->GetTaskState().current, ReplaySaveTask::kShowing);
     Press(kUp);  // wraps to EXIT
     held_ = 1u << kShot;
     Step();

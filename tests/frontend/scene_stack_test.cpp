@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/app_game.h"
-#include "app/scene_stack.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
-#include "scene/game/game_scene_task.h"
+#include "app/scene_kit/scene_stack.h"
+#include "app/scene_kit/scene_task.h"
+#include "app/scene_kit/task_state.h"
 #include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/push_start_task.h"
+#include "app/scene_kit/push_start_task.h"
 #include "app/sound_manager.h"
 #include "engine/audio/static_buffer.h"
 #include "scene/advertise/advertise_scene_task.h"

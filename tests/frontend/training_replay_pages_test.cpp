@@ -5,12 +5,12 @@
 
 #include "game/game_context.h"
 #include "menu/combo_menu_item.h"
-#include "menu/replay_menu_item.h"
 #include "menu/spin_menu_item.h"
 #include "replay/replay_format.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/main_menu/replay_menu_item.h"
 #include "scene/main_menu/replay_page.h"
 #include "scene/main_menu/training_page.h"
+#include "scene/play/game_scene_task.h"
 #include "tests/fixtures/replay_fixture.h"
 #include "tests/frontend/main_menu_fixture.h"
 #include "tests/frontend/menu_fixture.h"
@@ -44,7 +44,7 @@ protected:
     void Right(int times) {
         for (int i = 0; i < times; ++i) Tap(key::kRight);
     }
-    scene::game::GameSceneTask* Game() { return run_->Scenes()->GetGameScene(); }
+    scene::play::GameSceneTask* Game() { return run_->Scenes()->GetGameScene(); }
 };
 
 TEST_F(TrainingPage, TheFirstVisitShowsNormalStageOneAndModeZerosStock) {
@@ -82,8 +82,8 @@ TEST_F(TrainingPage, StartStoresTheChoicesAndStartsTheTrainingGameInfinityIs3276
     EXPECT_EQ(s.trainingBombStock, TrainingMenuPage::kInfinity);
     EXPECT_EQ(s.trainingCounter, 12);
     ASSERT_TRUE(run_->RunUntil([&] { return run_->Stack()->Contains(Game()); }, 200));
-    const ::game::GameContext* g = Game()->GetGameContext();
-    EXPECT_EQ(g->playKind, ::game::GameContext::kTraining);
+    const game::GameContext* g = Game()->GetGameContext();
+    EXPECT_EQ(g->playKind, game::GameContext::kTraining);
     EXPECT_EQ(g->mode, 1);
     EXPECT_EQ(g->playerType, 1);
     EXPECT_TRUE(g->autoBomb);
@@ -208,15 +208,15 @@ TEST_F(ReplayPage, OnlyReplaysTheGameCanStartFillTheirSlots) {
     Tap(key::kDown);
     Tap(key::kZ);
     run_->Frames(5);
-    EXPECT_EQ(State(), MainMenuTask::kMenu);
+    EXPECT_EQ(State(), MainMenuTask::kShowing);
 }
 
 TEST_F(ReplayPage, AChosenReplayPlaysFromItsFirstRecordedStage) {
     OpenWith({{Slot(2), Replay({.playerType = 1, .mode = 1, .autoBomb = 1}, {3, 2})}});
     Choose(1);
     ASSERT_TRUE(run_->RunUntil([&] { return run_->Stack()->Contains(Game()); }, 200));
-    const ::game::GameContext* g = Game()->GetGameContext();
-    EXPECT_EQ(g->playKind, ::game::GameContext::kReplayPlayback);
+    const game::GameContext* g = Game()->GetGameContext();
+    EXPECT_EQ(g->playKind, game::GameContext::kReplayPlayback);
     EXPECT_EQ(g->currentStage, 2);
     EXPECT_EQ(g->mode, 1);
     EXPECT_EQ(g->playerType, 1);
@@ -231,7 +231,7 @@ TEST_F(ReplayPage, AReplayTheGameCannotStartLeavesTheMenuAsItWas) {
     ASSERT_FALSE(Page()->ItemAt(0)->IsEnabled());
     Tap(key::kZ);
     run_->Frames(10);
-    EXPECT_EQ(State(), MainMenuTask::kMenu);
+    EXPECT_EQ(State(), MainMenuTask::kShowing);
     EXPECT_FALSE(run_->Stack()->Contains(Game()));
     EXPECT_EQ(Title(), u"REPLAY MENU");
     EXPECT_EQ(Page()->GetCursor(), 0);

@@ -8,11 +8,13 @@
 
 #include "engine/models/sa_model.h"
 #include "game/background/bg_task.h"
+#include "game/draw_keys.h"
 #include "tests/game/stage_rig.h"
 
 namespace {
 
 using game::BGTask;
+namespace draw_key = game::draw_key;
 using stage_rig::StageRig;
 
 // A map whose root moves along y in each named motion (NAME LENGTH MODE
@@ -116,7 +118,8 @@ TEST(Background, WithoutItsModelTheBackgroundScrollsZero) {
     EXPECT_EQ(r.bg->GetScrollTotalY(), 0.0f);
     EXPECT_EQ(r.bg->GetScrollStepY(), 0.0f);
     qor::GameTime t;
-    for (int key : {0, 1, 133, 265}) r.bg->Draw(&t, key);  // nothing to draw, nothing read
+    for (int key : {BGTask::kLowerKey, BGTask::kBGKey, BGTask::kUpperKey, BGTask::kTopKey})
+        r.bg->Draw(&t, key);  // nothing to draw, nothing read
 }
 
 TEST(Background, EachDrawKeyShowsOneLayer) {
@@ -125,10 +128,16 @@ TEST(Background, EachDrawKeyShowsOneLayer) {
         bool draws;
         int32_t layer;
         const char* section;
-    } cases[] = {{0, true, 0, "BGTask::Draw/LowerBG"},  {1, true, -1, "BGTask::Draw/BG"},
-                 {133, true, -2, "BGTask::Draw/UpperBG"}, {265, true, -3, "BGTask::Draw/TopBG"},
-                 {2, false, 0, nullptr},                  {134, false, 0, nullptr},
-                 {264, false, 0, nullptr},                {-1, false, 0, nullptr}};
+    } cases[] = {
+        {draw_key::kLowerBackground, true, 0, "BGTask::Draw/LowerBG"},
+        {draw_key::kBackground, true, -1, "BGTask::Draw/BG"},
+        {draw_key::kUpperBackground, true, -2, "BGTask::Draw/UpperBG"},
+        {draw_key::kTopBackground, true, -3, "BGTask::Draw/TopBG"},
+        {draw_key::kBackground + 1, false, 0, nullptr},
+        {draw_key::kEnemyPassBegin, false, 0, nullptr},
+        {draw_key::kEnemyPassEnd, false, 0, nullptr},
+        {-1, false, 0, nullptr},
+    };
     for (const Case& c : cases) {
         int32_t layer = 99;
         const char* section = nullptr;

@@ -123,7 +123,7 @@ TEST(StageContext, ResetTakesTheGameAndRestartsTheGenerator) {
     game.Start(3, GameContext::kTraining, 1, 1, true, nullptr);
     StageContext stage(&host);
     stage.frameCounter = 99;
-    stage.stageState = StageContext::kContinueTaken;
+    stage.stageState = StageContext::kPlayerOut;
     stage.running = stage.stageEnd = stage.forcedSlowdown = stage.halfSpeed = true;
     stage.random.discard(10);
     stage.Reset(game);
@@ -395,7 +395,8 @@ TEST(GameContext, AReplayedStageStartsFromItsRecordedStateKeptInPlaysRanges) {
 }
 
 TEST(GameContext, ClearedAfterTheFifthStage) {
-    GameContext game(nullptr);
+    FakeHost host;
+    GameContext game(&host);
     for (const auto& [progress, cleared] : {std::pair{11, false}, {12, true}, {2, false}}) {
         game.progressIndex = progress;
         EXPECT_EQ(game.IsGameCleared(), cleared) << progress;

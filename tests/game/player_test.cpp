@@ -478,7 +478,7 @@ TEST(StageSteps, TheShipTakesTheInputAndAnOutShipOrAContinueMovesTheStageState) 
     rig.Step();
     EXPECT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlayerOut);
     context->score = 1234;
-    stage->GetStageContext()->stageState = game::StageContext::kContinueTaken;
+    stage->RequestContinue();
     rig.Step();
     EXPECT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlaying);
     EXPECT_EQ(player->GetState(), PlayerTask::kInPlay);
@@ -486,6 +486,15 @@ TEST(StageSteps, TheShipTakesTheInputAndAnOutShipOrAContinueMovesTheStageState) 
     EXPECT_EQ(context->continueCount, 1);
     EXPECT_EQ(player->GetPosition().x, -120.0f);
     EXPECT_GT(player->GetInvincibleFrames(), 230);
+    // The request was spent: the next last life puts the stage out for good.
+    context->lives = 1;
+    player->SetInvincibleFrames(0);
+    player->Hit();
+    rig.Step(62);
+    ASSERT_TRUE(player->IsOut());
+    rig.Step(30);
+    EXPECT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlayerOut);
+    EXPECT_EQ(context->continueCount, 1);
 }
 
 TEST(PlayerBomb, APressTakesAStockSlowsAndShieldsTheShipAndTheBeamGrowsUntilTheEnd) {

@@ -34,7 +34,7 @@
 
 namespace {
 
-using game::HitCircle;
+using debug::HitShape;
 
 class DebugOnlyInstaller : public AppGameInstaller {
 public:
@@ -202,11 +202,11 @@ TEST(StageHitShapes, WithTheDisplayOffThePusherLeavesTheOverlayAlone) {
 }
 
 // Follows the pattern every stage object with circles follows: a profile
-// section around its update, and at key 278 Clear, Push, Draw while the
-// display is on.
+// section around its update, and at the hit shapes' key Clear, Push, Draw
+// while the display is on.
 class PatternPusher : public game::GameBaseTask {
 public:
-    PatternPusher(AppGame* game, game::StageTask* stage, std::vector<HitCircle> circles)
+    PatternPusher(AppGame* game, game::StageTask* stage, std::vector<HitShape> circles)
         : GameBaseTask("PatternPusher", game, stage), circles_(std::move(circles)) {}
     void Start() override { RegisterDraw(game::StageTask::kHitShapeDrawKey); }
     void Update(qor::GameTime*) override {
@@ -216,12 +216,12 @@ public:
         if (key != game::StageTask::kHitShapeDrawKey) return;
         debug::HitShapeOverlay* overlay = GetStageTask()->BeginHitShapes();
         if (!overlay) return;
-        for (const HitCircle& c : circles_) overlay->Push(c);
+        for (const HitShape& c : circles_) overlay->Push(c);
         overlay->Draw();
     }
 
 private:
-    std::vector<HitCircle> circles_;
+    std::vector<HitShape> circles_;
 };
 
 // The stage's enemy manager: the one its Start made, else one added now.
@@ -240,7 +240,7 @@ struct WiredRow {
     const char* what;
     std::function<void(StageRun&)> build;
     std::vector<std::string> sections;
-    std::vector<std::vector<HitCircle>> draws;
+    std::vector<std::vector<HitShape>> draws;
 };
 
 // The stage's own sections, every frame: the bullet manager's and the
@@ -256,7 +256,7 @@ const std::vector<std::string> kStageDraws = {"BGTask::Draw/LowerBG",   "BGTask:
 // The ship where it starts, not firing: its normal and ground circles and
 // the auto-collect one that draws gems (no barrier: it can be hit). It
 // draws after the bullets and before whatever joins the stage later.
-const std::vector<HitCircle> kShip = {
+const std::vector<HitShape> kShip = {
     {debug::kShapePlayer, 0, 72, 2}, {debug::kShapePlayer, 0, 72, 128}, {debug::kShapePlayer, 0, 72, 256}};
 
 // The colour each of the stage's own sections is drawn in.
@@ -367,7 +367,7 @@ TEST(StageDebugRows, EachObjectOpensItsSectionsAndDrawsItsCirclesOncePerFrame) {
             for (size_t d = 0; d < draws.size(); ++d) {
                 ASSERT_EQ(draws[d].size(), row.draws[d].size()) << "draw " << d;
                 for (size_t c = 0; c < draws[d].size(); ++c) {
-                    const HitCircle& want = row.draws[d][c];
+                    const HitShape& want = row.draws[d][c];
                     EXPECT_EQ(draws[d][c].colour, debug::HitShapeOverlay::PaletteColour(want.colour));
                     EXPECT_NEAR(draws[d][c].x, want.x, 1e-3);
                     EXPECT_NEAR(draws[d][c].y, want.y, 1e-3);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/models/sa_model.h"
+#include "game/draw_keys.h"
 #include "game/effect/effect_manager_task.h"
 #include "game/effect/sa_task.h"
 #include "game/enemy/enemy_manager_task.h"
@@ -61,7 +62,7 @@ TEST(StageRequests, TimelineAndScriptSoundsMusicEffectsAndMotions) {
         {"timeline PlayEffect: the count, at the playfield's centre",
          "PlayEffect 4 2",
          "",
-         {"effect 4 key 272 x2 at 0,320 scale 1,1"}},
+         {"effect 4 key " + std::to_string(game::draw_key::kTimelineEffects) + " x2 at 0,320 scale 1,1"}},
         {"script: nothing", "", "None", {"motion 0 off at 0 speed 1", "motion 1 off at 0 speed 1"}},
         {"script PlaySound",
          "",
@@ -71,7 +72,8 @@ TEST(StageRequests, TimelineAndScriptSoundsMusicEffectsAndMotions) {
         {"script PlayEffect: at the node, its offset's y turned",
          "",
          "PlayEffect 3 1 10 20 1.5",
-         {"effect 3 key 266 x1 at 10,300 scale 1.5,1.5", "motion 0 off at 0 speed 1", "motion 1 off at 0 speed 1"}},
+         {"effect 3 key " + std::to_string(game::draw_key::kEnemyEffects) + " x1 at 10,300 scale 1.5,1.5",
+          "motion 0 off at 0 speed 1", "motion 1 off at 0 speed 1"}},
         {"script SetActiveMotion",
          "",
          "SetActiveMotion 0 true",

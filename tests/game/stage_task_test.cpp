@@ -128,7 +128,7 @@ TEST(StageTask, ContinueTakenResumesPlayAndStageEndStays) {
     p.bombs = 0;
     p.gemCounter = 40;
     p.peakGemCounter = 60;
-    stage->GetStageContext()->stageState = game::StageContext::kContinueTaken;
+    stage->RequestContinue();
     app.GetTaskManager()->Update(&t);
     EXPECT_EQ(stage->GetStageContext()->stageState, game::StageContext::kPlaying);
     EXPECT_EQ(p.continueCount, 2) << "the stage counts it once more";
@@ -325,7 +325,7 @@ TEST(StageHash, FollowsWhatInputAndGeneratorDecideAndNothingPlaybackChanges) {
          },
          false},
         // The continue screen moves it on in play only.
-        {"the stage state", [](HashRig& r) { r.Stage().stageState = game::StageContext::kWaitingForContinue; }, false},
+        {"the stage state", [](HashRig& r) { r.Stage().stageState = game::StageContext::kPlayerOut; }, false},
     };
     for (const auto& c : cases) {
         HashRig rig;

@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "app/game_host.h"
+#include "game/game_host.h"
 
 namespace fixtures {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app_content.h"
-#include "app/push_start_task.h"
+#include "app/scene_kit/push_start_task.h"
 #include "app/sound_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/content/content_manager.h"
@@ -20,9 +20,9 @@
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "menu/menu_canvas.h"
-#include "menu/replay_menu_item.h"
 #include "platform/gfx/recording_device.h"
 #include "replay/replay_format.h"
+#include "scene/main_menu/replay_menu_item.h"
 #include "scene/ranking/ranking_row.h"
 #include "scene/ranking/ranking_scene_task.h"
 #include "scene/replay_save/replay_entry.h"
@@ -155,7 +155,7 @@ TEST_F(ScreenLayout, AReplaySlotStaysInsideThePicture) {
     h.date.year = 2099;
     h.date.month = 12;
     h.date.day = 28;
-    menu::ReplayMenuItem item(nullptr, 48, 48, 2, true, 9, &h);
+    scene::main_menu::ReplayMenuItem item(nullptr, 48, 48, 2, true, 9, &h);
     menu::MenuCanvas canvas;
     item.Draw(&canvas);
     std::vector<Box> boxes;

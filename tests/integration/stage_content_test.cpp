@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/root/korvane_installer.h"
+#include "main/korvane_installer.h"
 #include "app/sound_manager.h"
 #include "engine/content/archive_file_list.h"
 #include "engine/content/archive_reader.h"

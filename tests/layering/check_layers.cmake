@@ -4,12 +4,11 @@
 # reached through platform/ only).
 # Run: cmake -DROOT=<source dir> -P check_layers.cmake
 
-# Each folder, and the include prefixes its files may use besides their own
+# Each folder, and the folders its files may include from besides their own
 # folder and the standard and system headers.
-set(app_core "app/(app_|fade_|game_host|game_screen|param_|push_start|scene_|score_|sound_|task_state)")
 set(rule_platform "platform/")
 set(rule_engine "platform/|engine/")
-set(rule_app "${rule_engine}|${app_core}")
+set(rule_app "${rule_engine}|app/")
 set(rule_debug "${rule_app}|debug/")
 set(rule_replay "${rule_app}|replay/")
 set(rule_game "${rule_app}|debug/|replay/|game/")
@@ -20,8 +19,7 @@ set(rule_stage_tools "${rule_game}|tools/")
 set(layers
   "platform/:${rule_platform}"
   "engine/:${rule_engine}"
-  "app/root/:ANY"
-  "app/main.cpp:ANY"
+  "main/:ANY"
   "app/:${rule_app}"
   "debug/:${rule_debug}"
   "replay/:${rule_replay}"
@@ -30,13 +28,13 @@ set(layers
   "menu/:${rule_scene}"
   "tools/run/:ANY"
   "tools/cli/:ANY"
-  "tools/stage:${rule_stage_tools}"
+  "tools/stage/:${rule_stage_tools}"
   "tools/:${rule_tools}")
 
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/platform/* ${ROOT}/engine/* ${ROOT}/app/* ${ROOT}/debug/* ${ROOT}/replay/*
-  ${ROOT}/game/* ${ROOT}/scene/* ${ROOT}/menu/* ${ROOT}/tools/*)
+  ${ROOT}/game/* ${ROOT}/scene/* ${ROOT}/menu/* ${ROOT}/main/* ${ROOT}/tools/*)
 list(FILTER sources INCLUDE REGEX "\\.(h|cpp)$")
 foreach(src IN LISTS sources)
   set(rule "")

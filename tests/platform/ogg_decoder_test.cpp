@@ -186,6 +186,19 @@ size_t FirstCodebookDimension(const std::vector<uint8_t>& file) {
     return size_t(it - file.begin()) + 7 + 1 + 3;
 }
 
+// The file with its second page (the comment and setup headers) flagged as
+// the start of a stream again: the library reads it on into the stream it
+// began, so the walk must too.
+std::vector<uint8_t> SecondPageFlaggedAsStart(std::vector<uint8_t> file) {
+    const uint8_t capture[] = {'O', 'g', 'g', 'S'};
+    auto first = std::search(file.begin(), file.end(), std::begin(capture), std::end(capture));
+    auto second = std::search(first + 1, file.end(), std::begin(capture), std::end(capture));
+    EXPECT_NE(second, file.end());
+    if (second != file.end()) second[5] |= 0x02;
+    tools::sound::RecomputeOggChecksums(file.data(), file.size());
+    return file;
+}
+
 // A chained file plays as one stream in the format of its first link, so a
 // later link in another format is refused, not played at the wrong pitch.
 // Headers that would make the decoding library divide by zero or step by
@@ -213,6 +226,10 @@ TEST(OggDecoder, RefusesChainsThatChangeFormatAndHeadersTheLibraryTrusts) {
         // divides by its dimension of 0 in res2_inverse.
         {"a codebook whose lengths leave codewords unused", Patched(seed, 3249, {0x08, 0xA1}, {0xF8, 0x55}), -1,
          "codebook 32 leaves codewords of its lengths unused"},
+        {"that codebook behind a second start page of its stream",
+         SecondPageFlaggedAsStart(Patched(seed, 3249, {0x08, 0xA1}, {0xF8, 0x55})), -1,
+         "codebook 32 leaves codewords of its lengths unused"},
+        {"a second start page of its stream in a sound file", SecondPageFlaggedAsStart(a), 4410, ""},
         {"the first codebook of dimension 0", Patched(a, dim, {a[dim], a[dim + 1]}, {0, 0}), -1,
          "codebook 0 has dimension 0"},
         {"a codebook without its sync pattern", Patched(a, dim - 3, {'B', 'C', 'V'}, {'B', 'C', 'W'}), -1,

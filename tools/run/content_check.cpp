@@ -12,7 +12,7 @@
 
 #include "app/app_content.h"
 #include "app/param_table.h"
-#include "app/root/korvane_installer.h"
+#include "main/korvane_installer.h"
 #include "app/sound_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sound_data.h"

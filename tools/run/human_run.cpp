@@ -18,7 +18,7 @@
 #include "game/stage_task.h"
 #include "platform/input/input_backend.h"
 #include "platform/input/key_codes.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace tools::run {
@@ -111,7 +111,7 @@ void HumanRun::AfterLastFrame() { Report("unfinished"); }
 
 void HumanRun::AfterRender(AppGame* game) {
     if (over_) return;
-    if (!scene::game::IsGameSceneStacked(game)) {
+    if (!scene::play::IsGameSceneStacked(game)) {
         *byte_ = 0;
         return;
     }
@@ -135,7 +135,7 @@ void HumanRun::AfterRender(AppGame* game) {
     }
     std::shared_ptr<game::StageTask> current = stage_.lock();
     const game::StageContext* sc = current ? current->GetStageContext().get() : nullptr;
-    if (sc && sc->stageState != game::StageContext::kPlaying && sc->stageState != game::StageContext::kContinueTaken) {
+    if (sc && sc->stageState != game::StageContext::kPlaying) {
         // Out of lives: a person who measures does not continue.
         *byte_ = 0;
         Report("game over");
@@ -144,8 +144,8 @@ void HumanRun::AfterRender(AppGame* game) {
         return;
     }
     auto manager = scene::GetSceneManager(game);
-    scene::game::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr;
-    if (scene && scene->GetState() == scene::game::GameSceneTask::kStageCleared) Report("cleared");
+    scene::play::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr;
+    if (scene && scene->GetState() == scene::play::GameSceneTask::kStageCleared) Report("cleared");
 }
 
 Sight HumanRun::Look(game::StageTask& stage) {

@@ -16,14 +16,14 @@
 #include "replay/replay_format.h"
 #include "replay/replay_recorder.h"
 #include "scene/advertise/advertise_scene_task.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 
 namespace tools::run {
 
 namespace {
 
-scene::game::GameSceneTask* GameScene(AppGame* game) {
+scene::play::GameSceneTask* GameScene(AppGame* game) {
     auto manager = scene::GetSceneManager(game);
     return manager ? manager->GetGameScene() : nullptr;
 }
@@ -47,7 +47,7 @@ constexpr size_t kMaxHashLine = 256;
 }  // namespace
 
 std::shared_ptr<game::StageTask> CurrentStage(AppGame* game) {
-    scene::game::GameSceneTask* scene = GameScene(game);
+    scene::play::GameSceneTask* scene = GameScene(game);
     auto root = scene ? scene->GetGameRootTask() : nullptr;
     return root ? root->GetStageTask() : nullptr;
 }
@@ -187,12 +187,12 @@ void ReplaySession::BeforeFrame(AppGame* game, uint64_t frame) {
         playbackRequested_ = scene::advertise::RequestReplay(game, game::GameContext::kReplayPlayback, setup_.playback);
     } else if (playbackStart_ == 0) {
         // Pushed in the frame before this one.
-        if (scene::game::IsGameSceneStacked(game)) {
+        if (scene::play::IsGameSceneStacked(game)) {
             playbackStart_ = frame - 1;
             std::printf("run: replay playback from stage %d in the game scene at frame %llu\n",
                         setup_.playback->GetFirstStage(), static_cast<unsigned long long>(playbackStart_));
         }
-    } else if (!playbackLeft_ && !scene::game::IsGameSceneStacked(game)) {
+    } else if (!playbackLeft_ && !scene::play::IsGameSceneStacked(game)) {
         playbackLeft_ = true;
         std::printf("run: the game scene was left before frame %llu\n", static_cast<unsigned long long>(frame));
     }
@@ -211,14 +211,14 @@ void ReplaySession::AfterRender(AppGame* game, uint64_t frame) {
             std::printf("%s\n", line.c_str());
     }
     if (verifier_ && !verifier_->IsDone() && playbackStart_ != 0) {
-        scene::game::GameSceneTask* scene = GameScene(game);
+        scene::play::GameSceneTask* scene = GameScene(game);
         auto task = scene ? scene->GetReplayTask() : nullptr;
         auto root = scene ? scene->GetGameRootTask() : nullptr;
         if (root && root->IsReplayInputSpent())
             verifier_->InputEnded();
-        else if (task && (task->GetTaskState().current != 0 || task->GetTaskState().requested != 0))
+        else if (task && task->IsLeaving())
             verifier_->PlaybackEnded();
-        else if (!scene::game::IsGameSceneStacked(game) || frame - playbackStart_ > playbackBound_)
+        else if (!scene::play::IsGameSceneStacked(game) || frame - playbackStart_ > playbackBound_)
             verifier_->PlaybackStopped();
     }
     ReportVerification();
@@ -245,10 +245,10 @@ int ReplaySession::ExitCode() const {
 }
 
 void ReplaySession::WatchRecording(AppGame* game) {
-    scene::game::GameSceneTask* scene = GameScene(game);
+    scene::play::GameSceneTask* scene = GameScene(game);
     game::GameContext* context = scene ? scene->GetGameContext() : nullptr;
     if (!context) return;
-    const bool stacked = scene::game::IsGameSceneStacked(game);
+    const bool stacked = scene::play::IsGameSceneStacked(game);
     const int state = context->GetRecorder()->GetState();
     if (recording_ == Recording::kWaiting) {
         if (stacked && context->playKind == game::GameContext::kNormalPlay && state != replay::ReplayRecorder::kIdle)
@@ -263,7 +263,7 @@ void ReplaySession::WatchRecording(AppGame* game) {
 }
 
 void ReplaySession::FinishRecording(AppGame* game) {
-    scene::game::GameSceneTask* scene = GameScene(game);
+    scene::play::GameSceneTask* scene = GameScene(game);
     game::GameContext* context = scene ? scene->GetGameContext() : nullptr;
     if (recording_ != Recording::kRecording || !context) {
         std::fprintf(stderr, "run: no normal game was played, so none was recorded to %s\n", setup_.recordPath.c_str());
@@ -276,7 +276,7 @@ void ReplaySession::FinishRecording(AppGame* game) {
         context->EndStage(stage ? stage->GetSlowFrameCount() : 0);
     }
     // The progress reached and the score so far, as a game that ends here.
-    if (recorder->GetState() == replay::ReplayRecorder::kBetweenStages) scene::game::StampGameEnd(scene, context);
+    if (recorder->GetState() == replay::ReplayRecorder::kBetweenStages) scene::play::StampGameEnd(scene, context);
     WriteRecording(game, context);
 }
 
@@ -300,7 +300,7 @@ void ReplaySession::WriteRecording(AppGame* game, game::GameContext* context) {
     std::printf("run: recorded %zu stage(s), %d frames, to %s\n", recorder->GetStages().size(),
                 recorder->GetHeader().totalFrames, setup_.recordPath.c_str());
     // The game saves no replay of such a game: playback would not follow it.
-    if (!scene::game::IsReplaySavable(context))
+    if (!scene::play::IsReplaySavable(context))
         std::printf("run: a continue was taken; playback will differ after it\n");
 }
 

@@ -7,14 +7,14 @@
 
 #include "app/app_game.h"
 #include "app/game_screen_task.h"
-#include "app/root/korvane_installer.h"
 #include "engine/graphics/texture2d.h"
 #include "game/game_context.h"
 #include "game/stage_context.h"
 #include "game/stage_task.h"
+#include "main/korvane_installer.h"
 #include "replay/replay_file.h"
 #include "scene/advertise/advertise_scene_task.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "tools/input_script.h"
 #include "tools/png_file.h"
@@ -210,7 +210,7 @@ void RunDriver::BeforeFrame(uint64_t frame) {
     if (frame == 1) firstFrameStart_ = FrameworkNow(game_);
     // The poll comes before the frame's update, which may make the stage:
     // the game scene's frames before a stage read the stage frame to come.
-    if (stageClock_) *stageClock_ = scene::game::IsGameSceneStacked(game_) ? stageFramesRun_ : -1;
+    if (stageClock_) *stageClock_ = scene::play::IsGameSceneStacked(game_) ? stageFramesRun_ : -1;
     if (replay_) replay_->BeforeFrame(game_, frame);
     if (!options_.newGame) return;
     if (!gameRequested_) {
@@ -220,12 +220,12 @@ void RunDriver::BeforeFrame(uint64_t frame) {
                                                           options_.newGameStage);
     } else if (gameStartFrame_ == 0) {
         // Pushed in the frame before this one.
-        if (scene::game::IsGameSceneStacked(game_)) {
+        if (scene::play::IsGameSceneStacked(game_)) {
             gameStartFrame_ = frame - 1;
             std::printf("run: new game in the game scene at frame %llu\n",
                         static_cast<unsigned long long>(gameStartFrame_));
         }
-    } else if (gameLeftFrame_ == 0 && !scene::game::IsGameSceneStacked(game_)) {
+    } else if (gameLeftFrame_ == 0 && !scene::play::IsGameSceneStacked(game_)) {
         gameLeftFrame_ = frame;
         std::printf("run: the game scene was left before frame %llu\n", static_cast<unsigned long long>(frame));
     }
@@ -274,8 +274,8 @@ void RunDriver::WatchStage(uint64_t frame) {
     }
     std::shared_ptr<game::StageTask> stage = CurrentStage(game_);
     auto manager = scene::GetSceneManager(game_);
-    scene::game::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr;
-    using GameScene = scene::game::GameSceneTask;
+    scene::play::GameSceneTask* scene = manager ? manager->GetGameScene() : nullptr;
+    using GameScene = scene::play::GameSceneTask;
     const bool cleared = scene && scene->GetState() == GameScene::kStageCleared;
     if (cleared && !clearSeen_) {
         const int stageNumber = scene->GetGameContext() ? scene->GetGameContext()->currentStage : 0;
@@ -285,8 +285,7 @@ void RunDriver::WatchStage(uint64_t frame) {
     }
     clearSeen_ = cleared;
     const game::StageContext* sc = stage ? stage->GetStageContext().get() : nullptr;
-    const bool out = sc && (sc->stageState == game::StageContext::kPlayerOut ||
-                            sc->stageState == game::StageContext::kWaitingForContinue);
+    const bool out = sc && sc->stageState == game::StageContext::kPlayerOut;
     if (out && !outSeen_) {
         std::printf("run: the ship lost its last life at stage frame %d\n", sc->frameCounter);
         std::fflush(stdout);
@@ -302,7 +301,7 @@ void RunDriver::WatchStage(uint64_t frame) {
         std::printf("run: stage %d began at frame %llu\n", sc->stage, static_cast<unsigned long long>(frame));
         reachedEnd_ = true;
         qor::Game::Exit();
-    } else if (!scene || scene->GetState() >= GameScene::kPushEnding || !scene::game::IsGameSceneStacked(game_)) {
+    } else if (!scene || scene->GetState() >= GameScene::kPushEnding || !scene::play::IsGameSceneStacked(game_)) {
         std::printf("run: the game's end began at frame %llu\n", static_cast<unsigned long long>(frame));
         reachedEnd_ = true;
         qor::Game::Exit();

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "game/enemy/enemy_draw_layers.h"
+#include "game/draw_keys.h"
 #include "game/enemy_script_table.h"
 #include "game/gem/gem_manager_task.h"
 #include "game/stage_format.h"

@@ -1,4 +1,4 @@
-#include "app/root/korvane_installer.h"
+#include "main/korvane_installer.h"
 
 #include "debug/debug_manager_task.h"
 #include "engine/content/content_manager.h"

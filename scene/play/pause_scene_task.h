@@ -1,21 +1,18 @@
 #pragma once
 #include <memory>
 
-#include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
+#include "app/scene_kit/screen_task.h"
+#include "app/scene_kit/task_scene.h"
 #include "menu/menu_item.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_page.h"
-
-class FadeTask;
 
 namespace qor::graphics {
 class SpriteFont;
 class Texture2D;
 }  // namespace qor::graphics
 
-namespace scene::game {
+namespace scene::play {
 
 class GameSceneTask;
 
@@ -133,21 +130,18 @@ private:
     GameSceneTask* scene_;
 };
 
-// The dimmed menu over the frozen game. States: 1 menu, 2 fading to black
-// (every item but RESUME), 3 chosen.
-class InGameMenuTask : public AppGameTask {
+// The dimmed menu over the frozen game, shown from its first update; it
+// fades to black before it is done for every item but RESUME.
+class InGameMenuTask : public ScreenTask {
 public:
-    enum State : int { kMenu = 1, kFading = 2, kChosen = 3 };
     static constexpr int kFadeFrames = 60;
 
-    InGameMenuTask(const char* name, AppGame* game) : AppGameTask(name, game) {}
+    InGameMenuTask(const char* name, AppGame* game) : ScreenTask(name, game, Opening::kShown) {}
     ~InGameMenuTask() override;
     void Start() override;
-    void Update(qor::GameTime*) override;
     void Draw(qor::GameTime*, int) override;
 
-    const TaskState& GetTaskState() const { return state_; }
-    // The chosen id, valid in state 3.
+    // The chosen id, valid once done.
     int GetResult() const { return result_; }
     InGameMenuManager* GetManager() const { return manager_.get(); }
 
@@ -155,16 +149,13 @@ protected:
     virtual std::unique_ptr<InGameMenuManager> CreateManager() = 0;
 
 private:
-    void UpdateMenu();
-    void FinishMenuFade();
+    Next UpdateShowing() override;
 
-    TaskState state_;
     int result_ = 0;
     // The START that opened the menu must not close it.
     int inputLock_ = 1;
     std::shared_ptr<qor::graphics::Texture2D> white_;
     std::unique_ptr<InGameMenuManager> manager_;
-    std::weak_ptr<FadeTask> fade_;
 };
 
 class PauseTask : public InGameMenuTask {
@@ -186,30 +177,20 @@ private:
     GameSceneTask* scene_;
 };
 
-// The chosen id once the task is in state 3, else 0.
-int GetMenuTaskResult(const InGameMenuTask* task);
-
 // Scene 9, over normal play and training.
-class PauseSceneTask : public SceneTask {
+class PauseSceneTask : public TaskScene<PauseTask> {
 public:
-    explicit PauseSceneTask(AppGame* game) : SceneTask("PauseSceneTask", game) {}
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
-    std::shared_ptr<PauseTask> GetTask() const { return task_.lock(); }
+    explicit PauseSceneTask(AppGame* game) : TaskScene("PauseSceneTask", game) {}
 
 private:
-    std::weak_ptr<PauseTask> task_;
+    PauseTask* CreateTask() override { return new PauseTask(GetAppGame()); }
+    void OnTaskDone(SceneStack* stack, PauseTask& task) override;
 };
 
 // Scene 11, over a replay being played back.
-class ReplayMenuSceneTask : public SceneTask {
+class ReplayMenuSceneTask : public TaskScene<ReplayMenuTask> {
 public:
-    explicit ReplayMenuSceneTask(AppGame* game) : SceneTask("ReplayMenuSceneTask", game) {}
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
-    std::shared_ptr<ReplayMenuTask> GetTask() const { return task_.lock(); }
+    explicit ReplayMenuSceneTask(AppGame* game) : TaskScene("ReplayMenuSceneTask", game) {}
 
     // While the game scene plays: the next stage (the game scene leaves
     // past the mode's last stage), the previous one (stage 1 plays again),
@@ -219,7 +200,8 @@ public:
     static void PlayStage(GameSceneTask* game, int stage);
 
 private:
-    std::weak_ptr<ReplayMenuTask> task_;
+    ReplayMenuTask* CreateTask() override;
+    void OnTaskDone(SceneStack* stack, ReplayMenuTask& task) override;
 };
 
-}  // namespace scene::game
+}  // namespace scene::play

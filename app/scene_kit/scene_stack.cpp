@@ -1,8 +1,8 @@
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 
 #include <algorithm>
 
-#include "app/scene_task.h"
+#include "app/scene_kit/scene_task.h"
 
 namespace scene {
 

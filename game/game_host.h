@@ -12,8 +12,8 @@ struct TrainingStock {
 };
 
 // What the game and player contexts need from the application: the game
-// parameter tables, the rankings and the training values. AppGame provides
-// it; tests provide their own.
+// parameter tables, the rankings and the training values. AppHost reads
+// them from the application; tests provide their own.
 class GameHost {
 public:
     // Integer read of a GPARAM row of mode 0 or 1; 0 for any other mode or

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
+#include "app/scene_kit/task_scene.h"
+#include "app/scene_kit/task_state.h"
 
 class FadeTask;
 
@@ -17,7 +17,7 @@ class SpriteFont;
 class Texture2D;
 }  // namespace qor::graphics
 
-namespace scene::game {
+namespace scene::play {
 
 // The countdown over the frozen stage once the player is out: START with a
 // credit continues, running out of time (or training, which has no
@@ -35,8 +35,7 @@ public:
     static constexpr int kGameOverFadeFrames = 180;
     static constexpr int kGameOverHoldFrames = 120;
 
-    ContinueTask(AppGame* game, ::game::GameContext* context)
-        : AppGameTask("ContinueTask", game), context_(context) {}
+    ContinueTask(AppGame* game, game::GameContext* context) : AppGameTask("ContinueTask", game), context_(context) {}
     ~ContinueTask() override;
 
     void Start() override;
@@ -45,6 +44,8 @@ public:
 
     const TaskState& GetTaskState() const { return state_; }
     int GetResult() const { return result_; }
+    // The player has continued or given up.
+    bool IsDone() const { return result_ != kNone; }
     int GetCountdown() const { return countdown_; }
     // The number the countdown shows, and the question it stands in.
     int GetShownNumber() const;
@@ -58,7 +59,7 @@ private:
     void DrawGameOver(qor::graphics::SpriteBatch* batch);
 
     TaskState state_;
-    ::game::GameContext* context_;
+    game::GameContext* context_;
     int result_ = kNone;
     int inputLock_ = kInputLockFrames;
     int countdown_ = kCountdownFrames;
@@ -69,23 +70,20 @@ private:
 };
 
 // Leaves with 1 (continue) or 2 (give up) for the game scene to read.
-class ContinueSceneTask : public SceneTask {
+class ContinueSceneTask : public TaskScene<ContinueTask> {
 public:
     enum Result : int { kContinue = ContinueTask::kContinue, kGiveUp = ContinueTask::kGiveUp };
 
-    explicit ContinueSceneTask(AppGame* game) : SceneTask("ContinueSceneTask", game) {}
-
-    void CheckSceneChange(SceneStack* stack) override;
-    void OnPush(SceneStack* stack) override;
-    void OnPop(SceneStack* stack) override;
+    explicit ContinueSceneTask(AppGame* game) : TaskScene("ContinueSceneTask", game) {}
 
     // 0 until the task has decided.
     int GetResult() const { return result_; }
-    std::shared_ptr<ContinueTask> GetTask() const { return task_.lock(); }
 
 private:
+    ContinueTask* CreateTask() override;
+    void OnTaskDone(SceneStack* stack, ContinueTask& task) override;
+
     int result_ = 0;
-    std::weak_ptr<ContinueTask> task_;
 };
 
-}  // namespace scene::game
+}  // namespace scene::play

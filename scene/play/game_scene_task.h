@@ -2,11 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "app/app_game_task.h"
-#include "app/scene_task.h"
-#include "app/task_state.h"
-
-class FadeTask;
+#include "app/scene_kit/scene_task.h"
+#include "app/scene_kit/screen_task.h"
+#include "scene/play/game_root_task.h"
 
 namespace qor::content {
 class ContentGroup;
@@ -16,87 +14,41 @@ class ReplayData;
 }
 namespace game {
 class GameContext;
-class StageDemoTask;
-class StageTask;
 }  // namespace game
 
-namespace scene::game {
-
-// One stage's tree: loads the stage archive while the title card shows,
-// creates the stage, applies the forced slowdown and fades the stage out.
-// States: 1 loading and card, 3 create the stage, 4 running, 5 finished;
-// 6 the stage could not be built (its file is missing or damaged).
-class GameRootTask : public AppGameTask {
-public:
-    enum : int { kLoading = 1, kCreateStage = 3, kRunning = 4, kFinished = 5, kStageFailed = 6 };
-
-    GameRootTask(AppGame* game, ::game::GameContext* context);
-    ~GameRootTask() override;
-
-    void Start() override;
-    void Update(qor::GameTime*) override;
-
-    const TaskState& GetTaskState() const { return state_; }
-    std::shared_ptr<::game::StageTask> GetStageTask() const { return stage_.lock(); }
-    std::shared_ptr<::game::StageDemoTask> GetStageDemoTask() const { return demo_.lock(); }
-    int GetStageEndCountdown() const { return stageEndCountdown_; }
-
-    bool IsPlayerOut() const;
-    // A replayed stage ran through its recorded input: the stage stays
-    // suspended from then on.
-    bool IsReplayInputSpent() const { return replayInputSpent_; }
-    bool IsWaitingForContinue() const;
-    void SetWaitingForContinue();
-    void SetContinueTaken();
-
-private:
-    TaskState state_;
-    std::unique_ptr<qor::content::ContentGroup> group_;
-    ::game::GameContext* context_;
-    std::weak_ptr<::game::StageDemoTask> demo_;
-    std::weak_ptr<FadeTask> fade_;
-    std::weak_ptr<::game::StageTask> stage_;
-    int stageDemoCountdown_ = 0;
-    int stageEndCountdown_ = 0;
-    bool replayInputSpent_ = false;
-};
+namespace scene::play {
 
 // Ends a demonstration after its countdown, on START, or once its recorded
-// input has run out.
-// States: 0 running, 1 fading out, 2 finished.
-class DemoTask : public AppGameTask {
+// input has run out: shown from its first update, it fades the stage out.
+class DemoTask : public ScreenTask {
 public:
-    DemoTask(AppGame* game, int countdown) : AppGameTask("DemoTask", game), countdown_(countdown) {}
+    DemoTask(AppGame* game, int countdown) : ScreenTask("DemoTask", game, Opening::kShown), countdown_(countdown) {}
     void Start() override;
-    void Update(qor::GameTime*) override;
-    const TaskState& GetTaskState() const { return state_; }
     int GetCountdown() const { return countdown_; }
     // The demonstration has nothing more to show: it fades out as at the
     // end of its countdown.
     void RunOut();
 
 private:
-    TaskState state_;
+    Next UpdateShowing() override;
+
     int countdown_;
-    std::weak_ptr<FadeTask> fade_;
 };
 
 class GameSceneTask;
 
 // Ends a replay once its player is out (stage state 2), where a recording
-// of a lost game ends, or once the stage has run through its recorded input.
-// States: 0 running, 1 fading out, 2 finished.
-class ReplayTask : public AppGameTask {
+// of a lost game ends, or once the stage has run through its recorded input:
+// shown from its first update, it fades the stage out.
+class ReplayTask : public ScreenTask {
 public:
-    ReplayTask(AppGame* game, GameSceneTask* scene) : AppGameTask("ReplayTask", game), scene_(scene) {}
+    ReplayTask(AppGame* game, GameSceneTask* scene) : ScreenTask("ReplayTask", game, Opening::kShown), scene_(scene) {}
     void Start() override;
-    void Update(qor::GameTime*) override;
-    const TaskState& GetTaskState() const { return state_; }
 
 private:
-    TaskState state_;
+    Next UpdateShowing() override;
+
     GameSceneTask* scene_;
-    std::weak_ptr<FadeTask> fade_;
 };
 
 // Runs one game from its first stage to its end.
@@ -148,7 +100,7 @@ public:
     int GetPauseLock() const { return pauseLock_; }
     int GetResult() const { return result_; }
     void SetResult(int result) { result_ = result; }
-    ::game::GameContext* GetGameContext() const { return context_.get(); }
+    game::GameContext* GetGameContext() const { return context_.get(); }
     std::shared_ptr<GameRootTask> GetGameRootTask() const { return root_.lock(); }
     std::shared_ptr<DemoTask> GetDemoTask() const { return demo_.lock(); }
     std::shared_ptr<ReplayTask> GetReplayTask() const { return replayTask_.lock(); }
@@ -158,10 +110,12 @@ public:
 private:
     void CreateGameTasks();
     void RemoveGameRoot();
+    // While a game, a training game or a replay plays: START opens the
+    // play kind's menu, an out ship the continue screen.
     void CheckPlayInput(SceneStack* stack);
-    void CheckTrainingInput(SceneStack* stack);
-    void CheckReplayInput(SceneStack* stack);
     void CheckDemoEnd(SceneStack* stack);
+    // From the ending on (game_end_flow.cpp).
+    void CheckEndOfGame(SceneStack* stack);
     bool StartPressed() const;
     // The settings' USER NAME, the default of both name entries.
     std::u16string UserName() const;
@@ -170,8 +124,11 @@ private:
     int state_ = kNotStacked;
     int result_ = 0;
     int pauseLock_ = 0;
+    // The continue screen is up over the stage whose ship is out, and its
+    // answer not yet taken.
+    bool continueAsked_ = false;
     std::unique_ptr<qor::content::ContentGroup> group_;
-    std::unique_ptr<::game::GameContext> context_;
+    std::unique_ptr<game::GameContext> context_;
     std::shared_ptr<replay::ReplayData> replay_;
     std::weak_ptr<GameRootTask> root_;
     std::weak_ptr<ReplayTask> replayTask_;
@@ -179,18 +136,19 @@ private:
 };
 
 // Starts a new game in the context (no replay).
-void StartNewGame(::game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb,
-                  int startStage);
+void StartNewGame(game::GameContext* context, int playKind, int mode, int playerType, bool autoBomb, int startStage);
 // Starts a game driven by the replay (a demonstration or a playback) with
 // the recorded mode, shot type and auto bomb, parsing its stages once.
 // False, and nothing started, for a replay without a header or with values
 // the game does not know.
-bool StartReplay(::game::GameContext* context, int playKind, int startStage,
-                 std::shared_ptr<replay::ReplayData> replay);
+bool StartReplay(game::GameContext* context, int playKind, int startStage, std::shared_ptr<replay::ReplayData> replay);
 bool IsGameSceneStacked(const AppGame* game);
+// The scene START opens over a play kind (pause or replay menu); -1 for a
+// demonstration, which has none.
+int MenuSceneOf(int playKind);
 // Stamps the end date (local time) into the context; normal play closes
 // its recording with it.
-void StampGameEnd(GameSceneTask* scene, ::game::GameContext* context);
-bool IsReplaySavable(const ::game::GameContext* context);
+void StampGameEnd(GameSceneTask* scene, game::GameContext* context);
+bool IsReplaySavable(const game::GameContext* context);
 
-}  // namespace scene::game
+}  // namespace scene::play

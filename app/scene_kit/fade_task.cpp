@@ -1,4 +1,4 @@
-#include "app/fade_task.h"
+#include "app/scene_kit/fade_task.h"
 
 #include "app/app_game.h"
 #include "engine/content/content_manager.h"

@@ -1,4 +1,4 @@
-#include "scene/game/continue_scene_task.h"
+#include "scene/play/continue_scene_task.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/fade_task.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
@@ -16,11 +16,11 @@
 #include "game/game_context.h"
 #include "game/player_context.h"
 #include "platform/input/key_codes.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 #include "scene/screen_input.h"
 
-namespace scene::game {
+namespace scene::play {
 
 namespace {
 
@@ -53,7 +53,7 @@ void ContinueTask::Start() {
     white_ = app::GetTexture(game, "white_texture.png");
     font_ = app::GetSpriteFont(game, "font2p.font");
     fade_ = AddChild(new FadeTask(game, 0, FadeTask::kFadeOut, kGameOverFadeFrames, kBlack, false));
-    if (!context_ || context_->playKind != ::game::GameContext::kNormalPlay) {
+    if (!context_ || context_->playKind != game::GameContext::kNormalPlay) {
         EnterGameOver();
         return;
     }
@@ -76,7 +76,7 @@ void ContinueTask::UpdateCountdown() {
     const int* keys = qor::input::InputManager::GetKeyStates();
     if (game && game->IsDebugMode() && keys && qor::input::IsKeyTriggered(platform::input::key::kInsert, keys)) {
         ++context_->credits;
-        qor::audio::PlaySEForTask(kTickSound, this);
+        PlaySEForTask(kTickSound, this);
     }
     const bool start = Triggered(kStartButton);
     const bool shot = Triggered(kShotButton);
@@ -87,13 +87,13 @@ void ContinueTask::UpdateCountdown() {
         // A continued game is never saved as a replay.
         if (context_->player) ++context_->player->continueCount;
         result_ = kContinue;
-        qor::audio::PlaySEForTask(kAcceptSound, this);
+        PlaySEForTask(kAcceptSound, this);
         return;
     }
     if (countdown_ > 0) --countdown_;
     if (shot) countdown_ -= countdown_ % kNumberFrames;
     if (countdown_ <= 0) EnterGameOver();
-    if (countdown_ / kNumberFrames != shown) qor::audio::PlaySEForTask(kTickSound, this);
+    if (countdown_ / kNumberFrames != shown) PlaySEForTask(kTickSound, this);
 }
 
 void ContinueTask::EnterGameOver() {
@@ -132,23 +132,16 @@ void ContinueTask::DrawCountdown(qor::graphics::SpriteBatch* batch) {
 
 void ContinueTask::DrawGameOver(qor::graphics::SpriteBatch* batch) { DrawCentred(batch, font_.get(), 296, "GAME OVER"); }
 
-void ContinueSceneTask::OnPush(SceneStack*) {
+ContinueTask* ContinueSceneTask::CreateTask() {
     result_ = 0;
     auto manager = GetSceneManager(GetAppGame());
     GameSceneTask* game = manager ? manager->GetGameScene() : nullptr;
-    task_ = AddChild(new ContinueTask(GetAppGame(), game ? game->GetGameContext() : nullptr));
+    return new ContinueTask(GetAppGame(), game ? game->GetGameContext() : nullptr);
 }
 
-void ContinueSceneTask::CheckSceneChange(SceneStack* stack) {
-    auto task = task_.lock();
-    if (!task || task->GetResult() == ContinueTask::kNone) return;
-    result_ = task->GetResult();
+void ContinueSceneTask::OnTaskDone(SceneStack* stack, ContinueTask& task) {
+    result_ = task.GetResult();
     stack->Pop();
 }
 
-void ContinueSceneTask::OnPop(SceneStack*) {
-    RemoveAllChildren();
-    task_.reset();
-}
-
-}  // namespace scene::game
+}  // namespace scene::play

@@ -1,4 +1,4 @@
-#include "app/push_start_task.h"
+#include "app/scene_kit/push_start_task.h"
 
 #include "app/app_services.h"
 #include "engine/graphics/sprite_batch.h"

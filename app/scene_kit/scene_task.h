@@ -30,10 +30,4 @@ private:
     bool suspendBelow_ = true;
 };
 
-// A screen task whose current state is 3; also true for a task that is gone.
-template <class T>
-bool IsTaskFinished(const std::shared_ptr<T>& task) {
-    return !task || task->GetTaskState().current == 3;
-}
-
 }  // namespace scene

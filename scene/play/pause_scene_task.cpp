@@ -1,21 +1,21 @@
-#include "scene/game/pause_scene_task.h"
+#include "scene/play/pause_scene_task.h"
 
 #include <iterator>
 
 #include "app/app_game.h"
 #include "app/app_services.h"
-#include "app/fade_task.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/fade_task.h"
+#include "app/scene_kit/scene_stack.h"
 #include "app/sound_manager.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/sprite_font.h"
 #include "engine/graphics/texture2d.h"
 #include "game/game_context.h"
 #include "replay/replay_data.h"
-#include "scene/game/game_scene_task.h"
+#include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
 
-namespace scene::game {
+namespace scene::play {
 
 namespace {
 
@@ -114,7 +114,7 @@ void PauseMenuManager::Build() {
 
 void ReplayMenuManager::Build() {
     FetchFont();
-    const ::game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
+    const game::GameContext* context = scene_ ? scene_->GetGameContext() : nullptr;
     const replay::ReplayData* replay = context ? context->replayData.get() : nullptr;
     bool holds[ReplayMenuPage::kStages + 2] = {};
     for (int s = 1; s <= ReplayMenuPage::kStages; ++s) holds[s] = replay && replay->GetStageHeader(s) != nullptr;
@@ -131,37 +131,24 @@ void InGameMenuTask::Start() {
     manager_ = CreateManager();
     if (manager_) manager_->Build();
     if (SoundManager* sound = app::GetSoundManager(game)) sound->PlaySE(kDecideSound, 0);
-    fade_ = AddChild(new FadeTask(game, 2, FadeTask::kFadeOut, kFadeFrames, kBlack, false));
-    state_.requested = kMenu;
+    AddFadeOut(2, kFadeFrames, kBlack);
 }
 
-void InGameMenuTask::Update(qor::GameTime*) {
-    state_.Advance();
-    if (state_.current == kMenu) UpdateMenu();
-    else if (state_.current == kFading) FinishMenuFade();
-}
-
-void InGameMenuTask::UpdateMenu() {
+ScreenTask::Next InGameMenuTask::UpdateShowing() {
     const bool allowed = inputLock_ < 1;
     if (inputLock_ > 0) --inputLock_;
-    if (!manager_) return;
+    if (!manager_) return Next::kStay;
     manager_->Update();
-    if (manager_->IsEmpty()) return;
+    if (manager_->IsEmpty()) return Next::kStay;
     int id = manager_->GetLastCommand();
     if (id == 0) {
         // A chosen item counts in the locked frame too; START does not.
-        if (!allowed || !menu::IsTriggered(menu::button::kStart)) return;
+        if (!allowed || !menu::IsTriggered(menu::button::kStart)) return Next::kStay;
         if (SoundManager* sound = app::GetSoundManager(GetAppGame())) sound->PlaySE(kDecideSound, 0);
         id = pause_command::kResume;
     }
     result_ = id;
-    state_.requested = id == pause_command::kResume ? kChosen : kFading;
-}
-
-void InGameMenuTask::FinishMenuFade() {
-    auto fade = fade_.lock();
-    if (fade && !fade->IsRunning()) fade->SetRunning(true);
-    if (!fade || fade->IsFinished()) state_.requested = kChosen;
+    return id == pause_command::kResume ? Next::kDone : Next::kFadeOut;
 }
 
 void InGameMenuTask::Draw(qor::GameTime*, int) {
@@ -182,17 +169,10 @@ std::unique_ptr<InGameMenuManager> ReplayMenuTask::CreateManager() {
     return std::make_unique<ReplayMenuManager>(GetAppGame(), scene_);
 }
 
-int GetMenuTaskResult(const InGameMenuTask* task) {
-    return task && task->GetTaskState().current == InGameMenuTask::kChosen ? task->GetResult() : 0;
-}
-
-void PauseSceneTask::OnPush(SceneStack*) { task_ = AddChild(new PauseTask(GetAppGame())); }
-
-void PauseSceneTask::CheckSceneChange(SceneStack* stack) {
+void PauseSceneTask::OnTaskDone(SceneStack* stack, PauseTask& task) {
     using namespace pause_command;
-    const int id = GetMenuTaskResult(task_.lock().get());
     GameSceneTask* game = TheGameScene(GetAppGame());
-    switch (id) {
+    switch (task.GetResult()) {
         case kResume: Act(stack, game, Action::kPopSelf, 0); break;
         case kReset: Act(stack, game, Action::kRestart, 0); break;
         case kReturnToMenu: Act(stack, game, Action::kLeave, GameSceneTask::kToMainMenu); break;
@@ -202,21 +182,15 @@ void PauseSceneTask::CheckSceneChange(SceneStack* stack) {
     }
 }
 
-void PauseSceneTask::OnPop(SceneStack*) {
-    RemoveAllChildren();
-    task_.reset();
+ReplayMenuTask* ReplayMenuSceneTask::CreateTask() {
+    return new ReplayMenuTask(GetAppGame(), TheGameScene(GetAppGame()));
 }
 
-void ReplayMenuSceneTask::OnPush(SceneStack*) {
-    task_ = AddChild(new ReplayMenuTask(GetAppGame(), TheGameScene(GetAppGame())));
-}
-
-void ReplayMenuSceneTask::CheckSceneChange(SceneStack* stack) {
+void ReplayMenuSceneTask::OnTaskDone(SceneStack* stack, ReplayMenuTask& task) {
     using namespace replay_command;
-    const int id = GetMenuTaskResult(task_.lock().get());
+    const int id = task.GetResult();
     GameSceneTask* game = TheGameScene(GetAppGame());
     switch (id) {
-        case 0: break;
         case kResume: Act(stack, game, Action::kPopSelf, 0); break;
         case kRestart: Act(stack, game, Action::kReload, 0); break;
         case kNextStage: Act(stack, game, Action::kNextStage, 0); break;
@@ -229,13 +203,8 @@ void ReplayMenuSceneTask::CheckSceneChange(SceneStack* stack) {
     }
 }
 
-void ReplayMenuSceneTask::OnPop(SceneStack*) {
-    RemoveAllChildren();
-    task_.reset();
-}
-
 void ReplayMenuSceneTask::NextStage(GameSceneTask* game) {
-    ::game::GameContext* context = game ? game->GetGameContext() : nullptr;
+    game::GameContext* context = game ? game->GetGameContext() : nullptr;
     if (!context || game->GetState() != GameSceneTask::kPlaying) return;
     if (context->currentStage < context->GetLastStage()) {
         ++context->currentStage;
@@ -246,17 +215,17 @@ void ReplayMenuSceneTask::NextStage(GameSceneTask* game) {
 }
 
 void ReplayMenuSceneTask::PreviousStage(GameSceneTask* game) {
-    ::game::GameContext* context = game ? game->GetGameContext() : nullptr;
+    game::GameContext* context = game ? game->GetGameContext() : nullptr;
     if (!context || game->GetState() != GameSceneTask::kPlaying) return;
     if (context->currentStage > 1) --context->currentStage;
     game->RequestReload();
 }
 
 void ReplayMenuSceneTask::PlayStage(GameSceneTask* game, int stage) {
-    ::game::GameContext* context = game ? game->GetGameContext() : nullptr;
+    game::GameContext* context = game ? game->GetGameContext() : nullptr;
     if (!context || game->GetState() != GameSceneTask::kPlaying) return;
     context->currentStage = stage;
     game->RequestReload();
 }
 
-}  // namespace scene::game
+}  // namespace scene::play

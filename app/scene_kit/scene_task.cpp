@@ -1,7 +1,7 @@
-#include "app/scene_task.h"
+#include "app/scene_kit/scene_task.h"
 
 #include "app/app_game.h"
-#include "app/scene_stack.h"
+#include "app/scene_kit/scene_stack.h"
 
 namespace scene {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/root/korvane_installer.h"
+#include "main/korvane_installer.h"
 #include "engine/memory/standard_pools.h"
 #include "platform/system/read_file.h"
 
