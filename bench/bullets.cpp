@@ -5,36 +5,16 @@
 // 300 times real time (the "x_real_time" counter, frames a second over 60).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "app/app_game.h"
-#include "engine/content/bin_data.h"
-#include "engine/content/content_manager.h"
-#include "engine/graphics/content_readers.h"
-#include "engine/graphics/graphics_device.h"
 #include "engine/graphics/sprite_batch.h"
-#include "engine/graphics/texture2d.h"
 #include "game/bullet/bullet_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
-#include "game/game_context.h"
-#include "game/stage_data.h"
 #include "game/stage_task.h"
-#include "platform/gfx/recording_device.h"
-#include "tools/png_file.h"
-#include "tools/stage/stage_assembler.h"
+#include "tests/rig/stage_rig.h"
 
 namespace {
-
-std::shared_ptr<qor::BinData> Buffer(const std::vector<uint8_t>& bytes) {
-    auto buffer = std::make_shared<qor::BinData>(static_cast<uint32_t>(bytes.size()), nullptr);
-    std::copy(bytes.begin(), bytes.end(), buffer->GetData());
-    return buffer;
-}
 
 // Two owners: enemy 0 lets its bullets fly, enemy 1 holds them at half speed.
 const char* const kSource =
@@ -44,44 +24,19 @@ const char* const kSource =
 class BulletField {
 public:
     BulletField() {
-        app_.BindParams(nullptr, nullptr, nullptr);
-        auto content = std::make_unique<qor::content::ContentManager>(nullptr);
-        content->Start();
-        qor::content::ContentManager* manager = content.get();
-        app_.AdoptContentManager(std::move(content));
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!tools::AssembleStage(kSource, &bytes, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-        auto data = game::LoadStageData(Buffer(bytes));
-        manager->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data);
-        // The sheet's size, made while a device is there to take it.
-        app_.GetGraphicsDevice()->SetDevice(&device_);
-        std::vector<uint8_t> png;
-        std::vector<uint8_t> white(512u * 256u * 4u, 0xFF);
-        tools::EncodePng(512, 256, tools::PixelLayout::kRgba, white.data(), &png);
-        texture_ = qor::content::ContentReaderTexture2D(app_.GetGraphicsDevice()).ReadTexture(Buffer(png));
-        app_.GetGraphicsDevice()->SetDevice(nullptr);
-        manager->AddContent(nullptr, qor::content::ContentType::kTexture2D, "bullet.png", texture_);
-
-        context_ = std::make_unique<game::GameContext>(&app_);
-        context_->Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
-        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, context_.get()));
-        bullets_ = stage_->GetBulletManager();
-        game::EnemyManagerTask* enemies = stage_->GetEnemyManagerTask();
+        rig_.AddStageSource(kSource);
+        rig_.AddWhiteTexture("bullet.png", 512, 256);
+        game::StageTask* stage = rig_.Start();
+        bullets_ = stage->GetBulletManager();
+        game::EnemyManagerTask* enemies = stage->GetEnemyManagerTask();
         if (!bullets_ || !enemies) return;
-        enemies->CreateEnemy(data->GetSpawnRecord(0), {0.0f, 300.0f}, 0);
-        enemies->CreateEnemy(data->GetSpawnRecord(0), {0.0f, 300.0f}, 0);
+        rig_.Spawn(0, {0.0f, 300.0f});
+        rig_.Spawn(0, {0.0f, 300.0f});
         enemies->GetEntry(1)->flags = game::EnemyTableEntry::kHalfSpeed;
-        batch_ = std::make_unique<qor::graphics::SpriteBatch>(app_.GetGraphicsDevice());
+        batch_ = std::make_unique<qor::graphics::SpriteBatch>(rig_.App().GetGraphicsDevice());
         Refill();
     }
-    ~BulletField() {
-        stage_.reset();
-        app_.GetTaskManager()->ResetRoot(&app_);
-        app_.GetGraphicsDevice()->SetDevice(&device_);
-        texture_.reset();
-    }
-    bool Ok() const { return bullets_ && bullets_->GetTexture(); }
+    bool Ok() const { return rig_.Error().empty() && bullets_ && bullets_->GetTexture(); }
 
     // Whatever left the field comes back: the pool stays full. Slow bullets
     // spread over the field, every type, every heading, each accelerating.
@@ -103,11 +58,7 @@ public:
     const game::BulletManagerTask& Bullets() const { return *bullets_; }
 
 private:
-    platform::gfx::RecordingDevice device_;
-    AppGame app_;
-    std::shared_ptr<qor::graphics::Texture2D> texture_;
-    std::unique_ptr<game::GameContext> context_;
-    std::shared_ptr<game::StageTask> stage_;
+    rig::StageRig rig_;
     game::BulletManagerTask* bullets_ = nullptr;
     std::unique_ptr<qor::graphics::SpriteBatch> batch_;
     uint32_t next_ = 0;

@@ -7,35 +7,20 @@
 // interleaved run (--benchmark_enable_random_interleaving=true).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "app/app_game.h"
-#include "app/param_table.h"
-#include "engine/content/bin_data.h"
-#include "engine/content/content_manager.h"
+#include "engine/game_time.h"
 #include "game/bullet/bullet_manager_task.h"
 #include "game/collision/collision_manager_task.h"
 #include "game/enemy/enemy_manager_task.h"
 #include "game/enemy/enemy_task.h"
-#include "game/game_context.h"
 #include "game/player/player_shot_manager_task.h"
 #include "game/player/player_task.h"
-#include "game/stage_data.h"
 #include "game/stage_task.h"
-#include "tools/stage/stage_assembler.h"
+#include "tests/rig/stage_rig.h"
 
 namespace {
-
-std::shared_ptr<qor::BinData> Buffer(const std::vector<uint8_t>& bytes) {
-    auto buffer = std::make_shared<qor::BinData>(static_cast<uint32_t>(bytes.size()), nullptr);
-    std::copy(bytes.begin(), bytes.end(), buffer->GetData());
-    return buffer;
-}
 
 // Without models the shapes sit at the enemy: body, body and armour,
 // sensor and armour, and three bodies.
@@ -60,30 +45,17 @@ set 100000000
 
 class CollisionFrame {
 public:
-    CollisionFrame() {
-        app_.BindParams(nullptr, nullptr, nullptr);
-        auto content = std::make_unique<qor::content::ContentManager>(nullptr);
-        content->Start();
-        qor::content::ContentManager* manager = content.get();
-        app_.AdoptContentManager(std::move(content));
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!tools::AssembleStage(kSource, &bytes, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-        data_ = game::LoadStageData(Buffer(bytes));
-        manager->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data_);
-        context_ = std::make_unique<game::GameContext>(&app_);
-        context_->Start(1, game::GameContext::kNormalPlay, 0, 1, false, nullptr);
-        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, context_.get()));
-        for (const auto& child : stage_->GetChildren())
-            if (auto* c = dynamic_cast<game::CollisionManagerTask*>(child.get())) collision_ = c;
+    CollisionFrame() : rig_(ShotOptions()) {
+        rig_.AddStageSource(kSource);
+        stage_ = rig_.Start();
+        collision_ = rig_.Collision();
         game::EnemyManagerTask* enemies = stage_->GetEnemyManagerTask();
         player_ = stage_->GetPlayerTask();
         if (!enemies || !player_ || !collision_) return;
         for (int i = 0; i < 200; ++i)
-            enemies->CreateEnemy(data_->GetSpawnRecord(i % 4),
-                                 {static_cast<float>(i % 25 * 18 - 216), 560.0f + static_cast<float>(i / 25) * 9.0f}, 0);
+            rig_.Spawn(i % 4, {static_cast<float>(i % 25 * 18 - 216), 560.0f + static_cast<float>(i / 25) * 9.0f});
         // One frame places the shapes and the ship.
-        app_.GetTaskManager()->Update(&time_);
+        rig_.Step();
         player_->SetPosition(0.0f, 80.0f);
         // Six W-SHOT volleys: 30 shots, the highest still below the enemies.
         game::PlayerShotManagerTask* shots = player_->GetShotManager();
@@ -96,9 +68,7 @@ public:
             bullets->Spawn({i % 8, 0, 0.0f, 0.0f}, 0, {x, y});
         }
     }
-    ~CollisionFrame() { app_.GetTaskManager()->ResetRoot(&app_); }
-
-    bool Ready() const { return collision_ && player_; }
+    bool Ready() const { return rig_.Error().empty() && collision_ && player_; }
 
     // What the pass tests, as plain arrays: per enemy its circles and what
     // decides which tests it takes, the shots, the ship's circles and every
@@ -143,10 +113,15 @@ public:
     }
 
 private:
-    AppGame app_;
-    std::shared_ptr<game::StageData> data_;
-    std::unique_ptr<game::GameContext> context_;
-    std::shared_ptr<game::StageTask> stage_;
+    // The ship fires W-SHOT.
+    static rig::Options ShotOptions() {
+        rig::Options options;
+        options.shot = 1;
+        return options;
+    }
+
+    rig::StageRig rig_;
+    game::StageTask* stage_ = nullptr;
     game::CollisionManagerTask* collision_ = nullptr;
     game::PlayerTask* player_ = nullptr;
     qor::GameTime time_;

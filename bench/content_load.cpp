@@ -82,7 +82,7 @@ void BM_ContentManagerLoad(benchmark::State& state) {
         if (!content.Find(0, "entry0.bin") || !content.Find(0, "entry63.bin")) state.SkipWithError("entries missing");
         group.Release();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kEntryCount * kEntrySize);
+    state.SetBytesProcessed(state.iterations() * kEntryCount * static_cast<int64_t>(kEntrySize));
 }
 BENCHMARK(BM_ContentManagerLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -103,7 +103,7 @@ void BM_BareInflate(benchmark::State& state) {
             benchmark::DoNotOptimize(out.data());
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kEntryCount * kEntrySize);
+    state.SetBytesProcessed(state.iterations() * kEntryCount * static_cast<int64_t>(kEntrySize));
 }
 BENCHMARK(BM_BareInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -120,7 +120,7 @@ void BM_BareLibdeflate(benchmark::State& state) {
         }
     }
     libdeflate_free_decompressor(d);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kEntryCount * kEntrySize);
+    state.SetBytesProcessed(state.iterations() * kEntryCount * static_cast<int64_t>(kEntrySize));
 }
 BENCHMARK(BM_BareLibdeflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -169,7 +169,7 @@ void BM_ReadArchiveFromMemory(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(total);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kEntryCount * kEntrySize);
+    state.SetBytesProcessed(state.iterations() * kEntryCount * static_cast<int64_t>(kEntrySize));
 }
 BENCHMARK(BM_ReadArchiveFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 

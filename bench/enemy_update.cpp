@@ -7,39 +7,23 @@
 // (--benchmark_enable_random_interleaving=true).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/app_game.h"
-#include "app/param_table.h"
-#include "engine/content/bin_data.h"
-#include "engine/content/content_manager.h"
 #include "engine/math/deterministic.h"
-#include "engine/models/sa_model_data.h"
 #include "engine/models/sa_rotation.h"
 #include "game/enemy/enemy_manager_task.h"
-#include "game/game_context.h"
-#include "game/stage_data.h"
 #include "game/stage_task.h"
+#include "tests/rig/stage_rig.h"
 #include "tools/models/sab_writer.h"
-#include "tools/stage/stage_assembler.h"
 
 namespace {
 
 using tools::models::FloatKey;
 
-std::shared_ptr<qor::BinData> Buffer(const std::vector<uint8_t>& bytes) {
-    auto buffer = std::make_shared<qor::BinData>(static_cast<uint32_t>(bytes.size()), nullptr);
-    std::copy(bytes.begin(), bytes.end(), buffer->GetData());
-    return buffer;
-}
-
 // A root, a body and a muzzle; one looping motion on the muzzle.
-std::shared_ptr<qor::sa::SAModelData> SmallModel() {
+tools::models::ModelDesc SmallModel() {
     tools::models::ModelDesc m;
     const char* names[] = {"root", "body", "bullet0"};
     for (int i = 0; i < 3; ++i) {
@@ -63,11 +47,7 @@ std::shared_ptr<qor::sa::SAModelData> SmallModel() {
     motion.tracks.push_back(track);
     m.motions.push_back(motion);
     tools::models::LinkTree(m);
-    std::vector<uint8_t> bytes;
-    tools::models::WriteSab(m, &bytes, nullptr, nullptr);
-    auto data = std::make_shared<qor::sa::SAModelData>();
-    data->Load(Buffer(bytes));
-    return data;
+    return m;
 }
 
 // Four threads that move and turn: the main one wobbles, one circles, one
@@ -117,46 +97,27 @@ loop: MoveAbsPos 0 0 0 false
 class EnemyFrame {
 public:
     explicit EnemyFrame(bool aiming) {
-        app_.BindParams(nullptr, nullptr, nullptr);
-        auto content = std::make_unique<qor::content::ContentManager>(nullptr);
-        content->Start();
-        content_ = content.get();
-        app_.AdoptContentManager(std::move(content));
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!tools::AssembleStage(Source(aiming), &bytes, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-        data_ = game::LoadStageData(Buffer(bytes));
-        content_->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data_);
-        content_->AddContent(nullptr, qor::content::ContentType::kSAModelData, "enemy.sab", SmallModel());
-        context_ = std::make_unique<game::GameContext>(&app_);
-        context_->Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
-        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, context_.get()));
-        for (const auto& child : stage_->GetChildren())
-            if (std::strcmp(child->GetName(), "EnemyManagerTask") == 0) enemies_ = static_cast<game::EnemyManagerTask*>(child.get());
-        if (!enemies_)
-            enemies_ =
-                stage_->AddChild(new game::EnemyManagerTask(&app_, stage_.get(), app_.GetParam(game::PARAM_MAX_ENEMY_COUNT))).get();
+        rig_.AddStageSource(Source(aiming));
+        rig_.AddModel("enemy.sab", SmallModel());
+        enemies_ = rig_.Start()->GetEnemyManagerTask();
+        if (!enemies_) return;
         for (int i = 0; i < 200; ++i)
-            enemies_->CreateEnemy(data_->GetSpawnRecord(0), {static_cast<float>(i % 20 * 20 - 190), 250.0f + (i / 20) * 30.0f}, 0);
+            rig_.Spawn(0, {static_cast<float>(i % 20 * 20 - 190), 250.0f + static_cast<float>(i / 20) * 30.0f});
     }
-    ~EnemyFrame() { app_.GetTaskManager()->ResetRoot(&app_); }
 
-    void Update() { app_.GetTaskManager()->Update(&time_); }
+    bool Ready() const { return rig_.Error().empty() && enemies_; }
+    void Update() { rig_.Step(); }
     int32_t Live() const { return enemies_->GetLiveEnemyCount(); }
 
 private:
-    AppGame app_;
-    qor::content::ContentManager* content_ = nullptr;
-    std::shared_ptr<game::StageData> data_;
-    std::unique_ptr<game::GameContext> context_;
-    std::shared_ptr<game::StageTask> stage_;
+    rig::StageRig rig_;
     game::EnemyManagerTask* enemies_ = nullptr;
-    qor::GameTime time_;
 };
 
 // Argument 0: threads that turn by their own angular speeds; 1: aiming too.
 void BM_EnemyStageUpdate(benchmark::State& state) {
     EnemyFrame frame(state.range(0) != 0);
+    if (!frame.Ready()) return state.SkipWithError("the stage was not built");
     for (auto _ : state) frame.Update();
     if (frame.Live() != 200) state.SkipWithError("enemies left the field");
     state.counters["enemies"] = frame.Live();

@@ -6,35 +6,15 @@
 // frames a second over 60).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "app/app_game.h"
-#include "engine/content/bin_data.h"
-#include "engine/content/content_manager.h"
-#include "engine/graphics/content_readers.h"
-#include "engine/graphics/graphics_device.h"
 #include "engine/graphics/sprite_batch.h"
-#include "engine/graphics/texture2d.h"
 #include "game/gem/gem_manager_task.h"
-#include "game/game_context.h"
-#include "game/stage_data.h"
 #include "game/stage_task.h"
-#include "platform/gfx/recording_device.h"
-#include "tools/png_file.h"
-#include "tools/stage/stage_assembler.h"
+#include "tests/rig/stage_rig.h"
 
 namespace {
-
-std::shared_ptr<qor::BinData> Buffer(const std::vector<uint8_t>& bytes) {
-    auto buffer = std::make_shared<qor::BinData>(static_cast<uint32_t>(bytes.size()), nullptr);
-    std::copy(bytes.begin(), bytes.end(), buffer->GetData());
-    return buffer;
-}
 
 const char* const kSource = "[timeline]\nset 100000000\n  Nop\n";
 
@@ -45,40 +25,14 @@ constexpr float kAttractRadius = 80.0f, kCollectRadius = 16.0f;
 class GemField {
 public:
     GemField() {
-        app_.BindParams(nullptr, nullptr, nullptr);
-        auto content = std::make_unique<qor::content::ContentManager>(nullptr);
-        content->Start();
-        qor::content::ContentManager* manager = content.get();
-        app_.AdoptContentManager(std::move(content));
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!tools::AssembleStage(kSource, &bytes, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-        manager->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg",
-                            game::LoadStageData(Buffer(bytes)));
-        // The sheet's size, made while a device is there to take it.
-        app_.GetGraphicsDevice()->SetDevice(&device_);
-        std::vector<uint8_t> png;
-        std::vector<uint8_t> white(512u * 512u * 4u, 0xFF);
-        tools::EncodePng(512, 512, tools::PixelLayout::kRgba, white.data(), &png);
-        texture_ = qor::content::ContentReaderTexture2D(app_.GetGraphicsDevice()).ReadTexture(Buffer(png));
-        app_.GetGraphicsDevice()->SetDevice(nullptr);
-        manager->AddContent(nullptr, qor::content::ContentType::kTexture2D, "crystal.png", texture_);
-
-        context_ = std::make_unique<game::GameContext>(&app_);
-        context_->Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
-        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, context_.get()));
-        gems_ = stage_->GetGemManager();
+        rig_.AddStageSource(kSource);
+        rig_.AddWhiteTexture("crystal.png", 512, 512);
+        gems_ = rig_.Start()->GetGemManager();
         if (!gems_) return;
-        batch_ = std::make_unique<qor::graphics::SpriteBatch>(app_.GetGraphicsDevice());
+        batch_ = std::make_unique<qor::graphics::SpriteBatch>(rig_.App().GetGraphicsDevice());
         Refill();
     }
-    ~GemField() {
-        stage_.reset();
-        app_.GetTaskManager()->ResetRoot(&app_);
-        app_.GetGraphicsDevice()->SetDevice(&device_);
-        texture_.reset();
-    }
-    bool Ok() const { return gems_ && gems_->GetTexture(); }
+    bool Ok() const { return rig_.Error().empty() && gems_ && gems_->GetTexture(); }
 
     // Whatever was collected or fell out comes back: the pool stays full,
     // every other gem homing from wherever it starts.
@@ -119,11 +73,7 @@ public:
     const game::GemManagerTask& Gems() const { return *gems_; }
 
 private:
-    platform::gfx::RecordingDevice device_;
-    AppGame app_;
-    std::shared_ptr<qor::graphics::Texture2D> texture_;
-    std::unique_ptr<game::GameContext> context_;
-    std::shared_ptr<game::StageTask> stage_;
+    rig::StageRig rig_;
     game::GemManagerTask* gems_ = nullptr;
     std::unique_ptr<qor::graphics::SpriteBatch> batch_;
     uint32_t next_ = 0;

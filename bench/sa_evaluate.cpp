@@ -41,8 +41,8 @@ std::shared_ptr<SAModelData> MakeModel(bool heavy) {
             tools::models::TrackDesc t;
             t.node = static_cast<uint32_t>(k * 16 + i);
             for (uint16_t f = 0; f < 120; f += 20) {
-                t.channels[kChannelX].push_back(FloatKey(f, kInterpLinear, f * 0.5f));
-                t.channels[kChannelY].push_back(FloatKey(f, kInterpCatmullRom, f * 0.25f));
+                t.channels[kChannelX].push_back(FloatKey(f, kInterpLinear, static_cast<float>(f) * 0.5f));
+                t.channels[kChannelY].push_back(FloatKey(f, kInterpCatmullRom, static_cast<float>(f) * 0.25f));
                 t.channels[kChannelAngle].push_back(IntKey(f, kInterpLinear, f * 500u));
                 if (heavy) t.channels[kChannelColour].push_back(IntKey(f, kInterpLinear, 0xFF000000u | f));
             }

@@ -41,6 +41,7 @@ BENCHMARK(BM_TaskTreeWalkTwoLevels);
 
 void BM_VirtualCallsOverVector(benchmark::State& state) {
     std::vector<std::shared_ptr<qor::GameTask>> tasks;
+    tasks.reserve(kTasks);
     for (int i = 0; i < kTasks; ++i) tasks.emplace_back(new CountTask);
     qor::GameTime time;
     for (auto _ : state)

@@ -57,6 +57,32 @@ void StoreChannel(SANodeState& s, int channel, const SAChannelValue& v) {
     }
 }
 
+// What a node takes from its parent, as its inherit flags say.
+[[gnu::always_inline]] inline void InheritFrom(SANodeState& s, const SANodeState& p) {
+    const uint16_t flags = s.inherit;
+    if (flags & kInheritVisible) s.visible = s.visible && p.visible;
+    if (flags & kInheritAngle) {
+        if (p.angle != 0) {
+            const SASinCos rot = AngleSinCos(p.angle);
+            const float c = rot.cos, sn = rot.sin;
+            const float x = s.x * c + s.y * sn;
+            const float y = s.y * c - s.x * sn;
+            s.x = x;
+            s.y = y;
+        }
+        s.angle += p.angle;
+    }
+    if (flags & kInheritPosition) {
+        s.x += p.x;
+        s.y += p.y;
+    }
+    if (flags & kInheritScale) {
+        s.scaleX *= p.scaleX;
+        s.scaleY *= p.scaleY;
+    }
+    if (flags & kInheritColour) s.colour = MultiplyColour(s.colour, p.colour);
+}
+
 }  // namespace
 
 SANodeValues SANodeValues::FromNode(const SabNode& r) {
@@ -117,6 +143,16 @@ bool SAMotionState::IsFinished() const {
 }
 
 void SAModelInstance::Build(const SAModelImage* image) {
+    Clear();
+    image_ = image;
+    if (!image) return;
+    CopyImage(*image);
+    const std::vector<uint32_t> trackStart = IndexTracks(*image);
+    clocks_.assign(motions_.size(), ClockEntry{});
+    GatherNodeInfo(*image, trackStart);
+}
+
+void SAModelInstance::Clear() {
     drawOrder_.clear();
     nodes_.clear();
     atlasNames_.clear();
@@ -131,50 +167,54 @@ void SAModelInstance::Build(const SAModelImage* image) {
     info_.clear();
     atlasCells_.clear();
     nodeCount_ = 0;
-    image_ = image;
-    if (!image) return;
-    const uint32_t n = image->GetNodeCount();
+}
+
+void SAModelInstance::CopyImage(const SAModelImage& image) {
+    const uint32_t n = image.GetNodeCount();
     nodeCount_ = static_cast<int32_t>(n);
-    for (uint32_t i = 0; i < n; ++i) records_.push_back(image->GetNode(static_cast<int32_t>(i)));
-    for (uint32_t j = 0; j < image->GetAtlasCount(); ++j) {
+    for (uint32_t i = 0; i < n; ++i) records_.push_back(image.GetNode(static_cast<int32_t>(i)));
+    for (uint32_t j = 0; j < image.GetAtlasCount(); ++j) {
         const int32_t atlas = static_cast<int32_t>(j);
-        const SabAtlas* a = image->GetAtlas(atlas);
-        const SabCell* first = image->GetCell(atlas, 0);
+        const SabAtlas* a = image.GetAtlas(atlas);
+        const SabCell* first = image.GetCell(atlas, 0);
         atlasCells_.push_back(AtlasCells{first, first && a ? a->cellCount : 0});
     }
-    drawOrder_.assign(image->GetDrawOrder(), image->GetDrawOrder() + n);
+    drawOrder_.assign(image.GetDrawOrder(), image.GetDrawOrder() + n);
     nodes_.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
         const int32_t index = static_cast<int32_t>(i);
-        nodes_[i].InitFromNode(image->GetNode(index), image->GetNodeUserString1(index), image->GetNodeUserString2(index));
+        nodes_[i].InitFromNode(image.GetNode(index), image.GetNodeUserString1(index), image.GetNodeUserString2(index));
     }
-    motions_.resize(image->GetMotionCount());
-    for (uint32_t k = 0; k < motions_.size(); ++k) motions_[k].motion = image->GetMotion(static_cast<int32_t>(k));
-    for (uint32_t j = 0; j < image->GetAtlasCount(); ++j) {
-        atlasNames_.emplace_back(image->GetAtlasName(static_cast<int32_t>(j)));
-        textureNames_.emplace_back(image->GetTextureFileName(static_cast<int32_t>(j)));
+    motions_.resize(image.GetMotionCount());
+    for (uint32_t k = 0; k < motions_.size(); ++k) motions_[k].motion = image.GetMotion(static_cast<int32_t>(k));
+    for (uint32_t j = 0; j < image.GetAtlasCount(); ++j) {
+        atlasNames_.emplace_back(image.GetAtlasName(static_cast<int32_t>(j)));
+        textureNames_.emplace_back(image.GetTextureFileName(static_cast<int32_t>(j)));
     }
     walk_.reserve(n);
     if (n > 0) Walk(0, [this](int32_t i) { rootWalk_.push_back(i); }, [this](int32_t i) { rootWalk_.push_back(~i); });
+}
 
+std::vector<uint32_t> SAModelInstance::IndexTracks(const SAModelImage& image) {
     // Index the tracks by node so evaluation finds a node's tracks directly.
+    const uint32_t n = image.GetNodeCount();
     std::vector<uint32_t> counts(n + 1, 0);
-    for (const auto& motion : image->GetMotions())
+    for (const auto& motion : image.GetMotions())
         for (const auto& [node, track] : motion.GetTracks()) ++counts[node];
     std::vector<uint32_t> trackStart(n + 1, 0);
     for (uint32_t i = 0; i < n; ++i) trackStart[i + 1] = trackStart[i] + counts[i];
     nodeTracks_.assign(trackStart[n], NodeTrack{0, 0, 0});
     std::vector<uint32_t> fill(trackStart.begin(), trackStart.end() - 1);
-    for (uint32_t k = 0; k < image->GetMotionCount(); ++k) {
-        for (const auto& [node, track] : image->GetMotions()[k].GetTracks())
+    for (uint32_t k = 0; k < image.GetMotionCount(); ++k) {
+        for (const auto& [node, track] : image.GetMotions()[k].GetTracks())
             nodeTracks_[fill[node]++] = NodeTrack{static_cast<int32_t>(k), 0, 0};
     }
     // The channels of each track, in node order so a frame reads them front
     // to back.
     std::vector<const SATrack*> byEntry(nodeTracks_.size(), nullptr);
     std::copy(trackStart.begin(), trackStart.end() - 1, fill.begin());
-    for (uint32_t k = 0; k < image->GetMotionCount(); ++k)
-        for (const auto& [node, track] : image->GetMotions()[k].GetTracks()) byEntry[fill[node]++] = track.get();
+    for (uint32_t k = 0; k < image.GetMotionCount(); ++k)
+        for (const auto& [node, track] : image.GetMotions()[k].GetTracks()) byEntry[fill[node]++] = track.get();
     for (size_t e = 0; e < nodeTracks_.size(); ++e) {
         const SATrack* track = byEntry[e];
         nodeTracks_[e].first = static_cast<uint32_t>(samples_.size());
@@ -185,7 +225,11 @@ void SAModelInstance::Build(const SAModelImage* image) {
         }
         nodeTracks_[e].end = static_cast<uint32_t>(samples_.size());
     }
-    clocks_.assign(motions_.size(), ClockEntry{});
+    return trackStart;
+}
+
+void SAModelInstance::GatherNodeInfo(const SAModelImage& image, const std::vector<uint32_t>& trackStart) {
+    const uint32_t n = image.GetNodeCount();
     info_.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
         const int32_t index = static_cast<int32_t>(i);
@@ -195,8 +239,8 @@ void SAModelInstance::Build(const SAModelImage* image) {
         info.parent = parent >= 0 && parent < nodeCount_ ? parent : -1;
         info.tracksBegin = trackStart[i];
         info.tracksEnd = trackStart[i + 1];
-        info.userString1 = image->GetNodeUserString1(index);
-        info.userString2 = image->GetNodeUserString2(index);
+        info.userString1 = image.GetNodeUserString1(index);
+        info.userString2 = image.GetNodeUserString2(index);
     }
 }
 
@@ -214,37 +258,31 @@ void SAModelInstance::Update(float dt) {
         if (m.active) m.Advance(dt);
 }
 
-// Inline into the walk: a frame evaluates every node of every model.
+// Inline into the walk, as are its steps: a frame evaluates every node of
+// every model.
 [[gnu::always_inline]] inline void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
     SANodeState& s = nodes_[i];
     const NodeInfo& info = info_[i];
+    ResetNode(s, info);
+    SampleTracks(s, info);
+    if (callback) callback->OnNode(this, i, &s);
+    PlaceCell(s);
+    if (info.parent >= 0) InheritFrom(s, nodes_[info.parent]);
+}
 
+[[gnu::always_inline]] inline void SAModelInstance::ResetNode(SANodeState& s, const NodeInfo& info) {
     static_cast<SANodeValues&>(s) = info.values;
     AssignText(s.userString1, info.userString1);
     AssignText(s.userString2, info.userString2);
+}
 
+[[gnu::always_inline]] inline void SAModelInstance::SampleTracks(SANodeState& s, const NodeInfo& info) {
     // Later motions overwrite what earlier ones stored.
     for (uint32_t e = info.tracksBegin; e < info.tracksEnd; ++e) {
         const NodeTrack& nt = nodeTracks_[e];
         const SAMotionState& m = motions_[nt.motion];
         if (!m.active) continue;
-        // A callback may move a motion in the middle of the walk: the clock
-        // is reworked whenever the time differs from the one it came from.
-        ClockEntry& entry = clocks_[nt.motion];
-        uint32_t timeBits;
-        std::memcpy(&timeBits, &m.time, 4);
-        if (entry.motion != m.motion || entry.timeBits != timeBits) {
-            entry.motion = m.motion;
-            entry.timeBits = timeBits;
-            // Field by field: a copy of the whole clock would read back the
-            // parts just stored at once, which the processor cannot forward.
-            const SAMotionClock clock = MakeMotionClock(m.time, m.motion->GetLength(), m.motion->IsLoop());
-            entry.clock.t = clock.t;
-            entry.clock.frame = clock.frame;
-            entry.clock.length = clock.length;
-            entry.clock.loop = clock.loop;
-        }
-        const SAMotionClock& clock = entry.clock;
+        const SAMotionClock& clock = ClockOf(nt.motion, m);
         for (uint32_t q = nt.first; q < nt.end; ++q) {
             ChannelSample& sample = samples_[q];
             if (!sample.segment.Holds(clock)) sample.segment = MakeSegment(*sample.keys, sample.kind, clock);
@@ -256,9 +294,29 @@ void SAModelInstance::Update(float dt) {
             StoreChannel(s, sample.channel, v);
         }
     }
+}
 
-    if (callback) callback->OnNode(this, i, &s);
+[[gnu::always_inline]] inline const SAMotionClock& SAModelInstance::ClockOf(int32_t motion, const SAMotionState& m) {
+    // A callback may move a motion in the middle of the walk: the clock is
+    // reworked whenever the time differs from the one it came from.
+    ClockEntry& entry = clocks_[motion];
+    uint32_t timeBits;
+    std::memcpy(&timeBits, &m.time, 4);
+    if (entry.motion != m.motion || entry.timeBits != timeBits) {
+        entry.motion = m.motion;
+        entry.timeBits = timeBits;
+        // Field by field: a copy of the whole clock would read back the
+        // parts just stored at once, which the processor cannot forward.
+        const SAMotionClock clock = MakeMotionClock(m.time, m.motion->GetLength(), m.motion->IsLoop());
+        entry.clock.t = clock.t;
+        entry.clock.frame = clock.frame;
+        entry.clock.length = clock.length;
+        entry.clock.loop = clock.loop;
+    }
+    return entry.clock;
+}
 
+[[gnu::always_inline]] inline void SAModelInstance::PlaceCell(SANodeState& s) const {
     const SabCell* cell = nullptr;
     if (s.atlas >= 0 && static_cast<size_t>(s.atlas) < atlasCells_.size()) {
         const AtlasCells& cells = atlasCells_[s.atlas];
@@ -277,31 +335,6 @@ void SAModelInstance::Update(float dt) {
         s.corners[2] = {0.0f, 1.0f};
         s.corners[3] = {1.0f, 1.0f};
     }
-
-    if (info.parent < 0) return;
-    const SANodeState& p = nodes_[info.parent];
-    const uint16_t flags = s.inherit;
-    if (flags & kInheritVisible) s.visible = s.visible && p.visible;
-    if (flags & kInheritAngle) {
-        if (p.angle != 0) {
-            const SASinCos rot = AngleSinCos(p.angle);
-            const float c = rot.cos, sn = rot.sin;
-            const float x = s.x * c + s.y * sn;
-            const float y = s.y * c - s.x * sn;
-            s.x = x;
-            s.y = y;
-        }
-        s.angle += p.angle;
-    }
-    if (flags & kInheritPosition) {
-        s.x += p.x;
-        s.y += p.y;
-    }
-    if (flags & kInheritScale) {
-        s.scaleX *= p.scaleX;
-        s.scaleY *= p.scaleY;
-    }
-    if (flags & kInheritColour) s.colour = MultiplyColour(s.colour, p.colour);
 }
 
 [[gnu::always_inline]] inline void SAModelInstance::Finish(int32_t i, const SATransform* transform,

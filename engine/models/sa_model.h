@@ -96,7 +96,24 @@ public:
     void EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback);
 
 private:
+    struct NodeInfo;
+
+    // Build's steps: the image's nodes, atlases, motions and walk; the
+    // tracks indexed by node (returns where each node's tracks start, one
+    // past the last node too); what a frame reads of each node.
+    void Clear();
+    void CopyImage(const SAModelImage& image);
+    std::vector<uint32_t> IndexTracks(const SAModelImage& image);
+    void GatherNodeInfo(const SAModelImage& image, const std::vector<uint32_t>& trackStart);
+
+    // A node's evaluation: its record's values, its tracks, the callback,
+    // its cell's corners, then what it inherits.
     void EvaluateSelf(int32_t i, libsa::Callback* callback);
+    static void ResetNode(SANodeState& s, const NodeInfo& info);
+    void SampleTracks(SANodeState& s, const NodeInfo& info);
+    // Motion `motion`'s clock for its state `m`'s time.
+    const SAMotionClock& ClockOf(int32_t motion, const SAMotionState& m);
+    void PlaceCell(SANodeState& s) const;
     void Finish(int32_t i, const SATransform* transform, libsa::Callback* callback);
     // Depth first from `root`: visit(i) as node i is reached, leave(i) once
     // its subtree is done.

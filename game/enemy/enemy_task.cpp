@@ -146,9 +146,25 @@ EnemyScriptWork* EnemyTask::GetThread(int32_t slot) {
 }
 
 void EnemyTask::Update(qor::GameTime*) {
-    // 1.
     ++frameCounter_;
-    // 2. The table entry's flags for this enemy's bullets.
+    PassFlagsToEntry();
+    TurnOverFrameFlags();
+    AdvancePhase();
+    const bool mayFire = MayFireThisUpdate();
+    StepThreads();
+    const Vector2 before = type_.ground ? mapPosition_ : position_;
+    UpdatePosition();
+    FaceMotion(before);
+    EvaluateModel();
+    UpdateScreenState();
+    PlaceHitShapes();
+    UpdateBulletGenerators(mayFire && position_.y >= Params().canShootMinY);
+    if (hitPoints_ < 1) ReleaseEntry();
+    if (flags_ & kFlagRemove) LeaveStage();
+}
+
+void EnemyTask::PassFlagsToEntry() {
+    // What the table entry says of this enemy's bullets.
     if (EnemyTableEntry* entry = Entry()) {
         if (hitPoints_ >= 1) entry->flags &= ~EnemyTableEntry::kEnemyOwned;
         if (flags_ & kFlagSwordLocked) {
@@ -162,7 +178,9 @@ void EnemyTask::Update(qor::GameTime*) {
     }
     swordTier_ = 0;
     pendingGoldTier_ = 0;
-    // 3.
+}
+
+void EnemyTask::TurnOverFrameFlags() {
     SetFlag(kFlagPhaseEndedBefore, (flags_ & kFlagPhaseEnded) != 0);
     flags_ &= ~kFlagPhaseEnded;
     if (flags_ & kFlagHit)
@@ -170,7 +188,9 @@ void EnemyTask::Update(qor::GameTime*) {
     else
         flags_ |= kFlagFlash;
     flags_ &= ~kFlagHit;
-    // 4. Phases.
+}
+
+void EnemyTask::AdvancePhase() {
     const bool phaseEnds = (flags_ & (kFlagPhaseEndedBefore | kFlagForcedPhaseEnd)) != 0;
     if (phaseIndex_ < GetPhaseCount() && phaseEnds) {
         if (EnemyScriptWork* main = threads_[0].get()) {
@@ -183,50 +203,51 @@ void EnemyTask::Update(qor::GameTime*) {
         DeleteBulletGenerators();
     }
     if (phaseIndex_ >= GetPhaseCount() && (flags_ & kFlagForcedPhaseEnd)) hitPoints_ = 0;
-    // 5.
+}
+
+bool EnemyTask::MayFireThisUpdate() {
+    // Not on its first update, nor while another enemy attacks alone.
     bool mayFire = (flags_ & kFlagHasRun) != 0;
     flags_ |= kFlagHasRun;
     if (manager_ && manager_->IsExclusive() && !(flags_ & kFlagExclusive)) mayFire = false;
-    // 6.
-    StepThreads();
-    // 7.
-    const Vector2 before = type_.ground ? mapPosition_ : position_;
-    UpdatePosition();
-    // 8.
+    return mayFire;
+}
+
+void EnemyTask::FaceMotion(Vector2 before) {
     if (flags_ & kFlagFaceMotion) {
         const Vector2 now = type_.ground ? mapPosition_ : position_;
         modelRotation_ = qor::math::AddAngle(0x8000, HeadingOfMove(now.x - before.x, now.y - before.y));
     } else {
         modelRotation_ = 0;
     }
-    EvaluateModel();
-    // 9, 10.
-    UpdateScreenState();
-    // 11.
+}
+
+void EnemyTask::PlaceHitShapes() {
     for (EnemyHitShape& shape : shapes_) {
         const Vector2 at = GetNodePosition(shape.node);
         shape.circle.x = at.x;
         shape.circle.y = at.y;
     }
-    // 12.
-    mayFire = mayFire && position_.y >= Params().canShootMinY;
-    // 13.
+}
+
+void EnemyTask::UpdateBulletGenerators(bool mayFire) {
     generators_.ForEach([mayFire](EnemyBulletGenerator& g) {
         g.Update(mayFire);
         if (g.IsFinished()) delete &g;
     });
-    // 14.
-    if (hitPoints_ < 1)
-        if (EnemyTableEntry* entry = Entry()) entry->flags &= ~EnemyTableEntry::kEnemyOwned;
-    // 15.
-    if (flags_ & kFlagRemove) {
-        if (type_.kind == 3)
-            if (StageTask* stage = GetStageTask()) stage->BeginStageEnd();
-        if (EnemyTableEntry* entry = Entry()) entry->flags &= ~EnemyTableEntry::kEnemyOwned;
-        SetDead();
-        // Out of the manager's live list as the task tree unlinks it now.
-        NodeListHook::Unlink();
-    }
+}
+
+void EnemyTask::ReleaseEntry() {
+    if (EnemyTableEntry* entry = Entry()) entry->flags &= ~EnemyTableEntry::kEnemyOwned;
+}
+
+void EnemyTask::LeaveStage() {
+    if (type_.kind == 3)
+        if (StageTask* stage = GetStageTask()) stage->BeginStageEnd();
+    ReleaseEntry();
+    SetDead();
+    // Out of the manager's live list as the task tree unlinks it now.
+    NodeListHook::Unlink();
 }
 
 void EnemyTask::StepThreads() {

@@ -176,10 +176,20 @@ private:
     void DeleteBulletGenerators();
     int32_t NodeOfSlot(int32_t slot) const;
     void CreateAtNode(int32_t spawn, int32_t nodeSlot);
+    // An update's steps, in its order.
+    void PassFlagsToEntry();
+    void TurnOverFrameFlags();
+    void AdvancePhase();
+    bool MayFireThisUpdate();
     void StepThreads();
     void UpdatePosition();
+    void FaceMotion(Vector2 before);
     void EvaluateModel();
     void UpdateScreenState();
+    void PlaceHitShapes();
+    void UpdateBulletGenerators(bool mayFire);
+    void ReleaseEntry();
+    void LeaveStage();
 
     EnemyManagerTask* manager_ = nullptr;  // set by CreateEnemy
     std::shared_ptr<StageData> stageData_;

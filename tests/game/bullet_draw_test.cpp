@@ -12,19 +12,14 @@
 #include <vector>
 
 #include "app/app_game.h"
-#include "engine/content/content_manager.h"
-#include "engine/graphics/content_readers.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/graphics/texture2d.h"
 #include "engine/math/deterministic.h"
 #include "game/bullet/bullet_manager_task.h"
 #include "game/game_context.h"
-#include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "platform/gfx/recording_device.h"
-#include "tests/fixtures/bin_data_fixture.h"
-#include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/graphics_fixture.h"
 #include "tests/fixtures/stage_fixtures.h"
 #include "tools/file_bytes.h"
@@ -32,6 +27,8 @@
 
 namespace {
 
+using fixtures::Centre;
+using fixtures::QuadCentres;
 using game::BulletManagerTask;
 using game::BulletNode;
 using Sprite = BulletManagerTask::Sprite;
@@ -99,79 +96,37 @@ TEST(BulletSprite, EachTypeShowsItsRectangleFramesAndTurn) {
     }
 }
 
-// A stage in a started application with a sprite batch over `device`, the
-// parameters at their defaults, and "bullet.png" from the PNG given (none
-// when empty).
+// The rig's stage with its services and a sprite batch over `device`, and
+// "bullet.png" from the PNG given (none when empty).
 class DrawnStage {
 public:
-    DrawnStage(platform::gfx::Device* device, const std::vector<uint8_t>& bulletPng) {
-        app_.SetProgramFolder(root_.Path());
-        app_.Initialize();
-        app_.GetGraphicsDevice()->SetDevice(device);
-        app_.GetGraphicsDevice()->OnResetDevice();
-        app_.BindParams(nullptr, nullptr, nullptr);
-        qor::content::ContentManager* content = app_.GetContentManager();
-        qor::content::ContentReaderTexture2D textures(app_.GetGraphicsDevice());
-        if (!bulletPng.empty())
-            content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "bullet.png",
-                                textures.ReadTexture(fixtures::MakeBinData(bulletPng)));
-        white_ = textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(4, 4, 0xFFFFFFFFu)));
-        auto data =
-            game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail("[timeline]\nset 0\n  Nop\n")));
-        content->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data);
-        context_.Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
-        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, &context_));
-    }
-    ~DrawnStage() {
-        stage_.reset();
-        white_.reset();
-        app_.UnloadContent();
-        app_.Shutdown();
-        app_.GetGraphicsDevice()->SetDevice(nullptr);
-        std::filesystem::current_path(saved_);
+    DrawnStage(platform::gfx::Device* device, const std::vector<uint8_t>& bulletPng)
+        : rig_(fixtures::DrawingRigOptions(device)) {
+        if (!bulletPng.empty()) rig_.AddTexture("bullet.png", bulletPng);
+        white_ = rig_.AddWhiteTexture("white.png", 4, 4);
+        rig_.AddStageSource("[timeline]\nset 0\n  Nop\n");
+        rig_.Start();
     }
 
-    AppGame& App() { return app_; }
-    game::StageTask& Stage() { return *stage_; }
-    BulletManagerTask& Bullets() { return *stage_->GetBulletManager(); }
+    AppGame& App() { return rig_.App(); }
+    game::StageTask& Stage() { return *rig_.Stage(); }
+    BulletManagerTask& Bullets() { return *Stage().GetBulletManager(); }
     // A bullet manager of another pool size beside the stage's own.
     BulletManagerTask& AddBullets(int32_t poolSize) {
-        return *stage_->AddChild(new BulletManagerTask(&app_, stage_.get(), poolSize));
+        return *Stage().AddChild(new BulletManagerTask(&App(), &Stage(), poolSize));
     }
     // A flat rectangle on the playfield picture.
     void Fill(float x, float y, float w, float h, uint32_t colour) {
-        qor::graphics::SpriteBatch* batch = app_.GetSpriteBatch();
+        qor::graphics::SpriteBatch* batch = App().GetSpriteBatch();
         batch->Begin();
         batch->DrawRect(white_.get(), {x, y, w, h}, colour);
         batch->End();
     }
 
 private:
-    fixtures::TempDir root_;
-    std::filesystem::path saved_ = std::filesystem::current_path();
-    AppGame app_;
-    game::GameContext context_{&app_};
-    std::shared_ptr<game::StageTask> stage_;
+    rig::StageRig rig_;
     std::shared_ptr<qor::graphics::Texture2D> white_;
 };
-
-// Where a quad of the batch sits: the mean of its corners.
-struct Centre {
-    float x, y;
-};
-
-std::vector<Centre> QuadCentres(const platform::gfx::RecordingDevice::Call& call) {
-    std::vector<Centre> out;
-    for (size_t q = 0; q + 4 <= call.vertices.size(); q += 4) {
-        float x = 0, y = 0;
-        for (size_t k = 0; k < 4; ++k) {
-            x += call.vertices[q + k].x;
-            y += call.vertices[q + k].y;
-        }
-        out.push_back({x / 4, y / 4});
-    }
-    return out;
-}
 
 TEST(BulletDraw, EveryBulletOfALargePoolReachesTheBatchInPassesItCanHold) {
     platform::gfx::RecordingDevice device;

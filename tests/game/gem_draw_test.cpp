@@ -3,87 +3,43 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "app/app_game.h"
-#include "engine/content/content_manager.h"
-#include "engine/graphics/content_readers.h"
-#include "engine/graphics/graphics_device.h"
 #include "game/game_context.h"
 #include "game/gem/gem_manager_task.h"
-#include "game/stage_data.h"
 #include "game/stage_task.h"
 #include "platform/gfx/recording_device.h"
-#include "tests/fixtures/bin_data_fixture.h"
-#include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/graphics_fixture.h"
 #include "tests/fixtures/stage_fixtures.h"
 
 namespace {
 
+using fixtures::Centre;
+using fixtures::QuadCentres;
 using game::GemManagerTask;
 
-// A stage in a started application with a sprite batch over `device` and
+// The rig's stage with its services and a sprite batch over `device`, and
 // a white "crystal.png".
 class DrawnStage {
 public:
-    explicit DrawnStage(platform::gfx::Device* device) {
-        app_.SetProgramFolder(root_.Path());
-        app_.Initialize();
-        app_.GetGraphicsDevice()->SetDevice(device);
-        app_.GetGraphicsDevice()->OnResetDevice();
-        app_.BindParams(nullptr, nullptr, nullptr);
-        qor::content::ContentManager* content = app_.GetContentManager();
-        qor::content::ContentReaderTexture2D textures(app_.GetGraphicsDevice());
-        content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "crystal.png",
-                            textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(512, 512, 0xFFFFFFFFu))));
-        auto data =
-            game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail("[timeline]\nset 0\n  Nop\n")));
-        content->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data);
-        context_.Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
-        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, &context_));
-    }
-    ~DrawnStage() {
-        stage_.reset();
-        app_.UnloadContent();
-        app_.Shutdown();
-        app_.GetGraphicsDevice()->SetDevice(nullptr);
-        std::filesystem::current_path(saved_);
+    explicit DrawnStage(platform::gfx::Device* device) : rig_(fixtures::DrawingRigOptions(device)) {
+        rig_.AddWhiteTexture("crystal.png", 512, 512);
+        rig_.AddStageSource("[timeline]\nset 0\n  Nop\n");
+        rig_.Start();
     }
 
     // A gem manager of another pool size beside the stage's own, started.
     GemManagerTask& AddGems(int32_t poolSize) {
-        auto gems = stage_->AddChild(new GemManagerTask(&app_, stage_.get(), poolSize));
+        auto gems = rig_.Stage()->AddChild(new GemManagerTask(&rig_.App(), rig_.Stage(), poolSize));
         gems->Start();
         return *gems;
     }
 
 private:
-    fixtures::TempDir root_;
-    std::filesystem::path saved_ = std::filesystem::current_path();
-    AppGame app_;
-    game::GameContext context_{&app_};
-    std::shared_ptr<game::StageTask> stage_;
+    rig::StageRig rig_;
 };
-
-struct Centre {
-    float x, y;
-};
-
-std::vector<Centre> QuadCentres(const platform::gfx::RecordingDevice::Call& call) {
-    std::vector<Centre> out;
-    for (size_t q = 0; q + 4 <= call.vertices.size(); q += 4) {
-        float x = 0, y = 0;
-        for (size_t k = 0; k < 4; ++k) {
-            x += call.vertices[q + k].x;
-            y += call.vertices[q + k].y;
-        }
-        out.push_back({x / 4, y / 4});
-    }
-    return out;
-}
 
 TEST(GemDraw, EveryGemOfALargePoolReachesTheBatchInPassesItCanHold) {
     platform::gfx::RecordingDevice device;

@@ -4,86 +4,47 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app_game.h"
-#include "engine/content/content_manager.h"
-#include "engine/graphics/content_readers.h"
-#include "engine/graphics/graphics_device.h"
 #include "game/console/console_task.h"
 #include "game/game_context.h"
-#include "game/player_context.h"
 #include "game/item/item_task.h"
-#include "game/stage_data.h"
+#include "game/player_context.h"
 #include "game/stage_task.h"
 #include "platform/gfx/recording_device.h"
-#include "tests/fixtures/bin_data_fixture.h"
-#include "tests/fixtures/content_fixtures.h"
-#include "tests/fixtures/graphics_fixture.h"
-#include "tests/fixtures/sab_fixture.h"
 #include "tests/fixtures/stage_fixtures.h"
-#include "tools/models/model_text.h"
 
 namespace {
 
 using platform::gfx::RecordingDevice;
 
-// A stage in a started application drawing through `device`, with the item
-// sheets (items 256 x 512, gems and the bomb item 512 x 512) when `withSheet`, and the models given (name, text) whose
-// atlases use "a.png".
+// The rig's stage drawing through `device`, with the item sheets (items
+// 256 x 512, gems and the bomb item 512 x 512) when `withSheet`, and the
+// models given (name, text) whose atlases use "a.png".
 class ItemStage {
 public:
     ItemStage(platform::gfx::Device* device, bool withSheet,
-              const std::vector<std::pair<std::string, std::string>>& models = {}) {
-        app_.SetProgramFolder(root_.Path());
-        app_.Initialize();
-        app_.GetGraphicsDevice()->SetDevice(device);
-        app_.GetGraphicsDevice()->OnResetDevice();
-        app_.BindParams(nullptr, nullptr, nullptr);
-        qor::content::ContentManager* content = app_.GetContentManager();
-        qor::content::ContentReaderTexture2D textures(app_.GetGraphicsDevice());
+              const std::vector<std::pair<std::string, std::string>>& models = {})
+        : rig_(fixtures::DrawingRigOptions(device)) {
         if (withSheet) {
-            content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "items.png",
-                                textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(256, 512, 0xFFFFFFFFu))));
-            content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "crystal.png",
-                                textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(512, 512, 0xFFFFFFFFu))));
+            rig_.AddWhiteTexture("items.png", 256, 512);
+            rig_.AddWhiteTexture("crystal.png", 512, 512);
         }
-        content->AddContent(nullptr, qor::content::ContentType::kTexture2D, "a.png",
-                            textures.ReadTexture(fixtures::MakeBinData(fixtures::SolidPng(16, 16, 0xFFFFFFFFu))));
-        for (const auto& [name, text] : models) {
-            tools::models::ModelDesc model;
-            std::string error;
-            EXPECT_TRUE(tools::models::ParseModelText(text, &model, &error)) << error;
-            content->AddContent(nullptr, qor::content::ContentType::kSAModelData, name,
-                                fixtures::models::LoadModel(model));
-        }
-        auto data =
-            game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail("[timeline]\nset 0\n  Nop\n")));
-        content->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg", data);
-        context_.Start(1, game::GameContext::kNormalPlay, 0, 0, false, nullptr);
-        stage_ = app_.GetTaskManager()->GetRootTask()->AddChild(new game::StageTask(&app_, &context_));
+        rig_.AddWhiteTexture("a.png", 16, 16);
+        for (const auto& [name, text] : models) rig_.AddModelText(name, text);
+        rig_.AddStageSource("[timeline]\nset 0\n  Nop\n");
+        rig_.Start();
     }
-    ~ItemStage() {
-        stage_.reset();
-        app_.UnloadContent();
-        app_.Shutdown();
-        app_.GetGraphicsDevice()->SetDevice(nullptr);
-        std::filesystem::current_path(saved_);
-    }
-    game::ItemManagerTask& Items() { return *stage_->GetItemManager(); }
-    game::StageTask& Stage() { return *stage_; }
-    game::GameContext& Context() { return context_; }
+    game::ItemManagerTask& Items() { return *rig_.Stage()->GetItemManager(); }
+    game::StageTask& Stage() { return *rig_.Stage(); }
+    game::GameContext& Context() { return rig_.Context(); }
 
 private:
-    fixtures::TempDir root_;
-    std::filesystem::path saved_ = std::filesystem::current_path();
-    AppGame app_;
-    game::GameContext context_{&app_};
-    std::shared_ptr<game::StageTask> stage_;
+    rig::StageRig rig_;
 };
 
 // The one quad an item draws: its centre and its top-left texel.
