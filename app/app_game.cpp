@@ -33,12 +33,9 @@ ScreenRect GetDefaultDisplayRect() { return {0, 0, 1280, 720}; }
 
 float ScreenScaleFor(const AppSettings& s) {
     switch (s.screenMode) {
-        case AppSettings::kWindowMode:
-            return static_cast<float>(s.windowScale / 100.0);
-        case AppSettings::kFullScreen:
-            return static_cast<float>(s.fullScreenScale / 100.0);
-        default:
-            return 1.0f;
+        case AppSettings::kWindowMode: return static_cast<float>(s.windowScale / 100.0);
+        case AppSettings::kFullScreen: return static_cast<float>(s.fullScreenScale / 100.0);
+        default: return 1.0f;
     }
 }
 
@@ -59,7 +56,8 @@ void WindowSizeFor(const AppSettings& s, int* width, int* height) {
 }
 
 int FollowScreenMode(int screenMode, bool haveDeviceSettings, bool windowed) {
-    if (haveDeviceSettings && windowed) return screenMode == AppSettings::kFullScreen ? AppSettings::kWindowMode : screenMode;
+    if (haveDeviceSettings && windowed)
+        return screenMode == AppSettings::kFullScreen ? AppSettings::kWindowMode : screenMode;
     return AppSettings::kFullScreen;
 }
 
@@ -167,9 +165,8 @@ void AppGame::AdoptContentManager(std::unique_ptr<qor::content::ContentManager> 
     // The models' texture lookup must not outlive the manager it was bound to.
     if (texAccessor_) {
         qor::content::ContentManager* adopted = contentManager_.get();
-        texAccessor_->SetLookup([adopted](const char* name) {
-            return adopted ? adopted->Get<qor::graphics::Texture2D>(name) : nullptr;
-        });
+        texAccessor_->SetLookup(
+            [adopted](const char* name) { return adopted ? adopted->Get<qor::graphics::Texture2D>(name) : nullptr; });
     }
 }
 

@@ -16,7 +16,7 @@ class SceneStack;
 namespace qor {
 class GameTask;
 class IProfiler;
-}
+}  // namespace qor
 namespace qor::audio {
 class AudioEngine;
 }
@@ -29,7 +29,7 @@ class SpriteBatch;
 namespace qor::sa {
 class SATexAccessor;
 class SpriteBatchSink;
-}
+}  // namespace qor::sa
 class AppGame;
 class SoundManager;
 class GameScreenTask;

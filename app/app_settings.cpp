@@ -23,6 +23,7 @@ struct KeyEntry {
     bool pad;
     int button;
 };
+// clang-format off
 constexpr KeyEntry kKeyEntries[] = {
     {"JS RAPID", true, qor::input::kButtonRapid},   {"JS EXSHOT", true, qor::input::kButtonExShot},
     {"JS BOMB", true, qor::input::kButtonBomb},     {"JS SHOT", true, qor::input::kButtonShot},
@@ -35,6 +36,7 @@ constexpr KeyEntry kKeyEntries[] = {
     {"KB RAPID", false, qor::input::kButtonRapid},  {"KB START", false, qor::input::kButtonStart},
     {"KB SELECT", false, qor::input::kButtonSelect},
 };
+// clang-format on
 
 // The file keeps at most this many bytes of a text value.
 constexpr size_t kTextBuffer = 1024;

@@ -63,15 +63,15 @@ void GameScreenTask::Draw(qor::GameTime*, int key) {
     device->SetRenderTarget(nullptr);
     device->SetDepthStencilBuffer(nullptr);
     const AppSettings& s = *game->GetSettings();
-    Presentation p = PresentationFor(s.screenMode, s.windowScale, s.windowRotation, s.fullScreenScale,
-                                     s.fullScreenRotation);
+    Presentation p =
+        PresentationFor(s.screenMode, s.windowScale, s.windowRotation, s.fullScreenScale, s.fullScreenRotation);
     qor::graphics::SpriteBatch* batch = game->GetSpriteBatch();
     if (!batch || !target_) return;
     const qor::graphics::RectangleF picture{0.0f, 0.0f, 480.0f, 640.0f};
     const float scale = static_cast<float>(p.scale) / 100.0f;
     batch->Begin();
-    batch->Draw(target_->GetTexture(), {static_cast<float>(saved_.width) / 2.0f, static_cast<float>(saved_.height) / 2.0f},
-                &picture, 0xFFFFFFFFu, p.angle, {240.0f, 320.0f}, {scale, scale}, 0.0f, qor::graphics::kBlendAlpha,
-                p.filter);
+    batch->Draw(target_->GetTexture(),
+                {static_cast<float>(saved_.width) / 2.0f, static_cast<float>(saved_.height) / 2.0f}, &picture,
+                0xFFFFFFFFu, p.angle, {240.0f, 320.0f}, {scale, scale}, 0.0f, qor::graphics::kBlendAlpha, p.filter);
     batch->End();
 }

@@ -24,9 +24,9 @@ public:
 
     // How the picture is shown for a screen mode, scale and rotation setting.
     struct Presentation {
-        int scale;      // percent
-        float angle;    // radians
-        int32_t filter; // point or linear
+        int scale;       // percent
+        float angle;     // radians
+        int32_t filter;  // point or linear
     };
     static Presentation PresentationFor(int screenMode, int windowScale, int windowRotation, int fullScreenScale,
                                         int fullScreenRotation);

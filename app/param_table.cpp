@@ -14,11 +14,16 @@ constexpr int32_t Fixed(double v) { return static_cast<int32_t>(v * 4096.0); }
 // Each row: name, type, default and the range of values the game plays
 // with (both ends included). A flag plays with any value, and so do the
 // rows nothing reads.
-#define KRV_INT(name, v, lo, hi) {u## #name, u"", kParamInt, Fixed(v), Fixed(lo), Fixed(hi)}
-#define KRV_REAL(name, v, lo, hi) {u## #name, u"", kParamReal, Fixed(v), Fixed(lo), Fixed(hi)}
-#define KRV_REAL_ANY(name, v) {u## #name, u"", kParamReal, Fixed(v), INT_MIN, INT_MAX}
-#define KRV_BOOL(name, v) {u## #name, u"", kParamBool, Fixed(v), INT_MIN, INT_MAX}
-#define KRV_SENTINEL(name) {u## #name, u"", kParamInt, 0, 0, 0}
+#define KRV_INT(name, v, lo, hi) \
+    { u## #name, u"", kParamInt, Fixed(v), Fixed(lo), Fixed(hi) }
+#define KRV_REAL(name, v, lo, hi) \
+    { u## #name, u"", kParamReal, Fixed(v), Fixed(lo), Fixed(hi) }
+#define KRV_REAL_ANY(name, v) \
+    { u## #name, u"", kParamReal, Fixed(v), INT_MIN, INT_MAX }
+#define KRV_BOOL(name, v) \
+    { u## #name, u"", kParamBool, Fixed(v), INT_MIN, INT_MAX }
+#define KRV_SENTINEL(name) \
+    { u## #name, u"", kParamInt, 0, 0, 0 }
 
 constexpr ParamDefinition kParams[PARAM_COUNT + 1] = {
     KRV_INT(PARAM_MAX_ENEMY_COUNT, 4096, 1024, 65536),

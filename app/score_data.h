@@ -12,7 +12,7 @@ struct ScoreEntry {
     int32_t playerType;  // 0 S-SHOT, 1 W-SHOT
     int32_t progress;    // index into the progress labels, 0..12
     int32_t zero;
-    char16_t name[16];   // at most 14 characters, the rest zero
+    char16_t name[16];  // at most 14 characters, the rest zero
 };
 static_assert(sizeof(ScoreEntry) == 56);
 

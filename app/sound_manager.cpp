@@ -110,5 +110,6 @@ void SoundManager::SoundUpdate(int seVolume, int bgmVolume, qor::TimeSpan elapse
 
 void PlaySEForTask(int id, qor::GameTask* task) {
     if (!task) return;
-    if (SoundManager* manager = SoundManager::ForGame(static_cast<const AppGame*>(task->GetGame()))) manager->PlaySE(id, 0);
+    if (SoundManager* manager = SoundManager::ForGame(static_cast<const AppGame*>(task->GetGame())))
+        manager->PlaySE(id, 0);
 }

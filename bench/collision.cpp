@@ -136,13 +136,14 @@ void BM_CollisionPass(benchmark::State& state) {
     for (auto _ : state) frame.Pass();
     // Nothing touches: every pass does the whole work again.
     if (!frame.Unchanged()) state.SkipWithError("something touched");
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
-                                                       benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CollisionPass)->Unit(benchmark::kMicrosecond);
 
 // The first circle of [first, first + count) touching `c`, as the pass asks.
-int32_t FirstTouching(const std::vector<game::HitCircle>& circles, uint32_t first, uint32_t count, const game::HitCircle& c) {
+int32_t FirstTouching(const std::vector<game::HitCircle>& circles, uint32_t first, uint32_t count,
+                      const game::HitCircle& c) {
     for (uint32_t i = first; i < first + count; ++i)
         if (game::CirclesIntersect(circles[i], c)) return static_cast<int32_t>(i);
     return -1;
@@ -159,17 +160,19 @@ void BM_FlatArrayCollisionLoop(benchmark::State& state) {
     for (auto _ : state) {
         for (const CollisionFrame::Flat::Enemy& e : f.enemies) {
             if (e.shootable)
-                for (const game::HitCircle& shot : f.shots) contacts += FirstTouching(f.circles, e.first, e.count, shot) >= 0;
+                for (const game::HitCircle& shot : f.shots)
+                    contacts += FirstTouching(f.circles, e.first, e.count, shot) >= 0;
             contacts += FirstTouching(f.circles, e.first, e.count, f.normal) >= 0;
             if (e.ground) contacts += FirstTouching(f.circles, e.first, e.count, f.groundCircle) >= 0;
         }
         for (size_t type = 0; type < f.bullets.size(); ++type)
-            for (const game::Vector2& b : f.bullets[type]) contacts += game::CirclesIntersect({0, b.x, b.y, f.radii[type]}, f.ship);
+            for (const game::Vector2& b : f.bullets[type])
+                contacts += game::CirclesIntersect({0, b.x, b.y, f.radii[type]}, f.ship);
         benchmark::DoNotOptimize(contacts);
     }
     if (contacts != 0) state.SkipWithError("something touched");
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
-                                                       benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FlatArrayCollisionLoop)->Unit(benchmark::kMicrosecond);
 

@@ -164,9 +164,8 @@ void BM_ReadArchiveFromMemory(benchmark::State& state) {
     for (auto _ : state) {
         qor::content::MemoryArchiveSource source(file.data(), file.size());
         size_t total = 0;
-        qor::content::ReadArchive(source, GetAppAllocator(2), [&](const std::string&, auto bytes) {
-            total += bytes->GetSize();
-        });
+        qor::content::ReadArchive(source, GetAppAllocator(2),
+                                  [&](const std::string&, auto bytes) { total += bytes->GetSize(); });
         benchmark::DoNotOptimize(total);
     }
     state.SetBytesProcessed(state.iterations() * kEntryCount * static_cast<int64_t>(kEntrySize));
@@ -176,7 +175,8 @@ BENCHMARK(BM_ReadArchiveFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime(
 std::vector<uint8_t> DirectoryArchive(bool packed) {
     tools::ArchiveWriter writer;
     writer.SetPackedDirectory(packed);
-    for (int i = 0; i < 10'000; ++i) writer.Add("tex/stage" + std::to_string(i % 5) + "/sprite" + std::to_string(i) + ".png", std::string());
+    for (int i = 0; i < 10'000; ++i)
+        writer.Add("tex/stage" + std::to_string(i % 5) + "/sprite" + std::to_string(i) + ".png", std::string());
     return writer.Build();
 }
 
@@ -220,8 +220,7 @@ public:
         if (load <= 0) return;
         constexpr double kMiB = 1 << 20;
         std::printf("\ncontent manager load: %.0f MiB/s\n", load / kMiB);
-        if (zlib > 0)
-            std::printf("  / bare zlib inflate (%.0f MiB/s): %.2f (goal >= 1.5)\n", zlib / kMiB, load / zlib);
+        if (zlib > 0) std::printf("  / bare zlib inflate (%.0f MiB/s): %.2f (goal >= 1.5)\n", zlib / kMiB, load / zlib);
         if (libdeflate > 0)
             std::printf("  / bare libdeflate (%.0f MiB/s): %.2f (goal >= 0.9)\n", libdeflate / kMiB, load / libdeflate);
     }

@@ -43,7 +43,8 @@ tools::models::ModelDesc SmallModel() {
     motion.length = 60;
     tools::models::TrackDesc track;
     track.node = 2;
-    track.channels[qor::sa::kChannelX] = {FloatKey(0, qor::sa::kInterpLinear, 0.0f), FloatKey(59, qor::sa::kInterpLinear, 6.0f)};
+    track.channels[qor::sa::kChannelX] = {FloatKey(0, qor::sa::kInterpLinear, 0.0f),
+                                          FloatKey(59, qor::sa::kInterpLinear, 6.0f)};
     motion.tracks.push_back(track);
     m.motions.push_back(motion);
     tools::models::LinkTree(m);
@@ -87,9 +88,11 @@ loop: MoveAbsPos 0 0 0 false
 )";
     s += aiming ? "  SetAngleFollow 2 10 false\n" : "  Wait 10\n";
     s += "  Jump loop\n";
-    s += aiming ? "fourth: MoveAbsPos 0 0 0 false\n  MoveFollow 1 0.2 60 true\n  MoveRelPos 0 0 30 true\n  Jump fourth\n"
-                : "fourth: MoveAbsPos 0 0 0 false\n  SetAbsVel 0.2 0 false\n  SetAbsAvel 1 0 false\n  SetRelAvel 2 60 true\n"
-                  "  SetAbsAvel 1 30 true\n  Jump fourth\n";
+    s += aiming
+             ? "fourth: MoveAbsPos 0 0 0 false\n  MoveFollow 1 0.2 60 true\n  MoveRelPos 0 0 30 true\n  Jump fourth\n"
+             : "fourth: MoveAbsPos 0 0 0 false\n  SetAbsVel 0.2 0 false\n  SetAbsAvel 1 0 false\n  SetRelAvel 2 60 "
+               "true\n"
+               "  SetAbsAvel 1 30 true\n  Jump fourth\n";
     s += "death: End\n[timeline]\nset 100000000\n  Nop\n";
     return s;
 }
@@ -121,8 +124,8 @@ void BM_EnemyStageUpdate(benchmark::State& state) {
     for (auto _ : state) frame.Update();
     if (frame.Live() != 200) state.SkipWithError("enemies left the field");
     state.counters["enemies"] = frame.Live();
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
-                                                       benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EnemyStageUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -160,8 +163,8 @@ void BM_PlainLoopMotion800(benchmark::State& state) {
         benchmark::DoNotOptimize(enemyY.data());
         benchmark::ClobberMemory();
     }
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
-                                                       benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainLoopMotion800)->Unit(benchmark::kMicrosecond);
 

@@ -38,12 +38,14 @@ void AllocateThenFree(benchmark::State& state, Allocate allocate, Free free) {
 void BM_PoolAllocateFree(benchmark::State& state) {
     CreateAppAllocator(1, 32ll << 20);
     MainAllocator main(GetAppAllocator(1));
-    AllocateThenFree(state, [&main](size_t size) { return main.Allocate(size); }, [&main](void* p) { main.Free(p); });
+    AllocateThenFree(
+        state, [&main](size_t size) { return main.Allocate(size); }, [&main](void* p) { main.Free(p); });
 }
 BENCHMARK(BM_PoolAllocateFree);
 
 void BM_MallocFree(benchmark::State& state) {
-    AllocateThenFree(state, [](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
+    AllocateThenFree(
+        state, [](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
 }
 BENCHMARK(BM_MallocFree);
 

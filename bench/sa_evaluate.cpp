@@ -85,4 +85,3 @@ void BM_EvaluateModel64Nodes4Motions(benchmark::State& state) {
 BENCHMARK(BM_EvaluateModel64Nodes4Motions)->Arg(0)->Arg(1);
 
 }  // namespace
-

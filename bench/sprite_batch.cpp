@@ -32,8 +32,8 @@ std::shared_ptr<qor::BinData> WhitePng() {
 void QueuePass(SpriteBatch& batch, Texture2D* texture) {
     RectangleF src{0, 0, 16, 16};
     for (int i = 0; i < 2048; ++i) {
-        batch.Draw(texture, {float(i % 480), float((i * 7) % 640)}, &src, 0xffffffff, float(i) * 0.01f, {8, 8},
-                   {1, 1}, 0.0f, kBlendAlpha, kFilterPoint);
+        batch.Draw(texture, {float(i % 480), float((i * 7) % 640)}, &src, 0xffffffff, float(i) * 0.01f, {8, 8}, {1, 1},
+                   0.0f, kBlendAlpha, kFilterPoint);
     }
 }
 
@@ -67,8 +67,8 @@ void BM_PlainLoop8192Vertices(benchmark::State& state) {
             const float xs[2] = {-8.5f, 7.5f}, ys[2] = {-8.5f, 7.5f};
             for (int k = 0; k < 4; ++k) {
                 const float x = xs[k & 1], y = ys[k >> 1];
-                vertices.push_back({x * c + y * s + px, y * c - x * s + py, 0.0f, 1.0f, 0xffffffff,
-                                    float(k & 1), float(k >> 1)});
+                vertices.push_back(
+                    {x * c + y * s + px, y * c - x * s + py, 0.0f, 1.0f, 0xffffffff, float(k & 1), float(k >> 1)});
             }
         }
         benchmark::DoNotOptimize(vertices.data());

@@ -133,8 +133,8 @@ void BM_StageFiveRankerDensestStep(benchmark::State& state) {
     state.counters["mean_bullets_and_gems"] =
         static_cast<double>(crowd) / static_cast<double>(state.iterations() ? state.iterations() : 1);
     state.counters["enemies_at_end"] = stage.Enemies();
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
-                                                       benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StageFiveRankerDensestStep)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
 

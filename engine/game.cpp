@@ -107,8 +107,8 @@ int Game::Run() {
     Initialize();
 
     callbacks_ = std::make_unique<Callbacks>(this);
-    framework_ = std::make_unique<platform::app::Framework>(backend_ ? std::move(backend_)
-                                                                      : platform::app::CreateSdlBackend());
+    framework_ =
+        std::make_unique<platform::app::Framework>(backend_ ? std::move(backend_) : platform::app::CreateSdlBackend());
     framework_->SetFrameObserver(observer_);
     framework_->SetUnpaced(unpaced_);
     g_switch.framework = framework_.get();

@@ -106,9 +106,7 @@ int32_t GetEnemyCommandOperandCount(int32_t opcode) {
     return opcode >= 0 && opcode < kEnemyCommandCount ? kCommandOperandCounts[opcode] : -1;
 }
 
-const char* GetSetOpOperandKinds(int32_t op) {
-    return op >= kSetOpEnd && op <= kSetOpLast ? kSetOps[op + 1] : nullptr;
-}
+const char* GetSetOpOperandKinds(int32_t op) { return op >= kSetOpEnd && op <= kSetOpLast ? kSetOps[op + 1] : nullptr; }
 
 int32_t GetSetOpOperandCount(int32_t op) { return CountOf(GetSetOpOperandKinds(op)); }
 

@@ -13,18 +13,18 @@ constexpr int32_t kEnemyCommandCount = 64;
 namespace operand {
 constexpr char kInt = 'I';
 constexpr char kFloat = 'F';
-constexpr char kBool = 'B';          // only the low byte is read
-constexpr char kString = 'S';        // file offset of an 8-bit string
-constexpr char kPattern = 'P';       // bullet pattern row
-constexpr char kSpawn = 'N';         // spawn record row
-constexpr char kNodeSlot = 'D';      // 0 or more: slot N is the model node "bulletN"
-constexpr char kLabel = 'L';         // code word index
-constexpr char kVariable = 'V';      // 0..15; 16 and above make the command do nothing
-constexpr char kThreadSlot = 'T';    // 0..3
-constexpr char kGroup = 'G';         // group row (timeline)
-constexpr char kKillSlot = 'K';      // kill counter 1..255 (timeline)
-constexpr char kSoundId = 'A';       // a numbered sound effect, 0 .. kSoundIdCount - 1
-constexpr char kEffectId = 'X';      // an effect slot, 0 .. kEffectIdCount - 1
+constexpr char kBool = 'B';        // only the low byte is read
+constexpr char kString = 'S';      // file offset of an 8-bit string
+constexpr char kPattern = 'P';     // bullet pattern row
+constexpr char kSpawn = 'N';       // spawn record row
+constexpr char kNodeSlot = 'D';    // 0 or more: slot N is the model node "bulletN"
+constexpr char kLabel = 'L';       // code word index
+constexpr char kVariable = 'V';    // 0..15; 16 and above make the command do nothing
+constexpr char kThreadSlot = 'T';  // 0..3
+constexpr char kGroup = 'G';       // group row (timeline)
+constexpr char kKillSlot = 'K';    // kill counter 1..255 (timeline)
+constexpr char kSoundId = 'A';     // a numbered sound effect, 0 .. kSoundIdCount - 1
+constexpr char kEffectId = 'X';    // an effect slot, 0 .. kEffectIdCount - 1
 }  // namespace operand
 
 // Sound effects by number (the numbers above name pieces of music) and the

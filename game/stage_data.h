@@ -155,7 +155,8 @@ private:
     template <class T>
     T CodeAt(int pc) const {
         T v;
-        std::memcpy(&v, base_ + bodies_[stage_file::kCode] + sizeof(stage_file::TableHead) + 4 * static_cast<uint32_t>(pc),
+        std::memcpy(&v,
+                    base_ + bodies_[stage_file::kCode] + sizeof(stage_file::TableHead) + 4 * static_cast<uint32_t>(pc),
                     sizeof v);
         return v;
     }

@@ -49,8 +49,8 @@ void StageDemoTask::Draw(qor::GameTime*, int) {
                       (static_cast<uint32_t>(GetAlpha()) << 24) | 0x00FFFFFFu);
     }
     if (state_ == 2 && font_) {
-        batch->DrawText(qor::graphics::RectangleF{476, 636, 0, 0}, font_.get(), u"Press Button To Start.",
-                        0xC0FFFFFFu, qor::graphics::kTextRight | qor::graphics::kTextBottom);
+        batch->DrawText(qor::graphics::RectangleF{476, 636, 0, 0}, font_.get(), u"Press Button To Start.", 0xC0FFFFFFu,
+                        qor::graphics::kTextRight | qor::graphics::kTextBottom);
     }
     batch->End();
 }

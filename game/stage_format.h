@@ -22,9 +22,9 @@ static_assert(offsetof(FileHeader, relocation) == 24 && offsetof(FileHeader, rel
 
 // Every chunk after the header starts with one; its body follows.
 struct ChunkHeader {
-    char tag[4];      // never read: it names the chunk for whoever looks at the bytes
-    uint32_t size;    // of the whole chunk, this header included
-    uint32_t count;   // entries of the string pool and relocation chunks; 0 elsewhere
+    char tag[4];     // never read: it names the chunk for whoever looks at the bytes
+    uint32_t size;   // of the whole chunk, this header included
+    uint32_t count;  // entries of the string pool and relocation chunks; 0 elsewhere
     uint32_t reserved;
 };
 static_assert(sizeof(ChunkHeader) == 16);
@@ -140,10 +140,12 @@ constexpr int kDataChunkCount = 9;
 
 // Row sizes of the table chunks (the code's rows are its words; 0 for the
 // chunks without rows).
+// clang-format off
 constexpr uint32_t kRowSize[kDataChunkCount] = {
     sizeof(BulletDefinitionRow), sizeof(BulletPatternRow), 0, sizeof(EnemyTypeRow), sizeof(uint32_t),
     sizeof(SpawnRow), sizeof(GroupMemberRow), sizeof(GroupRow), 0,
 };
+// clang-format on
 
 constexpr char kFileTag[] = "BCHK";
 constexpr char kChunkTags[kDataChunkCount][5] = {"BLSP", "BLPT", "RSVD", "ENTP", "CODE",

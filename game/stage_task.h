@@ -62,8 +62,15 @@ inline bool IsForcedSlowdownDue(int32_t activeBulletsAndGems, int32_t dropPoint)
 class StageTask : public AppGameTask {
 public:
     enum State : int32_t { kConstructed = 0, kStarted = 2 };
-    enum : int32_t { kKeyA = 30, kKeyS = 31, kKeyD = 32, kKeyI = 23, kKeyW = 17, kKeyOpenBracket = 26,
-                     kKeyCloseBracket = 27 };
+    enum : int32_t {
+        kKeyA = 30,
+        kKeyS = 31,
+        kKeyD = 32,
+        kKeyI = 23,
+        kKeyW = 17,
+        kKeyOpenBracket = 26,
+        kKeyCloseBracket = 27
+    };
     // Where every object with collision circles draws them, on the playfield.
     static constexpr int kHitShapeDrawKey = draw_key::kHitShapes;
 

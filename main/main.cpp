@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "main/korvane_installer.h"
 #include "engine/memory/standard_pools.h"
+#include "main/korvane_installer.h"
 #include "platform/system/read_file.h"
 
 namespace {

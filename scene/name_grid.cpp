@@ -84,8 +84,8 @@ std::vector<NameGridCell> NameGrid::Layout() const {
     for (int r = 0; r < kNameGridRows; ++r) {
         for (int c = 0; c < kNameGridColumns; ++c) {
             const char16_t ch = NameEntryCharAt(r, c);
-            cells.push_back({ch ? std::u16string(1, ch) : std::u16string(u"End"), kFirstX + kStep * static_cast<float>(c),
-                             kFirstY + kStep * static_cast<float>(r),
+            cells.push_back({ch ? std::u16string(1, ch) : std::u16string(u"End"),
+                             kFirstX + kStep * static_cast<float>(c), kFirstY + kStep * static_cast<float>(r),
                              r == row_ && c == column_ ? kCursorColor : kCellColor});
         }
     }

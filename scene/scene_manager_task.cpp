@@ -63,12 +63,16 @@ static T* As(const std::shared_ptr<SceneTask>& p) {
 now_loading::NowLoadingSceneTask* SceneManagerTask::GetNowLoadingScene() const {
     return As<now_loading::NowLoadingSceneTask>(scenes_[kNowLoadingScene]);
 }
-setup::SetupSceneTask* SceneManagerTask::GetSetupScene() const { return As<setup::SetupSceneTask>(scenes_[kSetupScene]); }
+setup::SetupSceneTask* SceneManagerTask::GetSetupScene() const {
+    return As<setup::SetupSceneTask>(scenes_[kSetupScene]);
+}
 advertise::AdvertiseSceneTask* SceneManagerTask::GetAdvertiseScene() const {
     return As<advertise::AdvertiseSceneTask>(scenes_[kAdvertiseScene]);
 }
 logo::LogoSceneTask* SceneManagerTask::GetLogoScene() const { return As<logo::LogoSceneTask>(scenes_[kLogoScene]); }
-title::TitleSceneTask* SceneManagerTask::GetTitleScene() const { return As<title::TitleSceneTask>(scenes_[kTitleScene]); }
+title::TitleSceneTask* SceneManagerTask::GetTitleScene() const {
+    return As<title::TitleSceneTask>(scenes_[kTitleScene]);
+}
 main_menu::MainMenuSceneTask* SceneManagerTask::GetMainMenuScene() const {
     return As<main_menu::MainMenuSceneTask>(scenes_[kMainMenuScene]);
 }

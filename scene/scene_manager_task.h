@@ -6,6 +6,8 @@
 namespace scene {
 
 class SceneTask;
+// One scene a line.
+// clang-format off
 namespace now_loading { class NowLoadingSceneTask; }
 namespace setup { class SetupSceneTask; }
 namespace advertise { class AdvertiseSceneTask; }
@@ -26,6 +28,7 @@ namespace replay_save {
 class ReplaySaveSceneTask;
 class ReplayNameSceneTask;
 }  // namespace replay_save
+// clang-format on
 
 enum SceneId {
     kNowLoadingScene,

@@ -40,9 +40,8 @@ uint32_t PowerOfTwo(uint32_t v) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeFontFile(uint32_t header0, uint32_t header1, uint16_t textureWidth,
-                                    uint16_t textureHeight, uint16_t lineHeight,
-                                    const std::vector<qor::graphics::FontGlyph>& glyphs,
+std::vector<uint8_t> EncodeFontFile(uint32_t header0, uint32_t header1, uint16_t textureWidth, uint16_t textureHeight,
+                                    uint16_t lineHeight, const std::vector<qor::graphics::FontGlyph>& glyphs,
                                     const std::vector<uint8_t>& image) {
     std::vector<uint8_t> o;
     Put32(o, header0);
@@ -75,11 +74,13 @@ std::u16string Utf8ToUtf16(const std::string& text) {
         uint8_t b = uint8_t(text[i]);
         uint32_t cp;
         size_t n;
+        // clang-format off
         if (b < 0x80) cp = b, n = 1;
         else if ((b & 0xe0) == 0xc0) cp = b & 0x1f, n = 2;
         else if ((b & 0xf0) == 0xe0) cp = b & 0x0f, n = 3;
         else if ((b & 0xf8) == 0xf0) cp = b & 0x07, n = 4;
         else { ++i; continue; }
+        // clang-format on
         if (i + n > text.size()) break;
         for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (uint8_t(text[i + k]) & 0x3f);
         i += n;

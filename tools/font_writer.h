@@ -8,9 +8,8 @@
 namespace tools {
 
 // The .font layout: header, glyph records, then the image bytes as given.
-std::vector<uint8_t> EncodeFontFile(uint32_t header0, uint32_t header1, uint16_t textureWidth,
-                                    uint16_t textureHeight, uint16_t lineHeight,
-                                    const std::vector<qor::graphics::FontGlyph>& glyphs,
+std::vector<uint8_t> EncodeFontFile(uint32_t header0, uint32_t header1, uint16_t textureWidth, uint16_t textureHeight,
+                                    uint16_t lineHeight, const std::vector<qor::graphics::FontGlyph>& glyphs,
                                     const std::vector<uint8_t>& image);
 
 // Printable ASCII, the default character set.

@@ -50,8 +50,7 @@ bool ParseFrames(std::string_view s, int* first, int* last) {
     const size_t dash = s.find('-');
     const size_t plus = s.find('+');
     if (dash != std::string_view::npos) {
-        if (!ParseInt(s.substr(0, dash), 0, kMaxFrame, &a) || !ParseInt(s.substr(dash + 1), 0, kMaxFrame, &b) ||
-            b < a)
+        if (!ParseInt(s.substr(0, dash), 0, kMaxFrame, &a) || !ParseInt(s.substr(dash + 1), 0, kMaxFrame, &b) || b < a)
             return false;
     } else if (plus != std::string_view::npos && plus > 0) {
         int64_t n = 0;
@@ -72,9 +71,16 @@ bool ParseHat(const std::string& v, uint32_t* hat) {
     static const struct {
         const char* name;
         uint32_t value;
-    } kDirections[] = {{"UP", 0},         {"UPRIGHT", 4500}, {"RIGHT", 9000},     {"DOWNRIGHT", 13500},
-                       {"DOWN", 18000},   {"DOWNLEFT", 22500}, {"LEFT", 27000},   {"UPLEFT", 31500},
-                       {"CENTRE", pi::kHatCentred}, {"CENTER", pi::kHatCentred}};
+    } kDirections[] = {{"UP", 0},
+                       {"UPRIGHT", 4500},
+                       {"RIGHT", 9000},
+                       {"DOWNRIGHT", 13500},
+                       {"DOWN", 18000},
+                       {"DOWNLEFT", 22500},
+                       {"LEFT", 27000},
+                       {"UPLEFT", 31500},
+                       {"CENTRE", pi::kHatCentred},
+                       {"CENTER", pi::kHatCentred}};
     for (const auto& d : kDirections)
         if (v == d.name) {
             *hat = d.value;
@@ -104,7 +110,8 @@ struct Parser {
         if (u.rfind("PAD", 0) == 0 && u.size() > 3 && std::isdigit(static_cast<unsigned char>(u[3]))) {
             const size_t colon = u.find(':');
             int64_t pad = 0;
-            if (colon == std::string::npos || !ParseInt(std::string_view(u).substr(3, colon - 3), 0, kMaxPads - 1, &pad))
+            if (colon == std::string::npos ||
+                !ParseInt(std::string_view(u).substr(3, colon - 3), 0, kMaxPads - 1, &pad))
                 return "bad pad item " + Shown(token);
             const std::string rest = u.substr(colon + 1);
             const int p = static_cast<int>(pad);
@@ -127,8 +134,11 @@ struct Parser {
             static const struct {
                 const char* name;
                 pi::PadAxis axis;
-            } kAxes[] = {{"X", pi::PadAxis::kX},   {"Y", pi::PadAxis::kY},   {"Z", pi::PadAxis::kZ},
-                         {"RX", pi::PadAxis::kRx}, {"RY", pi::PadAxis::kRy}};
+            } kAxes[] = {{"X", pi::PadAxis::kX},
+                         {"Y", pi::PadAxis::kY},
+                         {"Z", pi::PadAxis::kZ},
+                         {"RX", pi::PadAxis::kRx},
+                         {"RY", pi::PadAxis::kRy}};
             for (const auto& a : kAxes) {
                 if (what != a.name) continue;
                 int64_t v = 0;

@@ -25,8 +25,7 @@ bool EncodePng(uint32_t width, uint32_t height, PixelLayout layout, const uint8_
     return true;
 }
 
-bool WritePngFile(const std::string& path, uint32_t width, uint32_t height, PixelLayout layout,
-                  const uint8_t* pixels) {
+bool WritePngFile(const std::string& path, uint32_t width, uint32_t height, PixelLayout layout, const uint8_t* pixels) {
     std::vector<uint8_t> png;
     return EncodePng(width, height, layout, pixels, &png) && WriteFileBytes(path, png);
 }

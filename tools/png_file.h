@@ -14,8 +14,7 @@ enum class PixelLayout { kRgb, kRgba };
 
 bool EncodePng(uint32_t width, uint32_t height, PixelLayout layout, const uint8_t* pixels, std::vector<uint8_t>* out);
 // Encodes and writes with WriteFileBytes.
-bool WritePngFile(const std::string& path, uint32_t width, uint32_t height, PixelLayout layout,
-                  const uint8_t* pixels);
+bool WritePngFile(const std::string& path, uint32_t width, uint32_t height, PixelLayout layout, const uint8_t* pixels);
 
 // A PNG file as 8-bit RGBA rows, top row first (platform::image's decoder,
 // with its limits); false when it cannot be read or decoded.

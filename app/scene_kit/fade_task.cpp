@@ -6,7 +6,12 @@
 #include "engine/graphics/sprite_batch.h"
 
 FadeTask::FadeTask(AppGame* game, int drawKey, int kind, int frames, uint32_t color, bool running)
-    : AppGameTask("FadeTask", game), drawKey_(drawKey), kind_(kind), frames_(frames), running_(running), color_(color) {}
+    : AppGameTask("FadeTask", game),
+      drawKey_(drawKey),
+      kind_(kind),
+      frames_(frames),
+      running_(running),
+      color_(color) {}
 
 void FadeTask::Start() {
     RegisterDraw(drawKey_);

@@ -149,7 +149,8 @@ bool StreamBuffer::Refill() {
     if (!buffer_->GetCurrentPosition(&play)) return false;
     const uint32_t last = stream_.lastPlayPosition;
     const uint32_t moved = play >= last ? play - last : play + stream_.bufferSize - last;
-    stream_.playedBytes = stream_.playedBytes + moved < stream_.playedBytes ? 0xFFFF'FFFFu : stream_.playedBytes + moved;
+    stream_.playedBytes =
+        stream_.playedBytes + moved < stream_.playedBytes ? 0xFFFF'FFFFu : stream_.playedBytes + moved;
     stream_.lastPlayPosition = play;
     if (stream_.ended && stream_.playedBytes >= data_->GetDataSize()) {
         StopAndRewind();

@@ -7,8 +7,8 @@ namespace libarchive {
 
 // File header at position 0 of every .pac archive.
 struct PacHeader {
-    char tag[4];       // "PACK"
-    char version[4];   // "0100"
+    char tag[4];      // "PACK"
+    char version[4];  // "0100"
     uint32_t directoryPosition;
     uint32_t dataBase;  // entry offsets count from here; the directory ends here
 };

@@ -18,8 +18,7 @@ BinData::BinData(uint32_t size, nolt::IAllocator* allocator)
 }
 
 BinData::BinData(Words&& words, uint32_t size)
-    : allocator_(words.get_allocator().pool),
-      storage_(std::make_shared<SharedData>(std::move(words), 0)) {
+    : allocator_(words.get_allocator().pool), storage_(std::make_shared<SharedData>(std::move(words), 0)) {
     const uint64_t held = static_cast<uint64_t>(storage_->words.size()) * 4;
     storage_->size = size < held ? size : static_cast<uint32_t>(held);
 }

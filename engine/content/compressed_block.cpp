@@ -57,9 +57,7 @@ uint32_t StreamLength(const uint8_t* block, uint32_t blockSize) {
 
 }  // namespace
 
-bool IsCompressedBlock(const void* data) {
-    return data && std::memcmp(data, "COMP0100", 8) == 0;
-}
+bool IsCompressedBlock(const void* data) { return data && std::memcmp(data, "COMP0100", 8) == 0; }
 
 uint32_t GetCompressedBlockSize(const void* data) {
     if (!IsCompressedBlock(data)) return 0;

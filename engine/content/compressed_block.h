@@ -7,9 +7,9 @@ namespace qor {
 // but never trusted: readers take the packed length from whatever holds the
 // block (buffer size, archive entry size).
 struct CompressedBlockHeader {
-    char tag[4];       // "COMP"
-    char version[4];   // "0100"
-    uint32_t totalSize;     // 16 + stream length
+    char tag[4];         // "COMP"
+    char version[4];     // "0100"
+    uint32_t totalSize;  // 16 + stream length
     uint32_t unpackedSize;
 };
 static_assert(sizeof(CompressedBlockHeader) == 16);

@@ -17,8 +17,8 @@ constexpr uint32_t F(float f) { return std::bit_cast<uint32_t>(f); }
 
 // Sampler defaults, in the order AddressU .. MaxAnisotropy.
 constexpr uint32_t kSamplerDefaults[GraphicsDevice::kSamplerStateCount] = {
-    v::kAddressWrap, v::kAddressWrap, v::kAddressWrap, 0xFF000000, v::kFilterPoint, v::kFilterPoint,
-    v::kFilterNone, F(0.0f), 0, 1};
+    v::kAddressWrap, v::kAddressWrap, v::kAddressWrap, 0xFF000000, v::kFilterPoint,
+    v::kFilterPoint, v::kFilterNone,  F(0.0f),         0,          1};
 constexpr int kLodBiasIndex = 7;
 
 RenderState Wrap(int i) { return RenderState(i < 8 ? 128 + i : 198 + (i - 8)); }
@@ -114,9 +114,7 @@ GraphicsDevice::GraphicsDevice() {
     }
 }
 
-GraphicsDevice::~GraphicsDevice() {
-    OnLostDevice();
-}
+GraphicsDevice::~GraphicsDevice() { OnLostDevice(); }
 
 void GraphicsDevice::SetRenderState(RenderState state, uint32_t value) {
     int i = RenderStateIndex(state);
@@ -169,7 +167,8 @@ void GraphicsDevice::SetScissorRect(const ScissorRect& rect) {
 void GraphicsDevice::ResetStates() {
     if (!device_) return;
     device_->SetVertexShaderNone();
-    for (int i = 0; i < kRenderStateCount; ++i) device_->SetRenderState(kRenderStates[i].state, desiredStates_.values[i]);
+    for (int i = 0; i < kRenderStateCount; ++i)
+        device_->SetRenderState(kRenderStates[i].state, desiredStates_.values[i]);
 }
 
 bool GraphicsDevice::ApplyStates(bool force) {
@@ -193,8 +192,8 @@ bool GraphicsDevice::ApplyStates(bool force) {
             if (!(dirty_[info.group] & info.bit)) continue;
             uint32_t want = desiredStates_.values[i];
             uint32_t have = appliedStates_.values[i];
-            bool same = info.kind == StateKind::Float ? std::bit_cast<float>(want) == std::bit_cast<float>(have)
-                                                      : want == have;
+            bool same =
+                info.kind == StateKind::Float ? std::bit_cast<float>(want) == std::bit_cast<float>(have) : want == have;
             if (same) continue;
             appliedStates_.values[i] = want;
             d->SetRenderState(info.state, want);

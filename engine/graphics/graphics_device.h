@@ -75,7 +75,9 @@ public:
         return true;
     }
     void SetTexture(uint32_t stage, Texture2D* texture);
-    Texture2D* GetTexture(uint32_t stage) const { return stage < kStageCount ? desiredBindings_.textures[stage] : nullptr; }
+    Texture2D* GetTexture(uint32_t stage) const {
+        return stage < kStageCount ? desiredBindings_.textures[stage] : nullptr;
+    }
     // Null selects the back buffer / the device's own depth surface.
     void SetRenderTarget(RenderTarget2D* target) { desiredBindings_.renderTarget = target; }
     void SetDepthStencilBuffer(DepthStencilBuffer* buffer) { desiredBindings_.depthStencil = buffer; }

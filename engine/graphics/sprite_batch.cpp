@@ -71,8 +71,8 @@ SpriteBatchRun& SpriteBatch::RunFor(Texture2D* texture, int32_t blend, int32_t f
     return runs_.back();
 }
 
-void SpriteBatch::Draw(Texture2D* texture, Vector2 position, const RectangleF* source, uint32_t color,
-                       float rotation, Vector2 origin, Vector2 scale, float depth, int32_t blend, int32_t filter) {
+void SpriteBatch::Draw(Texture2D* texture, Vector2 position, const RectangleF* source, uint32_t color, float rotation,
+                       Vector2 origin, Vector2 scale, float depth, int32_t blend, int32_t filter) {
     if (vertexCount_ >= kMaxVertices) return;
     // A texture that failed to load measures 0 x 0; its coordinates would be
     // divisions by zero.
@@ -107,8 +107,8 @@ void SpriteBatch::Draw(Texture2D* texture, Vector2 position, const RectangleF* s
         ::sincosf(-rotation, &s, &c);
         for (int k = 0; k < 4; ++k) {
             const float x = xs[k & 1], y = ys[k >> 1];
-            out[k] = {x * c + y * s + position.x, y * c - x * s + position.y, depth, 1.0f, color, us[k & 1],
-                      vs[k >> 1]};
+            out[k] = {
+                x * c + y * s + position.x, y * c - x * s + position.y, depth, 1.0f, color, us[k & 1], vs[k >> 1]};
         }
     } else {
         for (int k = 0; k < 4; ++k)
@@ -162,9 +162,12 @@ void SpriteBatch::WriteBlend(int32_t blend) {
 
 void SpriteBatch::WriteFilter(int32_t filter) {
     uint32_t f;
-    if (filter == kFilterPoint) f = v::kFilterPoint;
-    else if (filter == kFilterLinear) f = v::kFilterLinear;
-    else return;
+    if (filter == kFilterPoint)
+        f = v::kFilterPoint;
+    else if (filter == kFilterLinear)
+        f = v::kFilterLinear;
+    else
+        return;
     device_->SetSamplerState(0, SamplerState::MagFilter, f);
     device_->SetSamplerState(0, SamplerState::MinFilter, f);
 }
@@ -238,8 +241,10 @@ void SpriteBatch::DrawText(const RectangleF& layout, const SpriteFont* font, con
     IntRect size{};
     font->MeasureString(text, &size);
     float dy = 0.0f;
-    if (flags & kTextVCenter) dy = (layout.height - float(size.height)) / 2.0f;
-    else if (flags & kTextBottom) dy = layout.height - float(size.height);
+    if (flags & kTextVCenter)
+        dy = (layout.height - float(size.height)) / 2.0f;
+    else if (flags & kTextBottom)
+        dy = layout.height - float(size.height);
 
     const size_t n = Length(text);
     std::u16string line;
@@ -252,8 +257,10 @@ void SpriteBatch::DrawText(const RectangleF& layout, const SpriteFont* font, con
         }
         const float width = float(font->MeasureLine(line.data(), line.size()));
         float dx = 0.0f;
-        if (flags & kTextCenter) dx = (layout.width - width) / 2.0f;
-        else if (flags & kTextRight) dx = layout.width - width;
+        if (flags & kTextCenter)
+            dx = (layout.width - width) / 2.0f;
+        else if (flags & kTextRight)
+            dx = layout.width - width;
         DrawString(font, line.c_str(), {layout.x + dx, lineY + dy}, color);
         line.clear();
         lineY += float(font->GetLineHeight());

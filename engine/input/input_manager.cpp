@@ -76,9 +76,7 @@ bool PlayerInput::IsTriggeredOrHeld(int bit, int n) const {
     return true;
 }
 
-bool PlayerInput::IsHeld(int bit) const {
-    return bit >= 0 && bit <= 31 && (ring_[current_] & (1u << bit)) != 0;
-}
+bool PlayerInput::IsHeld(int bit) const { return bit >= 0 && bit <= 31 && (ring_[current_] & (1u << bit)) != 0; }
 
 InputManager::InputManager() {
     for (int p = 0; p < kPlayers; ++p) players_[p] = PlayerInput(p);

@@ -36,7 +36,9 @@ inline int32_t SubAngle(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 // The difference b - a as a signed 16-bit number: the shorter way round.
-inline int32_t AngleDelta16(int32_t a, int32_t b) { return static_cast<int16_t>(static_cast<uint16_t>(SubAngle(b, a))); }
+inline int32_t AngleDelta16(int32_t a, int32_t b) {
+    return static_cast<int16_t>(static_cast<uint16_t>(SubAngle(b, a)));
+}
 
 // The turn from heading `from` to heading `to` as movement turns: -32767 ..
 // 32768, so half a turn counts as a positive one (AngleDelta16 gives -32768).

@@ -156,8 +156,7 @@ void GiveBlock(void* block, size_t total) {
     shared_.blocks.fetch_add(1, kRelaxed);
     const int64_t now = shared_.bytes.fetch_add(total, kRelaxed) + total + owned_.bytes.load(kRelaxed);
     int64_t peak = shared_.peak.load(kRelaxed);
-    while (now > peak && !shared_.peak.compare_exchange_weak(peak, now, kRelaxed)) {
-    }
+    while (now > peak && !shared_.peak.compare_exchange_weak(peak, now, kRelaxed)) {}
 }
 
 [[gnu::always_inline]] inline void AppAllocator::CountFree(int64_t total) {
@@ -181,7 +180,9 @@ void GiveBlock(void* block, size_t total) {
     return static_cast<char*>(raw) + kHeader;
 }
 
-void* AppAllocator::AllocateTagged(size_t size, uint32_t tag, uint32_t line) { return AllocateCounted(size, tag, line); }
+void* AppAllocator::AllocateTagged(size_t size, uint32_t tag, uint32_t line) {
+    return AllocateCounted(size, tag, line);
+}
 
 void* AppAllocator::Allocate(size_t size) {
     // A derived pool may replace AllocateTagged; it must see every request.
@@ -277,7 +278,8 @@ namespace memory {
 namespace {
 void* AllocatePlain(size_t size) {
     if (nolt::IAllocator* current = GetCurrentAllocator()) {
-        if (&typeid(*current) == &typeid(MainAllocator)) return static_cast<MainAllocator*>(current)->MainAllocator::Allocate(size);
+        if (&typeid(*current) == &typeid(MainAllocator))
+            return static_cast<MainAllocator*>(current)->MainAllocator::Allocate(size);
         return current->Allocate(size);
     }
     // Before the pools exist: still a header, so a later delete knows where

@@ -16,8 +16,12 @@ void* AllocateOrThrow(size_t size, size_t alignment) {
 
 void* operator new(size_t size) { return AllocateOrThrow(size, kDefaultAlign); }
 void* operator new[](size_t size) { return AllocateOrThrow(size, kDefaultAlign); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return memory::AllocateBlock(size ? size : 1, kDefaultAlign); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return memory::AllocateBlock(size ? size : 1, kDefaultAlign); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return memory::AllocateBlock(size ? size : 1, kDefaultAlign);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return memory::AllocateBlock(size ? size : 1, kDefaultAlign);
+}
 void* operator new(size_t size, std::align_val_t a) { return AllocateOrThrow(size, static_cast<size_t>(a)); }
 void* operator new[](size_t size, std::align_val_t a) { return AllocateOrThrow(size, static_cast<size_t>(a)); }
 void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {

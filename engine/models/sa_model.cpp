@@ -130,16 +130,14 @@ void SAMotionState::Advance(float dt) {
         case kPlayOnce:
             if (time >= LastFrame(length)) time = LastFrame(length);
             break;
-        case kPlayLoop:
-            time = WrapLoopTime(time, length);
-            break;
-        default:
-            break;  // plays on without bound
+        case kPlayLoop: time = WrapLoopTime(time, length); break;
+        default: break;  // plays on without bound
     }
 }
 
 bool SAMotionState::IsFinished() const {
-    return motion && motion->HasTracks() && motion->GetPlayMode() == kPlayOnce && time >= LastFrame(motion->GetLength());
+    return motion && motion->HasTracks() && motion->GetPlayMode() == kPlayOnce &&
+           time >= LastFrame(motion->GetLength());
 }
 
 void SAModelInstance::Build(const SAModelImage* image) {
@@ -192,7 +190,9 @@ void SAModelInstance::CopyImage(const SAModelImage& image) {
         textureNames_.emplace_back(image.GetTextureFileName(static_cast<int32_t>(j)));
     }
     walk_.reserve(n);
-    if (n > 0) Walk(0, [this](int32_t i) { rootWalk_.push_back(i); }, [this](int32_t i) { rootWalk_.push_back(~i); });
+    if (n > 0)
+        Walk(
+            0, [this](int32_t i) { rootWalk_.push_back(i); }, [this](int32_t i) { rootWalk_.push_back(~i); });
 }
 
 std::vector<uint32_t> SAModelInstance::IndexTracks(const SAModelImage& image) {
@@ -381,7 +381,8 @@ void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* trans
     const int32_t root = node->index;
     if (root < 0 || root >= GetNodeCount()) return;
     if (root != 0) {
-        Walk(root, [&](int32_t i) { EvaluateSelf(i, callback); }, [&](int32_t i) { Finish(i, transform, callback); });
+        Walk(
+            root, [&](int32_t i) { EvaluateSelf(i, callback); }, [&](int32_t i) { Finish(i, transform, callback); });
         return;
     }
     // The links never change, so neither does the order of the walk.

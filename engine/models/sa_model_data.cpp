@@ -83,7 +83,8 @@ bool LinksFormForest(const std::vector<const SabNode*>& nodes) {
             if (seen[i]) return false;
             seen[i] = 1;
             ++reached;
-            for (int32_t next : {static_cast<int32_t>(nodes[i]->firstChild), static_cast<int32_t>(nodes[i]->nextSibling)})
+            for (int32_t next :
+                 {static_cast<int32_t>(nodes[i]->firstChild), static_cast<int32_t>(nodes[i]->nextSibling)})
                 if (next >= 0 && static_cast<size_t>(next) < n) stack.push_back(next);
         }
     }

@@ -69,7 +69,7 @@ private:
     std::vector<const SabNode*> nodes_;
     std::vector<SAMotionData> motions_;
     std::vector<const SabAtlas*> atlases_;
-    std::vector<uint32_t> firstCell_;  // index into cellNames_ of each atlas's first cell
+    std::vector<uint32_t> firstCell_;        // index into cellNames_ of each atlas's first cell
     std::vector<const char*> nodeStrings_;   // name, user 1, user 2 per node
     std::vector<const char*> atlasStrings_;  // name, texture file name per atlas
     std::vector<const char*> cellNames_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace qor::sa {
 
 SAChannelKeys::SAChannelKeys(const SabKey* keys, uint32_t count, std::vector<const char*> strings)
@@ -45,8 +44,8 @@ bool SAMotionData::Finish() {
 }
 
 const SATrack* SAMotionData::GetTrack(int32_t node) const {
-    auto it = std::lower_bound(tracks_.begin(), tracks_.end(), node,
-                               [](const auto& e, int32_t n) { return e.first < n; });
+    auto it =
+        std::lower_bound(tracks_.begin(), tracks_.end(), node, [](const auto& e, int32_t n) { return e.first < n; });
     return it != tracks_.end() && it->first == node ? it->second.get() : nullptr;
 }
 

@@ -72,8 +72,7 @@ inline uint32_t LerpByKind(ChannelKind kind, uint32_t a, uint32_t b, float r) {
             return PackTruncatedBytes(_mm_mul_ps(_mm_set1_ps(255.0f), c));
         }
         case ChannelKind::Bool:
-        case ChannelKind::String:
-            break;
+        case ChannelKind::String: break;
     }
     return a;  // bool and string channels hold their key
 }
@@ -101,8 +100,8 @@ inline float WrapLoopTime(float time, uint32_t length) {
 // Where a motion stands this frame: the same for every track it keys, so it
 // is worked out once per motion rather than once per channel.
 struct SAMotionClock {
-    float t = 0.0f;      // the time, wrapped when the motion loops
-    int32_t frame = 0;   // the frame keys are searched by
+    float t = 0.0f;     // the time, wrapped when the motion loops
+    int32_t frame = 0;  // the frame keys are searched by
     uint32_t length = 0;
     bool loop = false;
 };
@@ -126,9 +125,9 @@ struct SAChannelSegment {
     uint32_t length = 0;  // the motion it was built for
     bool loop = false;
     How how = kHold;
-    int32_t picked = -1;  // the key whose text a string channel shows
-    float f0 = 0.0f;      // frame of the key the span starts at
-    float span = 0.0f;    // frames to the next key
+    int32_t picked = -1;      // the key whose text a string channel shows
+    float f0 = 0.0f;          // frame of the key the span starts at
+    float span = 0.0f;        // frames to the next key
     uint32_t values[4] = {};  // held: [0]; linear: [0] to [1]; Catmull-Rom: p0 to p3
 
     bool Holds(const SAMotionClock& clock) const {
@@ -162,8 +161,7 @@ inline SAChannelSegment MakeSegment(const SAChannelKeys& channel, ChannelKind ki
     if (kind == ChannelKind::Bool || kind == ChannelKind::String) return seg;
     const float l = static_cast<float>(clock.length);
 
-    if (key.interpolation == kInterpLinear ||
-        (key.interpolation == kInterpCatmullRom && kind != ChannelKind::Float)) {
+    if (key.interpolation == kInterpLinear || (key.interpolation == kInterpCatmullRom && kind != ChannelKind::Float)) {
         int32_t next = i + 1;
         if (next >= n) {
             if (!clock.loop) return seg;
@@ -213,13 +211,11 @@ inline SAChannelSegment MakeSegment(const SAChannelKeys& channel, ChannelKind ki
 inline uint32_t SampleSegment(const SAChannelSegment& seg, ChannelKind kind, float t) {
     using namespace detail;
     switch (seg.how) {
-        case SAChannelSegment::kLerp:
-            return LerpByKind(kind, seg.values[0], seg.values[1], (t - seg.f0) / seg.span);
+        case SAChannelSegment::kLerp: return LerpByKind(kind, seg.values[0], seg.values[1], (t - seg.f0) / seg.span);
         case SAChannelSegment::kCatmullRom:
             return FloatBits(CatmullRom(AsFloat(seg.values[0]), AsFloat(seg.values[1]), AsFloat(seg.values[2]),
                                         AsFloat(seg.values[3]), (t - seg.f0) / seg.span));
-        case SAChannelSegment::kHold:
-            break;
+        case SAChannelSegment::kHold: break;
     }
     return seg.values[0];
 }

@@ -72,7 +72,8 @@ struct SabNode {
 };
 static_assert(sizeof(SabNode) == 112);
 static_assert(offsetof(SabNode, kind) == 16 && offsetof(SabNode, layer) == 28 && offsetof(SabNode, colour) == 64);
-static_assert(offsetof(SabNode, atlas) == 68 && offsetof(SabNode, userString1) == 88 && offsetof(SabNode, userValue2) == 100);
+static_assert(offsetof(SabNode, atlas) == 68 && offsetof(SabNode, userString1) == 88 &&
+              offsetof(SabNode, userValue2) == 100);
 
 struct SabCell {
     uint32_t reserved0;
@@ -162,11 +163,13 @@ enum SabChannel : int {
     kChannelUserValue2,
 };
 
+// clang-format off
 constexpr ChannelKind kChannelKinds[kChannelCount] = {
     ChannelKind::Bool,  ChannelKind::Float, ChannelKind::Float,  ChannelKind::Angle,  ChannelKind::Float,
     ChannelKind::Float, ChannelKind::Float, ChannelKind::Float,  ChannelKind::Colour, ChannelKind::Int,
     ChannelKind::Int,   ChannelKind::Float, ChannelKind::Float,  ChannelKind::Float,  ChannelKind::Float,
     ChannelKind::String, ChannelKind::String, ChannelKind::Float, ChannelKind::Float,
 };
+// clang-format on
 
 }  // namespace qor::sa

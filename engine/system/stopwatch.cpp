@@ -33,7 +33,8 @@ TimeSpan Stopwatch::GetElapsed() const {
     int64_t counts = running_ ? platform::system::QueryCounter() - startCount_ : stopCount_;
     // The counter already ticks in 100 ns on every platform we have.
     if (frequency_ == TimeSpan::kTicksPerSecond) return TimeSpan(counts);
-    long double ticks = static_cast<long double>(counts) * 10.0L * 1000.0L * 1000.0L / static_cast<long double>(frequency_);
+    long double ticks =
+        static_cast<long double>(counts) * 10.0L * 1000.0L * 1000.0L / static_cast<long double>(frequency_);
     return TimeSpan(static_cast<int64_t>(ticks));
 }
 

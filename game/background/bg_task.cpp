@@ -6,8 +6,8 @@
 
 #include "app/app_game.h"
 #include "debug/profile_scope.h"
-#include "engine/graphics/colors.h"
 #include "engine/content/content_manager.h"
+#include "engine/graphics/colors.h"
 #include "engine/graphics/sprite_batch.h"
 #include "engine/models/content_reader_sa_model_data.h"
 #include "engine/models/sa_model_data.h"
@@ -58,8 +58,10 @@ void BGTask::Start() {
 
     StageTask* stage = GetStageTask();
     int32_t number = 1;
-    if (stage && stage->GetGameContext()) number = stage->GetGameContext()->currentStage;
-    else if (stage && stage->GetStageContext()) number = stage->GetStageContext()->stage;
+    if (stage && stage->GetGameContext())
+        number = stage->GetGameContext()->currentStage;
+    else if (stage && stage->GetStageContext())
+        number = stage->GetStageContext()->stage;
     char name[32];
     std::snprintf(name, sizeof name, "map%02d.sab", static_cast<int>(number));
 

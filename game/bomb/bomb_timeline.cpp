@@ -18,8 +18,8 @@ void BombTimeline::Reset() {
     pose_ = 0;
 }
 
-BombTimeline::Frame BombTimeline::Update(bool pressed, PlayerContext& player, const BombParams& params,
-                                         int32_t windUp, Vector2 ship) {
+BombTimeline::Frame BombTimeline::Update(bool pressed, PlayerContext& player, const BombParams& params, int32_t windUp,
+                                         Vector2 ship) {
     Frame out;
     if (!bombing_) {
         const bool autoBomb = autoRequest_ != 0;

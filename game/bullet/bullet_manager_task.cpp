@@ -38,7 +38,6 @@ constexpr float kVanishHighY = 160.0f;
 // A slowed bullet's look is the same sheet 256 pixels to the right.
 constexpr float kSlowedRight = 256.0f;
 
-
 }  // namespace
 
 BulletManagerTask::BulletManagerTask(AppGame* game, StageTask* stage, int32_t poolSize)

@@ -108,7 +108,8 @@ void ConsoleTask::ReadGaugeEnemy() {
     gaugeEnemy_.reset();
     StageTask* stage = GetStageTask();
     const EnemyManagerTask* enemies = stage ? stage->GetEnemyManagerTask() : nullptr;
-    if (enemies && enemies->IsValidIndex(enemies->GetGaugeEnemy())) gaugeEnemy_ = enemies->GetEnemy(enemies->GetGaugeEnemy());
+    if (enemies && enemies->IsValidIndex(enemies->GetGaugeEnemy()))
+        gaugeEnemy_ = enemies->GetEnemy(enemies->GetGaugeEnemy());
 }
 
 void ConsoleTask::Update(qor::GameTime*) {

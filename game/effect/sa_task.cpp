@@ -9,7 +9,10 @@ namespace game {
 
 SATask::SATask(AppGame* game, std::shared_ptr<qor::sa::SAModelData> data, int32_t drawKey, int32_t repeats,
                const qor::sa::SATransform& transform)
-    : AppGameTask("SATask", game), drawKey_(drawKey), repeats_(repeats), data_(std::move(data)),
+    : AppGameTask("SATask", game),
+      drawKey_(drawKey),
+      repeats_(repeats),
+      data_(std::move(data)),
       transform_(transform) {}
 
 SATask::~SATask() {

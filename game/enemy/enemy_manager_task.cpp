@@ -24,7 +24,9 @@ SilentSink silentSink;
 
 }  // namespace
 
-bool IsDebugOutSelected(int32_t filter, int32_t spawnIndex) { return filter == -1 || (filter >= 0 && filter == spawnIndex); }
+bool IsDebugOutSelected(int32_t filter, int32_t spawnIndex) {
+    return filter == -1 || (filter >= 0 && filter == spawnIndex);
+}
 
 EnemyManagerTask::EnemyManagerTask(AppGame* game, StageTask* stage, int32_t capacity)
     : GameBaseTask("EnemyManagerTask", game, stage),

@@ -19,7 +19,7 @@ class EnemyTask;
 // flags its bullets read.
 struct EnemyTableEntry {
     enum Flag : uint32_t {
-        kGoldTierMask = 0xFF,    // the bullets turn into gold gems of this tier
+        kGoldTierMask = 0xFF,  // the bullets turn into gold gems of this tier
         kCancel = 0x10000,
         kHalfSpeed = 0x20000,
         kSwordLocked = 0x40000,  // set together with kHalfSpeed
@@ -32,10 +32,10 @@ struct EnemyTableEntry {
 // The mode's enemy parameters, read once for the stage (the tables do not
 // change while it runs).
 struct EnemyParams {
-    float canShootMinY = 0.0f;     // GPARAM_ENEMY_CAN_SHOOT_MIN_Y: no bullets below it
-    float screenOutScale = 0.0f;   // GPARAM_ENEMY_SCREEN_OUT_SCALE: off-screen margin in sizes
-    int32_t screenOutFrames = 0;   // GPARAM_ENEMY_SCREEN_OUT_FRAME: frames outside before removal
-    int32_t moribundHitPoints = 0; // GPARAM_ENEMY_MORIBUND_HP: blink this close to the floor
+    float canShootMinY = 0.0f;      // GPARAM_ENEMY_CAN_SHOOT_MIN_Y: no bullets below it
+    float screenOutScale = 0.0f;    // GPARAM_ENEMY_SCREEN_OUT_SCALE: off-screen margin in sizes
+    int32_t screenOutFrames = 0;    // GPARAM_ENEMY_SCREEN_OUT_FRAME: frames outside before removal
+    int32_t moribundHitPoints = 0;  // GPARAM_ENEMY_MORIBUND_HP: blink this close to the floor
 };
 
 // Where DebugOut text goes once selected: nowhere by default.

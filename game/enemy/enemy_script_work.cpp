@@ -131,83 +131,83 @@ void EnemyScriptWork::Execute(int32_t op) {
     EnemyTask& owner = *owner_;
     EnemyMover& m = motion_;
     switch (op) {
-    case kBullet: owner.AddBulletGenerator(Int(1), Int(2), m.GetAngle()); break;
-    case kCreateEnemy: owner.CreateEnemyAtNode(Int(1), Int(2)); break;
-    case kCreateChild: owner.CreateChildAtNode(Int(1), Int(2)); break;
-    case kWait: wait_ = Int(1); break;
-    case kEnd:
-        if (callStack_.empty()) {
-            finished_ = true;
-        } else {
-            pc_ = callStack_.back();
-            callStack_.pop_back();
-        }
-        break;
-    case kDebugOut:
-        if (const char* text = String(1)) owner.DebugOut(text, false, 0);
-        break;
-    case kSetActivePlayerCollision: owner.SetFlag(EnemyTask::kFlagPlayerCollision, Bool(1)); break;
-    case kSetActiveShotCollision: owner.SetFlag(EnemyTask::kFlagShotCollision, Bool(1)); break;
-    case kSetActiveCurveFollow: owner.SetFlag(EnemyTask::kFlagFaceMotion, Bool(1)); break;
-    case kSetExclusiveAttack: owner.SetFlag(EnemyTask::kFlagExclusive, Bool(1)); break;
-    case kSetScreenOutAutoDelete: owner.SetFlag(EnemyTask::kFlagScreenOutAutoDelete, Bool(1)); break;
-    case kMovePath: m.StartPath(String(1), Int(2), Bool(3)); break;
-    case kMoveFollow: m.StartFollow(DegreesToAngle(Float(1)), Float(2), Int(3), Bool(4)); break;
-    case kMoveAbsPos: m.StartMoveTo(Float(1), Float(2), Int(3), Bool(4)); break;
-    case kMoveRelPos: m.StartMoveTo(m.GetX() + Float(1), m.GetY() + Float(2), Int(3), Bool(4)); break;
-    case kMoveRandAbsPos: m.StartMoveToRandom(Float(1), Float(2), Float(3), Float(4), Int(5), Bool(6)); break;
-    case kMoveRandRelPos: m.StartMoveByRandom(Float(1), Float(2), Float(3), Float(4), Int(5), Bool(6)); break;
-    case kSetAbsVel: m.RampSpeed(Bool(3), Float(1), Int(2)); break;
-    case kSetRelVel: m.RampSpeed(Bool(3), m.GetSpeed() + Float(1), Int(2)); break;
-    case kSetAbsAcc: m.RampAcceleration(Bool(3), Float(1), Int(2)); break;
-    case kSetRelAcc: m.RampAcceleration(Bool(3), m.GetAcceleration() + Float(1), Int(2)); break;
-    // SetAjerk has always set the linear jerk; stage scripts are written for that.
-    case kSetJerk:
-    case kSetAjerk: m.SetJerk(Float(1)); break;
-    case kSetMaxVel: m.SetMaxSpeed(Float(1)); break;
-    case kSetMinVel: m.SetMinSpeed(Float(1)); break;
-    case kSetAngleFollow: m.StartAngleFollow(DegreesToAngle(Float(1)), Int(2), Bool(3)); break;
-    case kSetAbsAngle: m.RampAngle(DegreesToAngle(Float(1)), Int(2), Bool(3)); break;
-    case kSetRelAngle: m.RampAngleBy(Bool(3), DegreesToAngle(Float(1)), Int(2)); break;
-    case kSetAbsAvel: m.RampAngularVelocity(Bool(3), Float(1), Int(2)); break;
-    case kSetRelAvel: m.RampAngularVelocity(Bool(3), m.GetAngularSpeed() + Float(1), Int(2)); break;
-    case kSetAbsAacc: m.RampAngularAcceleration(Float(1), Int(2), Bool(3)); break;
-    case kSetRelAacc: m.RampAngularAcceleration(m.GetAngularAcceleration() + Float(1), Int(2), Bool(3)); break;
-    case kSetMaxAvel: m.SetMaxAngularSpeed(Float(1)); break;
-    case kSetMinAvel: m.SetMinAngularSpeed(Float(1)); break;
-    case kSetVar:
-        if (float* v = Var(1)) *v = Float(2);
-        break;
-    case kAddVar:
-        if (float* v = Var(1)) *v = *v + Float(2);
-        break;
-    case kJump: pc_ = Int(1); break;
-    case kJumpZ:
-        if (const float* v = Var(2); v && *v == 0.0f) pc_ = Int(1);
-        break;
-    case kJumpNZ:
-        if (const float* v = Var(2); v && *v != 0.0f) pc_ = Int(1);
-        break;
-    case kCall: Call(Int(1)); break;
-    case kCallZ:
-        if (const float* v = Var(2); v && *v == 0.0f) Call(Int(1));
-        break;
-    case kCallNZ:
-        if (const float* v = Var(2); v && *v != 0.0f) Call(Int(1));
-        break;
-    case kCreateSubTask: owner.CreateSubTask(Int(1), Int(2), this); break;
-    case kSetActiveMotion: owner.SetMotionActive(Int(1), Bool(2)); break;
-    case kSetMotionFrame: owner.SetMotionFrame(Int(1), Float(2)); break;
-    case kSetMotionSpeed: owner.SetMotionSpeed(Int(1), Float(2)); break;
-    case kSetSyncNodeRot: syncNode_ = Int(1); break;
-    case kPlaySound: owner.PlaySound(Int(1)); break;
-    case kPlayEffect: owner.PlayEffectAtNode(Float(3), Float(4), Int(2), Int(1), Float(5)); break;
-    case kShowHitPointGauge: owner.ShowHitPointGauge(); break;
-    case kSetHitPointJump: owner.AddPhase(Int(2), Int(1)); break;
-    case kForceHitPointJump: owner.SetForcedPhaseEnd(true); break;
-    case kWaitScreenIn: waitScreenIn_ = true; break;
-    case kCreateItem: owner.DropItem(Int(1)); break;
-    default: break;  // kNone
+        case kBullet: owner.AddBulletGenerator(Int(1), Int(2), m.GetAngle()); break;
+        case kCreateEnemy: owner.CreateEnemyAtNode(Int(1), Int(2)); break;
+        case kCreateChild: owner.CreateChildAtNode(Int(1), Int(2)); break;
+        case kWait: wait_ = Int(1); break;
+        case kEnd:
+            if (callStack_.empty()) {
+                finished_ = true;
+            } else {
+                pc_ = callStack_.back();
+                callStack_.pop_back();
+            }
+            break;
+        case kDebugOut:
+            if (const char* text = String(1)) owner.DebugOut(text, false, 0);
+            break;
+        case kSetActivePlayerCollision: owner.SetFlag(EnemyTask::kFlagPlayerCollision, Bool(1)); break;
+        case kSetActiveShotCollision: owner.SetFlag(EnemyTask::kFlagShotCollision, Bool(1)); break;
+        case kSetActiveCurveFollow: owner.SetFlag(EnemyTask::kFlagFaceMotion, Bool(1)); break;
+        case kSetExclusiveAttack: owner.SetFlag(EnemyTask::kFlagExclusive, Bool(1)); break;
+        case kSetScreenOutAutoDelete: owner.SetFlag(EnemyTask::kFlagScreenOutAutoDelete, Bool(1)); break;
+        case kMovePath: m.StartPath(String(1), Int(2), Bool(3)); break;
+        case kMoveFollow: m.StartFollow(DegreesToAngle(Float(1)), Float(2), Int(3), Bool(4)); break;
+        case kMoveAbsPos: m.StartMoveTo(Float(1), Float(2), Int(3), Bool(4)); break;
+        case kMoveRelPos: m.StartMoveTo(m.GetX() + Float(1), m.GetY() + Float(2), Int(3), Bool(4)); break;
+        case kMoveRandAbsPos: m.StartMoveToRandom(Float(1), Float(2), Float(3), Float(4), Int(5), Bool(6)); break;
+        case kMoveRandRelPos: m.StartMoveByRandom(Float(1), Float(2), Float(3), Float(4), Int(5), Bool(6)); break;
+        case kSetAbsVel: m.RampSpeed(Bool(3), Float(1), Int(2)); break;
+        case kSetRelVel: m.RampSpeed(Bool(3), m.GetSpeed() + Float(1), Int(2)); break;
+        case kSetAbsAcc: m.RampAcceleration(Bool(3), Float(1), Int(2)); break;
+        case kSetRelAcc: m.RampAcceleration(Bool(3), m.GetAcceleration() + Float(1), Int(2)); break;
+        // SetAjerk has always set the linear jerk; stage scripts are written for that.
+        case kSetJerk:
+        case kSetAjerk: m.SetJerk(Float(1)); break;
+        case kSetMaxVel: m.SetMaxSpeed(Float(1)); break;
+        case kSetMinVel: m.SetMinSpeed(Float(1)); break;
+        case kSetAngleFollow: m.StartAngleFollow(DegreesToAngle(Float(1)), Int(2), Bool(3)); break;
+        case kSetAbsAngle: m.RampAngle(DegreesToAngle(Float(1)), Int(2), Bool(3)); break;
+        case kSetRelAngle: m.RampAngleBy(Bool(3), DegreesToAngle(Float(1)), Int(2)); break;
+        case kSetAbsAvel: m.RampAngularVelocity(Bool(3), Float(1), Int(2)); break;
+        case kSetRelAvel: m.RampAngularVelocity(Bool(3), m.GetAngularSpeed() + Float(1), Int(2)); break;
+        case kSetAbsAacc: m.RampAngularAcceleration(Float(1), Int(2), Bool(3)); break;
+        case kSetRelAacc: m.RampAngularAcceleration(m.GetAngularAcceleration() + Float(1), Int(2), Bool(3)); break;
+        case kSetMaxAvel: m.SetMaxAngularSpeed(Float(1)); break;
+        case kSetMinAvel: m.SetMinAngularSpeed(Float(1)); break;
+        case kSetVar:
+            if (float* v = Var(1)) *v = Float(2);
+            break;
+        case kAddVar:
+            if (float* v = Var(1)) *v = *v + Float(2);
+            break;
+        case kJump: pc_ = Int(1); break;
+        case kJumpZ:
+            if (const float* v = Var(2); v && *v == 0.0f) pc_ = Int(1);
+            break;
+        case kJumpNZ:
+            if (const float* v = Var(2); v && *v != 0.0f) pc_ = Int(1);
+            break;
+        case kCall: Call(Int(1)); break;
+        case kCallZ:
+            if (const float* v = Var(2); v && *v == 0.0f) Call(Int(1));
+            break;
+        case kCallNZ:
+            if (const float* v = Var(2); v && *v != 0.0f) Call(Int(1));
+            break;
+        case kCreateSubTask: owner.CreateSubTask(Int(1), Int(2), this); break;
+        case kSetActiveMotion: owner.SetMotionActive(Int(1), Bool(2)); break;
+        case kSetMotionFrame: owner.SetMotionFrame(Int(1), Float(2)); break;
+        case kSetMotionSpeed: owner.SetMotionSpeed(Int(1), Float(2)); break;
+        case kSetSyncNodeRot: syncNode_ = Int(1); break;
+        case kPlaySound: owner.PlaySound(Int(1)); break;
+        case kPlayEffect: owner.PlayEffectAtNode(Float(3), Float(4), Int(2), Int(1), Float(5)); break;
+        case kShowHitPointGauge: owner.ShowHitPointGauge(); break;
+        case kSetHitPointJump: owner.AddPhase(Int(2), Int(1)); break;
+        case kForceHitPointJump: owner.SetForcedPhaseEnd(true); break;
+        case kWaitScreenIn: waitScreenIn_ = true; break;
+        case kCreateItem: owner.DropItem(Int(1)); break;
+        default: break;  // kNone
     }
 }
 

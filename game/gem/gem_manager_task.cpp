@@ -18,11 +18,13 @@ namespace game {
 namespace {
 
 // Each type's strip on "crystal.png": four frames side by side from x0.
+// clang-format off
 constexpr GemManagerTask::Frame kStrips[GemManagerTask::kTypeCount] = {
     {0, 0, 32, 32},     {0, 32, 32, 32},    {0, 64, 48, 48},   {256, 0, 32, 32},
     {256, 32, 48, 32},  {192, 96, 48, 48},  {0, 160, 48, 48},  {0, 208, 48, 48},
     {0, 256, 64, 48},   {0, 304, 64, 48},   {0, 352, 64, 64},
 };
+// clang-format on
 
 // The draws of a crystal's scatter are 32-bit words scaled into [0, 1).
 constexpr float kWordScale = 1.0f / 4294967296.0f;

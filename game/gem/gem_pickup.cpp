@@ -13,8 +13,7 @@ GemPickup PickUpGem(PlayerContext& player, const GameHost* host, int32_t mode, i
     if (type >= 0 && type <= 2) {
         // In 64 bits, so a damaged table's points cannot wrap the counter.
         const int64_t counter = static_cast<int64_t>(player.gemCounter) + param(GPARAM_GEM_CRYSTAL_POINT_00 + type);
-        player.gemCounter =
-            static_cast<int32_t>(std::clamp<int64_t>(counter, 0, PlayerContext::kMaxGemCounter));
+        player.gemCounter = static_cast<int32_t>(std::clamp<int64_t>(counter, 0, PlayerContext::kMaxGemCounter));
         player.peakGemCounter = std::max(player.peakGemCounter, player.gemCounter);
         out.score = param(GPARAM_SCORE_CRYSTAL_00 + type);
         out.sound = GemPickup::kCrystal;

@@ -38,7 +38,9 @@ static_assert(ItemTask::kShapeColour == debug::kShapeItem);
 }  // namespace
 
 ItemTask::ItemTask(const char* name, AppGame* game, StageTask* stage, int32_t kind, Vector2 position)
-    : GameBaseTask(name, game, stage), kind_(kind), position_(position),
+    : GameBaseTask(name, game, stage),
+      kind_(kind),
+      position_(position),
       shape_{kShapeColour, position.x, position.y, 0.0f} {}
 
 ItemTask::~ItemTask() = default;
@@ -170,10 +172,10 @@ std::shared_ptr<ItemTask> ItemManagerTask::SpawnItem(Vector2 position, int32_t k
     AppGame* app = GetAppGame();
     StageTask* stage = GetStageTask();
     switch (kind) {
-    case kItemPowerUp: return AddChild(new PowerUpItemTask(app, stage, position));
-    case kItemBomb: return AddChild(new BombItemTask(app, stage, position));
-    case kItemLifeUp: return AddChild(new LifeUpItemTask(app, stage, position));
-    default: return nullptr;
+        case kItemPowerUp: return AddChild(new PowerUpItemTask(app, stage, position));
+        case kItemBomb: return AddChild(new BombItemTask(app, stage, position));
+        case kItemLifeUp: return AddChild(new LifeUpItemTask(app, stage, position));
+        default: return nullptr;
     }
 }
 

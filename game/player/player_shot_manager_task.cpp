@@ -113,15 +113,9 @@ void PlayerShotManagerTask::Release(PlayerShot& shot) {
 
 void PlayerShotManagerTask::SpriteRect(int32_t group, float* x, float* y, float* w, float* h) {
     switch (group) {
-        case 1:
-            *x = 32.0f, *y = 96.0f, *w = 16.0f, *h = 56.0f;
-            return;
-        case 2:
-            *x = 1.0f, *y = 96.0f, *w = 30.0f, *h = 56.0f;
-            return;
-        default:
-            *x = 64.0f, *y = 96.0f, *w = 24.0f, *h = 72.0f;
-            return;
+        case 1: *x = 32.0f, *y = 96.0f, *w = 16.0f, *h = 56.0f; return;
+        case 2: *x = 1.0f, *y = 96.0f, *w = 30.0f, *h = 56.0f; return;
+        default: *x = 64.0f, *y = 96.0f, *w = 24.0f, *h = 72.0f; return;
     }
 }
 

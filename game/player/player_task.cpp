@@ -115,7 +115,8 @@ void PlayerTask::Start() {
 std::unique_ptr<qor::sa::SAModel> PlayerTask::LoadModel(const char* name) {
     AppGame* app = GetAppGame();
     qor::content::ContentManager* content = app::GetContentManager(app);
-    std::unique_ptr<qor::sa::SAModel> model = content ? MakeModel(app, content->Get<qor::sa::SAModelData>(name)) : nullptr;
+    std::unique_ptr<qor::sa::SAModel> model =
+        content ? MakeModel(app, content->Get<qor::sa::SAModelData>(name)) : nullptr;
     if (!model) return nullptr;
     if (auto* motion = model->GetMotion(0)) motion->SetActive(true);
     model->SetVisible(false);
@@ -201,8 +202,10 @@ void PlayerTask::UpdateBank(int32_t direction) {
         case 0: ++bank_; break;
         case 1: --bank_; break;
         default:
-            if (bank_ > 0) --bank_;
-            else if (bank_ < 0) ++bank_;
+            if (bank_ > 0)
+                --bank_;
+            else if (bank_ < 0)
+                ++bank_;
             break;
     }
     if (bank_ == 0) {
@@ -465,8 +468,7 @@ void PlayerTask::DrawHitShapes() {
     overlay->Push(ToHitShape(GetAttractCircle()));
     if (IsInvulnerable()) overlay->Push(ToHitShape(barrier_));
     if (PlayerShotManagerTask* shots = GetShotManager())
-        for (const PlayerShot& s : shots->GetActive())
-            overlay->Push({kShotCircleColour, s.x, s.y, s.pattern->radius});
+        for (const PlayerShot& s : shots->GetActive()) overlay->Push({kShotCircleColour, s.x, s.y, s.pattern->radius});
     if (const PlayerExShotTask* ex = GetExShot()) ex->PushHitShape(*overlay);
     overlay->Draw();
 }

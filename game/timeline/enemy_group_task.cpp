@@ -21,8 +21,8 @@ void EnemyGroupManagerTask::AddToKillCounter(int32_t slot, int32_t count) {
     if (!IsCountedSlot(slot) || count <= 0) return;
     int32_t& counter = killCounters_[static_cast<size_t>(slot)];
     // Saturates rather than wrapping into a count that is already cleared.
-    counter = counter > std::numeric_limits<int32_t>::max() - count ? std::numeric_limits<int32_t>::max()
-                                                                    : counter + count;
+    counter =
+        counter > std::numeric_limits<int32_t>::max() - count ? std::numeric_limits<int32_t>::max() : counter + count;
 }
 
 void EnemyGroupManagerTask::CountKill(int32_t slot) {

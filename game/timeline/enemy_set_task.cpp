@@ -66,9 +66,7 @@ bool EnemySetTask::Execute() {
         case kEnd: return false;
         case kNop: break;
         case kStartGroup: SpawnGroup(stage->GetEnemyGroupManager().get(), operand(1)); break;
-        case kStartCountedGroup:
-            SpawnCountedGroup(stage->GetEnemyGroupManager().get(), operand(1), operand(2));
-            break;
+        case kStartCountedGroup: SpawnCountedGroup(stage->GetEnemyGroupManager().get(), operand(1), operand(2)); break;
         case kSetTimer: timer_ = operand(1); break;
         case kEndIfTimerOut:
             if (timer_ <= 0) return false;

@@ -169,9 +169,7 @@ int Framework::MainLoop(const std::function<void()>& betweenFrames) {
 
 void Framework::HandleEvent(const Event& event) {
     switch (event.type) {
-        case EventType::kQuit:
-            RequestQuit();
-            break;
+        case EventType::kQuit: RequestQuit(); break;
         case EventType::kToggleFullScreen:
             // The press is the switch's, not the game's (RETURN would open a
             // menu or choose in one).
@@ -182,8 +180,8 @@ void Framework::HandleEvent(const Event& event) {
                 ChangeDevice(true, windowWidth_, windowHeight_);
             break;
         case EventType::kResized:
-            if (hasDevice_ && (event.width != settings_.width || event.height != settings_.height) &&
-                event.width > 0 && event.height > 0) {
+            if (hasDevice_ && (event.width != settings_.width || event.height != settings_.height) && event.width > 0 &&
+                event.height > 0) {
                 if (callbacks_) callbacks_->OnDeviceLost();
                 settings_.width = event.width;
                 settings_.height = event.height;
@@ -194,14 +192,9 @@ void Framework::HandleEvent(const Event& event) {
                 if (callbacks_) callbacks_->OnDeviceReset(settings_);
             }
             break;
-        case EventType::kMinimised:
-            minimised_ = true;
-            break;
-        case EventType::kRestored:
-            minimised_ = false;
-            break;
-        case EventType::kOther:
-            break;
+        case EventType::kMinimised: minimised_ = true; break;
+        case EventType::kRestored: minimised_ = false; break;
+        case EventType::kOther: break;
     }
 }
 

@@ -104,8 +104,7 @@ bool RecordingBackend::PollEvent(Event* event) {
         }
         return true;
     }
-    const bool framesDone =
-        script_.quitAfterFrames >= 0 && presents_ >= static_cast<uint64_t>(script_.quitAfterFrames);
+    const bool framesDone = script_.quitAfterFrames >= 0 && presents_ >= static_cast<uint64_t>(script_.quitAfterFrames);
     const bool waitsDone = script_.quitAfterWaits >= 0 && waits_ >= script_.quitAfterWaits;
     if ((framesDone || waitsDone) && !quitSent_) {
         quitSent_ = true;

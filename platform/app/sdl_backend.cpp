@@ -214,8 +214,7 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFbo));
         const size_t row = static_cast<size_t>(w) * 3;
         rgb->resize(bottomUp.size());
-        for (int y = 0; y < h; ++y)
-            std::memcpy(rgb->data() + row * y, bottomUp.data() + row * (h - 1 - y), row);
+        for (int y = 0; y < h; ++y) std::memcpy(rgb->data() + row * y, bottomUp.data() + row * (h - 1 - y), row);
         *width = w;
         *height = h;
         return glGetError() == GL_NO_ERROR;
@@ -246,16 +245,11 @@ public:
 private:
     static PixelFormat FormatOf(Uint32 format) {
         switch (format) {
-            case SDL_PIXELFORMAT_RGB888:
-                return PixelFormat::kX8R8G8B8;
-            case SDL_PIXELFORMAT_ARGB8888:
-                return PixelFormat::kA8R8G8B8;
-            case SDL_PIXELFORMAT_RGB565:
-                return PixelFormat::kR5G6B5;
-            case SDL_PIXELFORMAT_RGB555:
-                return PixelFormat::kX1R5G5B5;
-            default:
-                return PixelFormat::kOther;
+            case SDL_PIXELFORMAT_RGB888: return PixelFormat::kX8R8G8B8;
+            case SDL_PIXELFORMAT_ARGB8888: return PixelFormat::kA8R8G8B8;
+            case SDL_PIXELFORMAT_RGB565: return PixelFormat::kR5G6B5;
+            case SDL_PIXELFORMAT_RGB555: return PixelFormat::kX1R5G5B5;
+            default: return PixelFormat::kOther;
         }
     }
 
@@ -321,9 +315,7 @@ private:
 
     bool Translate(const SDL_Event& e, Event* out) {
         switch (e.type) {
-            case SDL_QUIT:
-                out->type = EventType::kQuit;
-                return true;
+            case SDL_QUIT: out->type = EventType::kQuit; return true;
             case SDL_KEYDOWN:
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                     (e.key.keysym.mod & KMOD_ALT)) {
@@ -334,27 +326,19 @@ private:
                 return false;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE:
-                        out->type = EventType::kQuit;
-                        return true;
+                    case SDL_WINDOWEVENT_CLOSE: out->type = EventType::kQuit; return true;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         out->type = EventType::kResized;
                         SDL_GL_GetDrawableSize(window_, &out->width, &out->height);
                         return true;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        out->type = EventType::kMinimised;
-                        return true;
+                    case SDL_WINDOWEVENT_HIDDEN: out->type = EventType::kMinimised; return true;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED:
-                        out->type = EventType::kRestored;
-                        return true;
-                    default:
-                        return false;
+                    case SDL_WINDOWEVENT_EXPOSED: out->type = EventType::kRestored; return true;
+                    default: return false;
                 }
-            default:
-                return false;
+            default: return false;
         }
     }
 
@@ -373,8 +357,8 @@ std::string DescribeMissingDisplay(const char* display, const char* waylandDispl
     const bool wayland = waylandDisplay && *waylandDisplay;
     std::string why;
     if (x && wayland) {
-        why = "neither the X display DISPLAY=" + std::string(display) + " nor the Wayland display WAYLAND_DISPLAY=" +
-              waylandDisplay + " could be opened";
+        why = "neither the X display DISPLAY=" + std::string(display) +
+              " nor the Wayland display WAYLAND_DISPLAY=" + waylandDisplay + " could be opened";
     } else if (x) {
         why = "the X display DISPLAY=" + std::string(display) + " could not be opened (is its server running?)";
     } else if (wayland) {

@@ -87,18 +87,15 @@ namespace value {
 constexpr uint32_t kFalse = 0, kTrue = 1;
 constexpr uint32_t kCullNone = 1, kCullCw = 2, kCullCcw = 3;
 constexpr uint32_t kFillPoint = 1, kFillWireframe = 2, kFillSolid = 3;
-constexpr uint32_t kBlendZero = 1, kBlendOne = 2, kBlendSrcColor = 3, kBlendInvSrcColor = 4,
-                   kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendDestAlpha = 7,
-                   kBlendInvDestAlpha = 8, kBlendDestColor = 9, kBlendInvDestColor = 10,
-                   kBlendSrcAlphaSat = 11, kBlendBlendFactor = 14, kBlendInvBlendFactor = 15;
-constexpr uint32_t kBlendOpAdd = 1, kBlendOpSubtract = 2, kBlendOpRevSubtract = 3,
-                   kBlendOpMin = 4, kBlendOpMax = 5;
-constexpr uint32_t kCmpNever = 1, kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4,
-                   kCmpGreater = 5, kCmpNotEqual = 6, kCmpGreaterEqual = 7, kCmpAlways = 8;
-constexpr uint32_t kStencilKeep = 1, kStencilZero = 2, kStencilReplace = 3, kStencilIncrSat = 4,
-                   kStencilDecrSat = 5, kStencilInvert = 6, kStencilIncr = 7, kStencilDecr = 8;
-constexpr uint32_t kAddressWrap = 1, kAddressMirror = 2, kAddressClamp = 3, kAddressBorder = 4,
-                   kAddressMirrorOnce = 5;
+constexpr uint32_t kBlendZero = 1, kBlendOne = 2, kBlendSrcColor = 3, kBlendInvSrcColor = 4, kBlendSrcAlpha = 5,
+                   kBlendInvSrcAlpha = 6, kBlendDestAlpha = 7, kBlendInvDestAlpha = 8, kBlendDestColor = 9,
+                   kBlendInvDestColor = 10, kBlendSrcAlphaSat = 11, kBlendBlendFactor = 14, kBlendInvBlendFactor = 15;
+constexpr uint32_t kBlendOpAdd = 1, kBlendOpSubtract = 2, kBlendOpRevSubtract = 3, kBlendOpMin = 4, kBlendOpMax = 5;
+constexpr uint32_t kCmpNever = 1, kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4, kCmpGreater = 5, kCmpNotEqual = 6,
+                   kCmpGreaterEqual = 7, kCmpAlways = 8;
+constexpr uint32_t kStencilKeep = 1, kStencilZero = 2, kStencilReplace = 3, kStencilIncrSat = 4, kStencilDecrSat = 5,
+                   kStencilInvert = 6, kStencilIncr = 7, kStencilDecr = 8;
+constexpr uint32_t kAddressWrap = 1, kAddressMirror = 2, kAddressClamp = 3, kAddressBorder = 4, kAddressMirrorOnce = 5;
 constexpr uint32_t kFilterNone = 0, kFilterPoint = 1, kFilterLinear = 2;
 constexpr uint32_t kTopDisable = 1, kTopSelectArg1 = 2, kTopSelectArg2 = 3, kTopModulate = 4;
 constexpr uint32_t kArgDiffuse = 0, kArgCurrent = 1, kArgTexture = 2;
@@ -191,10 +188,8 @@ public:
     // Textures: decoded from PNG or DDS bytes (null when the bytes are not an
     // image we can read), or empty of the given size and format.
     virtual std::unique_ptr<Texture> CreateTextureFromMemory(const uint8_t* data, size_t size) = 0;
-    virtual std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t usage,
-                                                   Format format) = 0;
-    virtual std::unique_ptr<Surface> CreateDepthStencilSurface(uint32_t width, uint32_t height,
-                                                               Format format) = 0;
+    virtual std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t usage, Format format) = 0;
+    virtual std::unique_ptr<Surface> CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format) = 0;
     virtual void SetTexture(uint32_t stage, Texture* texture) = 0;
 
     virtual Surface* GetBackBuffer() = 0;

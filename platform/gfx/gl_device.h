@@ -36,10 +36,8 @@ public:
     void SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) override;
     uint32_t GetTextureStageState(uint32_t stage, TextureStageState state) const override;
     std::unique_ptr<Texture> CreateTextureFromMemory(const uint8_t* data, size_t size) override;
-    std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t usage,
-                                           Format format) override;
-    std::unique_ptr<Surface> CreateDepthStencilSurface(uint32_t width, uint32_t height,
-                                                       Format format) override;
+    std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t usage, Format format) override;
+    std::unique_ptr<Surface> CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format) override;
     void SetTexture(uint32_t stage, Texture* texture) override;
     Surface* GetBackBuffer() override;
     Surface* GetDepthStencilSurface() override;

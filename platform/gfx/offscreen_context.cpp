@@ -15,8 +15,8 @@ OffscreenContext::OffscreenContext(uint32_t width, uint32_t height) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window_ = SDL_CreateWindow("korvane offscreen", 0, 0, int(width), int(height),
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ =
+        SDL_CreateWindow("korvane offscreen", 0, 0, int(width), int(height), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_) return;
     context_ = SDL_GL_CreateContext(window_);
     if (context_) SDL_GL_MakeCurrent(window_, context_);

@@ -130,8 +130,7 @@ std::unique_ptr<Texture> RecordingDevice::CreateTexture(uint32_t width, uint32_t
     return t;
 }
 
-std::unique_ptr<Surface> RecordingDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height,
-                                                                    Format format) {
+std::unique_ptr<Surface> RecordingDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format) {
     Call& c = Log(Kind::CreateDepthStencilSurface);
     if (creationFails_ || width == 0 || height == 0) return nullptr;
     auto s = std::make_unique<RecSurface>(this, width, height, format);

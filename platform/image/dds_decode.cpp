@@ -109,9 +109,12 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out, std::string* why) {
 
     if (pfFlags & kPixelFourCc) {
         int kind;
-        if (fourCc == 0x31545844) kind = 1;       // DXT1
-        else if (fourCc == 0x33545844) kind = 3;  // DXT3
-        else if (fourCc == 0x35545844) kind = 5;  // DXT5
+        if (fourCc == 0x31545844)
+            kind = 1;  // DXT1
+        else if (fourCc == 0x33545844)
+            kind = 3;  // DXT3
+        else if (fourCc == 0x35545844)
+            kind = 5;  // DXT5
         else
             return fail("four-character code at offset 84 is not DXT1, DXT3 or DXT5");
         size_t blockBytes = kind == 1 ? 8 : 16;
@@ -127,8 +130,10 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out, std::string* why) {
                     ColorBlock(block, true, texels);
                 } else {
                     ColorBlock(block + 8, false, texels);
-                    if (kind == 3) AlphaExplicit(block, texels);
-                    else AlphaInterpolated(block, texels);
+                    if (kind == 3)
+                        AlphaExplicit(block, texels);
+                    else
+                        AlphaInterpolated(block, texels);
                 }
                 for (int i = 0; i < 16; ++i) {
                     size_t x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);

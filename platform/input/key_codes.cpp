@@ -12,6 +12,7 @@ struct NamedKey {
 };
 
 // First name of a code is its canonical one; later entries are aliases.
+// clang-format off
 constexpr NamedKey kNames[] = {
     {"ESCAPE", key::kEscape}, {"1", key::k1}, {"2", key::k2}, {"3", key::k3},
     {"4", key::k4}, {"5", key::k5}, {"6", key::k6}, {"7", key::k7},
@@ -78,6 +79,7 @@ constexpr NamedKey kNames[] = {
     {"NUMPADSTAR", key::kNumPadMultiply}, {"PRIOR", key::kPageUp},
     {"NEXT", key::kPageDown},
 };
+// clang-format on
 
 bool SameIgnoringCase(std::string_view a, const char* b) {
     size_t i = 0;

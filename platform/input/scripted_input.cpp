@@ -26,8 +26,7 @@ void ScriptedInput::SetPadHat(int first, int last, int pad, uint32_t hat) {
 
 void ScriptedInput::SetPadAxis(int first, int last, int pad, PadAxis axis, int32_t value) {
     if (pad >= 0 && axis != PadAxis::kOther)
-        Add({first, last, Kind::kAxis, pad, static_cast<int>(axis),
-             std::clamp(value, -kAxisTravel, kAxisTravel)});
+        Add({first, last, Kind::kAxis, pad, static_cast<int>(axis), std::clamp(value, -kAxisTravel, kAxisTravel)});
 }
 
 void ScriptedInput::LoseKeyboard(int first, int last) { Add({first, last, Kind::kKeyboardLost, 0, 0, 0}); }
@@ -79,10 +78,10 @@ void ScriptedInput::PadAt(int frame, int pad, PadState* out) const {
         const Span& s = spans_[i];
         if (s.pad != pad) continue;
         switch (s.kind) {
-        case Kind::kButton: out->buttons[s.index] = 0x80; break;
-        case Kind::kHat: out->hat = static_cast<uint32_t>(s.value); break;
-        case Kind::kAxis: out->axes[s.index] = static_cast<int32_t>(s.value); break;
-        default: break;
+            case Kind::kButton: out->buttons[s.index] = 0x80; break;
+            case Kind::kHat: out->hat = static_cast<uint32_t>(s.value); break;
+            case Kind::kAxis: out->axes[s.index] = static_cast<int32_t>(s.value); break;
+            default: break;
         }
     }
 }

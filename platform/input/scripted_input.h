@@ -12,8 +12,8 @@ namespace platform::input {
 struct ScriptedPadSetup {
     bool opens = true;
     // Axis objects in enumeration order; by default X, Y, Z, Rx, Ry, absolute.
-    std::vector<PadAxisObject> objects = {{PadAxis::kX, true}, {PadAxis::kY, true}, {PadAxis::kZ, true},
-                                          {PadAxis::kRx, true}, {PadAxis::kRy, true}};
+    std::vector<PadAxisObject> objects = {
+        {PadAxis::kX, true}, {PadAxis::kY, true}, {PadAxis::kZ, true}, {PadAxis::kRx, true}, {PadAxis::kRy, true}};
     // Setting the range of this object fails (-1: none does).
     int failingRangeObject = -1;
 };

@@ -59,10 +59,12 @@ uint32_t HatFromDirections(bool up, bool down, bool left, bool right) {
     const int dx = int(right) - int(left);
     const int dy = int(down) - int(up);
     // Index (dy + 1) * 3 + (dx + 1); hundredths of a degree clockwise from up.
+    // clang-format off
     static constexpr uint32_t kAngles[9] = {
         31500, 0, 4500,
         27000, kHatCentred, 9000,
         22500, 18000, 13500};
+    // clang-format on
     return kAngles[(dy + 1) * 3 + (dx + 1)];
 }
 
@@ -73,8 +75,7 @@ uint32_t HatFromDirections(bool up, bool down, bool left, bool right) {
 // read raw: axes 0..4 are X, Y, Z, Rx, Ry, hat 0 and buttons 0..31.
 class SdlPad final : public PadDevice {
 public:
-    SdlPad(SDL_GameController* controller, SDL_Joystick* joystick)
-        : controller_(controller), joystick_(joystick) {
+    SdlPad(SDL_GameController* controller, SDL_Joystick* joystick) : controller_(controller), joystick_(joystick) {
         if (controller_ != nullptr) {
             for (int a = 0; a < kPadAxisCount; ++a) objects_.push_back({static_cast<PadAxis>(a), true});
         } else {
@@ -86,8 +87,10 @@ public:
     }
 
     ~SdlPad() override {
-        if (controller_ != nullptr) SDL_GameControllerClose(controller_);
-        else SDL_JoystickClose(joystick_);
+        if (controller_ != nullptr)
+            SDL_GameControllerClose(controller_);
+        else
+            SDL_JoystickClose(joystick_);
     }
 
     std::vector<PadAxisObject> AxisObjects() const override { return objects_; }
@@ -113,8 +116,10 @@ public:
         if (!SDL_JoystickGetAttached(joystick_)) return DeviceResult::kInputLost;
         std::memset(out, 0, sizeof(*out));
         int32_t raw[kPadAxisCount] = {};
-        if (controller_ != nullptr) ReadController(raw, out);
-        else ReadJoystick(raw, out);
+        if (controller_ != nullptr)
+            ReadController(raw, out);
+        else
+            ReadJoystick(raw, out);
         for (int a = 0; a < kPadAxisCount; ++a)
             out->axes[a] = ScaleAxis(raw[a], kSdlAxisMin, kSdlAxisMax, ranges_[a].lo, ranges_[a].hi);
         return DeviceResult::kOk;
@@ -130,12 +135,14 @@ private:
                  int32_t(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
         raw[3] = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
         raw[4] = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY);
+        // clang-format off
         static constexpr SDL_GameControllerButton kOrder[] = {
             SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
             SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
             SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK,
             SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_LEFTSTICK,
             SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+        // clang-format on
         for (int b = 0; b < int(sizeof(kOrder) / sizeof(kOrder[0])); ++b)
             if (SDL_GameControllerGetButton(c, kOrder[b])) out->buttons[b] = 0x80;
         out->hat = HatFromDirections(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP),

@@ -140,7 +140,8 @@ uint32_t OggDecoder::Read(void* out, uint32_t bytes) {
     while (got < bytes) {
         int section = 0;
         const uint32_t ask = bytes - got;
-        const long r = ov_read(&state_->file, to + got, int(ask > 0x7FFF'0000u ? 0x7FFF'0000u : ask), 0, 2, 1, &section);
+        const long r =
+            ov_read(&state_->file, to + got, int(ask > 0x7FFF'0000u ? 0x7FFF'0000u : ask), 0, 2, 1, &section);
         // 0 is the end; a negative count is a hole or damage.
         if (r <= 0) break;
         got += uint32_t(r);

@@ -15,8 +15,7 @@ void SleepTicks(int64_t ticks) {
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(ticks / kCounterFrequency);
     ts.tv_nsec = static_cast<long>((ticks % kCounterFrequency) * 100);
-    while (nanosleep(&ts, &ts) != 0) {
-    }
+    while (nanosleep(&ts, &ts) != 0) {}
 }
 
 }  // namespace platform::system

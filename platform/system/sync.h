@@ -44,8 +44,7 @@ private:
 // waiter and clear themselves, manual-reset events stay set until Reset.
 class Event {
 public:
-    explicit Event(bool manualReset, bool initiallySet = false)
-        : manual_(manualReset), set_(initiallySet) {}
+    explicit Event(bool manualReset, bool initiallySet = false) : manual_(manualReset), set_(initiallySet) {}
     void Set();
     void Reset();
     // Waits without a time limit.

@@ -53,7 +53,8 @@ ranking::RankingRowLayout NameEntryTask::LayoutEntry() const {
     const game::PlayerContext* player = context ? context->GetPlayerContext() : nullptr;
     const int64_t score = player ? static_cast<int64_t>(std::min<uint64_t>(player->score, INT64_MAX)) : 0;
     return ranking::LayoutRankingRow(scene_ ? scene_->GetRankPosition() : 0, grid_.GetName(), score,
-                            context ? context->progressIndex : 0, context ? context->playerType : 0, 1.0f, 0, kEntryY);
+                                     context ? context->progressIndex : 0, context ? context->playerType : 0, 1.0f, 0,
+                                     kEntryY);
 }
 
 void NameEntryTask::Draw(qor::GameTime*, int) {

@@ -65,8 +65,10 @@ void ContinueTask::Start() {
 void ContinueTask::Update(qor::GameTime*) {
     state_.Advance();
     if (result_ != kNone) return;
-    if (state_.current == kCountdown) UpdateCountdown();
-    else if (state_.current == kGameOver) UpdateGameOver();
+    if (state_.current == kCountdown)
+        UpdateCountdown();
+    else if (state_.current == kGameOver)
+        UpdateGameOver();
 }
 
 void ContinueTask::UpdateCountdown() {
@@ -117,8 +119,10 @@ void ContinueTask::Draw(qor::GameTime*, int) {
     if (font_) {
         // The state the next update takes: the frame that enters GAME OVER,
         // with its countdown full again, shows GAME OVER and not a 9.
-        if (state_.requested == kCountdown) DrawCountdown(batch);
-        else if (state_.requested == kGameOver) DrawGameOver(batch);
+        if (state_.requested == kCountdown)
+            DrawCountdown(batch);
+        else if (state_.requested == kGameOver)
+            DrawGameOver(batch);
     }
     batch->End();
 }
@@ -130,7 +134,9 @@ void ContinueTask::DrawCountdown(qor::graphics::SpriteBatch* batch) {
     DrawCentred(batch, font_.get(), 560, text);
 }
 
-void ContinueTask::DrawGameOver(qor::graphics::SpriteBatch* batch) { DrawCentred(batch, font_.get(), 296, "GAME OVER"); }
+void ContinueTask::DrawGameOver(qor::graphics::SpriteBatch* batch) {
+    DrawCentred(batch, font_.get(), 296, "GAME OVER");
+}
 
 ContinueTask* ContinueSceneTask::CreateTask() {
     result_ = 0;

@@ -168,7 +168,8 @@ bool GameSceneTask::StartPressed() const { return IsStartTriggered(); }
 void GameSceneTask::CheckSceneChange(SceneStack* stack) {
     switch (state_) {
         case kShowNowLoading:
-            if (SceneTask* loading = Scene(kNowLoadingScene); loading && !stack->Contains(loading)) stack->Push(loading);
+            if (SceneTask* loading = Scene(kNowLoadingScene); loading && !stack->Contains(loading))
+                stack->Push(loading);
             state_ = kWaitStageStart;
             break;
         case kPlaying:
@@ -276,8 +277,7 @@ void GameSceneTask::Update(qor::GameTime*) {
                 CreateGameTasks();
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

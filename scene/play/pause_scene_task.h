@@ -85,8 +85,7 @@ private:
 // `stage` is the stage being played, `holds` whether the replay has a stage.
 class ReplayMenuPage : public InGameMenuPage {
 public:
-    ReplayMenuPage(menu::MenuManager* manager, int stage, const bool* holds)
-        : InGameMenuPage(manager), stage_(stage) {
+    ReplayMenuPage(menu::MenuManager* manager, int stage, const bool* holds) : InGameMenuPage(manager), stage_(stage) {
         for (int s = 0; s <= kStages + 1; ++s) holds_[s] = holds && holds[s];
     }
     void Build() override;

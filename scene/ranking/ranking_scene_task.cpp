@@ -54,7 +54,8 @@ void RankingTask::Draw(qor::GameTime*, int) {
     if (background_) batch->DrawAt(background_.get(), {0, 0}, &picture, kWhite);
     if (large_ && table_ >= 0 && table_ < 2) {
         const float x = kTitleRight, y = kTitleTop, d = kTitleShadowOffset;
-        batch->DrawText({x + d, y + d, 0, 0}, large_.get(), kTableTitles[table_], kTitleShadow, qor::graphics::kTextRight);
+        batch->DrawText({x + d, y + d, 0, 0}, large_.get(), kTableTitles[table_], kTitleShadow,
+                        qor::graphics::kTextRight);
         batch->DrawText({x, y, 0, 0}, large_.get(), kTableTitles[table_], kWhite, qor::graphics::kTextRight);
     }
     batch->End();

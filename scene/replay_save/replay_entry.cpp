@@ -47,7 +47,8 @@ void PaintReplayEntry(const ReplayEntryLayout& entry, qor::graphics::SpriteBatch
                       const qor::graphics::SpriteFont* font) {
     if (!batch || !font) return;
     batch->Begin();
-    for (const EntryText& t : entry.texts) batch->DrawText({t.x, t.y, 0, 0}, font, t.text.c_str(), entry.color, t.flags);
+    for (const EntryText& t : entry.texts)
+        batch->DrawText({t.x, t.y, 0, 0}, font, t.text.c_str(), entry.color, t.flags);
     batch->End();
 }
 

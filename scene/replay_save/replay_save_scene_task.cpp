@@ -80,8 +80,10 @@ void ReplaySaveMenuManager::Build() {
 
 void ReplaySaveMenuManager::OnCommand(int id) {
     using namespace save_command;
-    if (id == kExit) PopPage();
-    else if (id >= kFirstSlot && id <= kLastSlot) lastCommand_ = id;
+    if (id == kExit)
+        PopPage();
+    else if (id >= kFirstSlot && id <= kLastSlot)
+        lastCommand_ = id;
 }
 
 int ReplaySaveMenuManager::TakeLastCommand() {

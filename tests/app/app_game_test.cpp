@@ -71,11 +71,13 @@ struct FollowCase {
 };
 
 TEST(AppGameScreenMode, FollowsTheDevicesWindowedState) {
+    // clang-format off
     const FollowCase cases[] = {
         {0, true, true, 0},  {1, true, true, 0},  {2, true, true, 2},
         {0, true, false, 1}, {1, true, false, 1}, {2, true, false, 1},
         {0, false, true, 1}, {2, false, false, 1},
     };
+    // clang-format on
     for (const FollowCase& c : cases)
         EXPECT_EQ(FollowScreenMode(c.mode, c.haveSettings, c.windowed), c.expected)
             << c.mode << " " << c.haveSettings << " " << c.windowed;
@@ -87,9 +89,9 @@ class AppGameRun : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = std::filesystem::current_path();
-        root_ = std::filesystem::temp_directory_path() /
-                ("krv_appgame_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ =
+            std::filesystem::temp_directory_path() / ("krv_appgame_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
     }
@@ -152,6 +154,7 @@ TEST_F(AppGameRun, StartsUpAndShutsDownInOrderAndWritesTheSaves) {
     game.SetProgramFolder(root_.string());
     game.SetAppBackend(std::make_unique<platform::app::RecordingBackend>(script, log));
     EXPECT_EQ(game.Run(), 0);
+    // clang-format off
     const std::vector<std::string> expected = {
         "initialize", "backend init", "create window Korvane 960x720", "create device windowed 960x720",
         "load content",
@@ -160,6 +163,7 @@ TEST_F(AppGameRun, StartsUpAndShutsDownInOrderAndWritesTheSaves) {
         "unload content", "destroy device", "destroy window", "backend quit",
         "shutdown, window gone",
     };
+    // clang-format on
     EXPECT_EQ(*log, expected);
     EXPECT_TRUE(std::filesystem::is_directory(root_ / "save/replay151"));
     EXPECT_EQ(Read("save/score.dat"), std::string(reinterpret_cast<const char*>(ScoreData().Write().GetData()), 672));
@@ -428,7 +432,8 @@ TEST_F(AppGameRun, DamagedSavesLoseNothingAcrossAStartAndAShutdownAndNeverBlock)
 TEST_F(AppGameRun, FullScreenStartUsesTheFullScreenSizeAndRemembersTheWindowSize) {
     std::filesystem::create_directories(root_ / "save");
     std::ofstream(root_ / "save/KRV.ini", std::ios::binary)
-        << "[SCREEN SETTING]\nSCREEN MODE=FULL SCREEN\nFULL SCREEN SCALE=200\nFULL SCREEN WIDTH=800\nFULL SCREEN HEIGHT=600\n";
+        << "[SCREEN SETTING]\nSCREEN MODE=FULL SCREEN\nFULL SCREEN SCALE=200\nFULL SCREEN WIDTH=800\nFULL SCREEN "
+           "HEIGHT=600\n";
     auto log = std::make_shared<platform::app::RecordingBackend::Log>();
     platform::app::RecordingBackend::Script script;
     script.quitAfterFrames = 1;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,7 +74,11 @@ TEST(AppSettingsFile, SaveReplacesTheFileAtomicallyAndKeepsForeignLines) {
     s.seVolume = 20;
     ASSERT_TRUE(s.Save(path));
     std::string text = ReadAll(path);
-    EXPECT_EQ(text.rfind("; my notes\r\n[sound setting]\r\nSE VOLUME=20\r\nMY KEY=kept\r\nBGM VOLUME=50\r\n\r\n[OTHER]\r\nX=1\r\n", 0), 0u)
+    EXPECT_EQ(
+        text.rfind(
+            "; my notes\r\n[sound setting]\r\nSE VOLUME=20\r\nMY KEY=kept\r\nBGM VOLUME=50\r\n\r\n[OTHER]\r\nX=1\r\n",
+            0),
+        0u)
         << text;
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     AppSettings again;
@@ -144,13 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AppSettingsParse,
     ::testing::Values(
         ParseCase{"ModeName", "[SCREEN SETTING]\nSCREEN MODE=FULL SCREEN\n", &AppSettings::screenMode, 1},
-        ParseCase{"ModeNameIsCaseSensitive", "[SCREEN SETTING]\nSCREEN MODE=full screen\n", &AppSettings::screenMode, 0},
+        ParseCase{"ModeNameIsCaseSensitive", "[SCREEN SETTING]\nSCREEN MODE=full screen\n", &AppSettings::screenMode,
+                  0},
         ParseCase{"UnknownModeIsWindow", "[SCREEN SETTING]\nSCREEN MODE=BIG\n", &AppSettings::screenMode, 0},
-        ParseCase{"QuotedTrimmedValue", "[SCREEN SETTING]\nSCREEN MODE = \"DEBUG MODE\"  \n", &AppSettings::screenMode, 2},
-        ParseCase{"SectionAndKeyIgnoreCase", "[screen setting]\nwindow rotation=CLOCKWISE\n", &AppSettings::windowRotation, 1},
-        ParseCase{"Rotation", "[SCREEN SETTING]\r\nFULL SCREEN ROTATION=COUNTERCLOCKWISE\r\n", &AppSettings::fullScreenRotation, 2},
+        ParseCase{"QuotedTrimmedValue", "[SCREEN SETTING]\nSCREEN MODE = \"DEBUG MODE\"  \n", &AppSettings::screenMode,
+                  2},
+        ParseCase{"SectionAndKeyIgnoreCase", "[screen setting]\nwindow rotation=CLOCKWISE\n",
+                  &AppSettings::windowRotation, 1},
+        ParseCase{"Rotation", "[SCREEN SETTING]\r\nFULL SCREEN ROTATION=COUNTERCLOCKWISE\r\n",
+                  &AppSettings::fullScreenRotation, 2},
         ParseCase{"FirstKeyWins", "[SOUND SETTING]\nBGM VOLUME=10\nBGM VOLUME=90\n", &AppSettings::bgmVolume, 10},
-        ParseCase{"FirstSectionWins", "[SOUND SETTING]\nSE VOLUME=30\n[SOUND SETTING]\nSE VOLUME=70\n", &AppSettings::seVolume, 30},
+        ParseCase{"FirstSectionWins", "[SOUND SETTING]\nSE VOLUME=30\n[SOUND SETTING]\nSE VOLUME=70\n",
+                  &AppSettings::seVolume, 30},
         ParseCase{"KeyInOtherSectionIgnored", "[KEY SETTING]\nSE VOLUME=70\n", &AppSettings::seVolume, 50},
         ParseCase{"CommentedKeyIgnored", "[SOUND SETTING]\n;SE VOLUME=70\n", &AppSettings::seVolume, 50},
         ParseCase{"NoDigitsGivesZero", "[SOUND SETTING]\nSE VOLUME=loud\n", &AppSettings::seVolume, 0},
@@ -161,9 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ScaleZeroClamped", "[SCREEN SETTING]\nWINDOW SCALE=0\n", &AppSettings::windowScale, 50},
         ParseCase{"ScaleHugeClamped", "[SCREEN SETTING]\nWINDOW SCALE=100000\n", &AppSettings::windowScale, 200},
         ParseCase{"ScaleInRangeKept", "[SCREEN SETTING]\nWINDOW SCALE=150\n", &AppSettings::windowScale, 150},
-        ParseCase{"FullScreenScaleClamped", "[SCREEN SETTING]\nFULL SCREEN SCALE=-5\n", &AppSettings::fullScreenScale, 50},
+        ParseCase{"FullScreenScaleClamped", "[SCREEN SETTING]\nFULL SCREEN SCALE=-5\n", &AppSettings::fullScreenScale,
+                  50},
         ParseCase{"WidthClamped", "[SCREEN SETTING]\nFULL SCREEN WIDTH=0\n", &AppSettings::fullScreenWidth, 320},
-        ParseCase{"HeightClamped", "[SCREEN SETTING]\nFULL SCREEN HEIGHT=2147483647\n", &AppSettings::fullScreenHeight, 16384},
+        ParseCase{"HeightClamped", "[SCREEN SETTING]\nFULL SCREEN HEIGHT=2147483647\n", &AppSettings::fullScreenHeight,
+                  16384},
         ParseCase{"VolumeAbove100", "[SOUND SETTING]\nBGM VOLUME=300\n", &AppSettings::bgmVolume, 100},
         ParseCase{"VolumeNegative", "[SOUND SETTING]\nSE VOLUME=-1\n", &AppSettings::seVolume, 0}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -206,11 +217,15 @@ TEST(AppSettingsKeys, UnstoredBlocksKeepTheirDefaults) {
 
 TEST(AppSettingsUserName, BytesAboveAsciiSurviveAndLongNamesAreCut) {
     AppSettings s;
-    s.Parse("[SYSTEM SETTING]\nUSER NAME=\xC4" "BCDEFGHIJKLMNOPQRS\n");
+    s.Parse(
+        "[SYSTEM SETTING]\nUSER NAME=\xC4"
+        "BCDEFGHIJKLMNOPQRS\n");
     EXPECT_EQ(s.userName[0], u'\u00C4');
     EXPECT_EQ(s.userName[14], u'O');
     EXPECT_EQ(s.userName[15], 0);
-    EXPECT_EQ(s.GetUserNameBytes(), "\xC4" "BCDEFGHIJKLMNO");
+    EXPECT_EQ(s.GetUserNameBytes(),
+              "\xC4"
+              "BCDEFGHIJKLMNO");
     AppSettings again;
     again.Parse(s.Serialize());
     EXPECT_EQ(0, std::memcmp(again.userName, s.userName, sizeof(s.userName)));

@@ -130,6 +130,7 @@ TEST_F(AppWiring, DebugPauseFreezesTasksAndShiftPSteps) {
 }
 
 TEST(FadeTask, AlphaFollowsTheCounter) {
+    // clang-format off
     struct Case {
         int kind, frames, updates;
         uint32_t color, alpha;
@@ -141,6 +142,7 @@ TEST(FadeTask, AlphaFollowsTheCounter) {
         {FadeTask::kFadeOut, 1, 1, 0xFF000000u, 255},   // the scenes' backdrop
         {FadeTask::kFadeOut, 60, 60, 0x80000000u, 128}, // half-opaque dimming
     };
+    // clang-format on
     for (const auto& c : cases) {
         FadeTask fade(nullptr, 0, c.kind, c.frames, c.color, true);
         for (int i = 0; i < c.updates; ++i) fade.Update(nullptr);
@@ -155,6 +157,7 @@ TEST(FadeTask, AlphaFollowsTheCounter) {
 TEST(GameScreenTask, ScaleRotationAndFilterByScreenMode) {
     using qor::graphics::kFilterLinear;
     using qor::graphics::kFilterPoint;
+    // clang-format off
     struct Case {
         int mode, windowScale, windowRotation, fullScale, fullRotation;
         int scale;
@@ -168,6 +171,7 @@ TEST(GameScreenTask, ScaleRotationAndFilterByScreenMode) {
         {AppSettings::kFullScreen, 100, AppSettings::kNormal, 150, AppSettings::kClockwise, 150, 90.0f, kFilterLinear},
         {AppSettings::kDebugMode, 200, AppSettings::kClockwise, 200, AppSettings::kClockwise, 100, 0.0f, kFilterPoint},
     };
+    // clang-format on
     for (const auto& c : cases) {
         auto p = GameScreenTask::PresentationFor(c.mode, c.windowScale, c.windowRotation, c.fullScale, c.fullRotation);
         EXPECT_EQ(p.scale, c.scale);

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 std::u16string NameOf(const ScoreEntry* e) { return e ? std::u16string(e->name) : u"<null>"; }
 
-std::vector<uint8_t> Bytes(const qor::BinData& d) { return std::vector<uint8_t>(d.GetData(), d.GetData() + d.GetSize()); }
+std::vector<uint8_t> Bytes(const qor::BinData& d) {
+    return std::vector<uint8_t>(d.GetData(), d.GetData() + d.GetSize());
+}
 
 qor::BinData FromBytes(const std::vector<uint8_t>& v) {
     qor::BinData d;
@@ -57,10 +59,9 @@ TEST(ScoreDataFile, DefaultImageIsTheGoldenLayout) {
     ASSERT_EQ(img.size(), 672u);
     const uint8_t head[32] = {'S', 'C', 'O', 'R', 24, 0, 0, 0, '1', '0', '0', ' ', 10, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(img.data(), head, 32));
-    const uint8_t firstRow[64] = {'S', 'D', 'A', 'T', 56, 0, 0, 0,
-                                  0x50, 0xC3, 0, 0, 0, 0, 0, 0,  // 50000
-                                  0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0,
-                                  'T', 0, 'O', 0, 'L', 0, 'V', 0};
+    const uint8_t firstRow[64] = {'S', 'D', 'A', 'T', 56,  0, 0,   0, 0x50, 0xC3, 0, 0, 0, 0, 0, 0,  // 50000
+                                  0,   0,   0,   0,   0,   0, 0,   0, 10,   0,    0, 0, 0, 0, 0, 0,
+                                  'T', 0,   'O', 0,   'L', 0, 'V', 0};
     EXPECT_EQ(0, std::memcmp(img.data() + 32, firstRow, 64));
     // Table 1's first row: the same row with table 1.
     EXPECT_EQ(img[RowAt(5) + 8], 1);
@@ -85,11 +86,14 @@ struct RankCase {
 
 TEST(ScoreDataRank, PositionIsBelowEqualScores) {
     ScoreData s;
+    // clang-format off
     const RankCase cases[] = {
         {0, 60000, 0}, {0, 50000, 1}, {0, 50001, 0}, {0, 10001, 4}, {0, 10000, 5},
         {0, 5000, 5},  {1, 45000, 1}, {2, 60000, 5}, {-1, 60000, 5}, {0, -1, 5},
     };
-    for (const RankCase& c : cases) EXPECT_EQ(s.GetRankPosition(c.table, c.score), c.expected) << c.table << " " << c.score;
+    // clang-format on
+    for (const RankCase& c : cases)
+        EXPECT_EQ(s.GetRankPosition(c.table, c.score), c.expected) << c.table << " " << c.score;
 }
 
 TEST(ScoreDataInsert, NewRowTakesItsPlaceAndTheLastRowGoes) {

@@ -158,6 +158,7 @@ std::vector<uint8_t> PackedDirectoryArchive() {
     return w.Build();
 }
 
+// clang-format off
 const DamagedArchive kDamaged[] = {
     {"wrong tag", [](auto& f, auto&) { f[0] = 'X'; }, 0},
     {"wrong version", [](auto& f, auto&) { f[7] = '1'; }, 0},
@@ -203,6 +204,7 @@ const DamagedArchive kDamaged[] = {
          Put32(f, 16 + 12, 20);
      }, 0},
 };
+// clang-format on
 
 class DamagedArchiveTest : public ::testing::TestWithParam<DamagedArchive> {};
 
@@ -237,6 +239,7 @@ TEST(ArchiveReaderTest, DamagedPackedEntryArrivesPacked) {
 // on, plain, unpacked or damaged, keeps its own bytes while later, larger
 // and smaller entries are read.
 TEST(ArchiveReaderTest, MixedEntriesKeepTheirOwnBytesWhileLaterOnesAreRead) {
+    // clang-format off
     const struct {
         std::string text;
         Packing packing;
@@ -248,6 +251,7 @@ TEST(ArchiveReaderTest, MixedEntriesKeepTheirOwnBytesWhileLaterOnesAreRead) {
         {Compressible(80), Packing::kPacked, true},   {Compressible(700), Packing::kPacked, false},
         {"xyz", Packing::kPlain, false},
     };
+    // clang-format on
     tools::ArchiveWriter writer;
     for (size_t i = 0; i < std::size(entries); ++i)
         writer.Add("e" + std::to_string(i), entries[i].text, entries[i].packing);

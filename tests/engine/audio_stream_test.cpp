@@ -99,8 +99,7 @@ TEST_F(StreamTest, LoopRepeatsSampleExactlyAcrossTheSeam) {
         auto part = MixQuarter(*stream);
         out.insert(out.end(), part.begin(), part.end());
     }
-    for (size_t i = 0; i < out.size(); ++i)
-        ASSERT_EQ(out[i], pcm[i % pcm.size()]) << "frame " << i / 2;
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], pcm[i % pcm.size()]) << "frame " << i / 2;
     cue->Update(0);
     EXPECT_TRUE(cue->IsPlaying());
 }

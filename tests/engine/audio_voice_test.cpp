@@ -15,7 +15,19 @@ namespace {
 constexpr uint64_t kSecond = 10'000'000;
 constexpr uint32_t kFrames = 4410;  // 0.1 s of 44,100 Hz mono
 
-enum Op { Play, Stop, Pause, Resume, Update, Mix, ExpectState, ExpectSounding, ExpectPaused, ExpectVolume, ExpectCursor };
+enum Op {
+    Play,
+    Stop,
+    Pause,
+    Resume,
+    Update,
+    Mix,
+    ExpectState,
+    ExpectSounding,
+    ExpectPaused,
+    ExpectVolume,
+    ExpectCursor
+};
 struct Step {
     Op op;
     int64_t value = 0;
@@ -36,6 +48,7 @@ protected:
 
 // Every transition of an effect voice, played against the manual clock.
 TEST_F(VoiceTest, StateMachineTable) {
+    // clang-format off
     const VoiceCase cases[] = {
         {"play starts at full volume",
          false,
@@ -124,9 +137,11 @@ TEST_F(VoiceTest, StateMachineTable) {
          {{Play, 0}, {Update, 0}, {Mix, 700}, {Play, kSecond}, {Update, kSecond / 2}, {ExpectCursor, 700},
           {ExpectVolume, -602}}},
     };
+    // clang-format on
     for (const VoiceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto buffer = std::make_shared<StaticBuffer>(c.loop, 0, fixtures::MakeWave16(1, 44100, fixtures::Pattern16(kFrames, 1)));
+        auto buffer =
+            std::make_shared<StaticBuffer>(c.loop, 0, fixtures::MakeWave16(1, 44100, fixtures::Pattern16(kFrames, 1)));
         CueHandle cue = buffer->GetCue(0);
         ASSERT_TRUE(cue);
         auto* voice = static_cast<StaticBufferCue*>(cue.Get());
@@ -144,7 +159,9 @@ TEST_F(VoiceTest, StateMachineTable) {
                     EXPECT_EQ(cue->IsPlaying(), s.value != kCueStopped);
                     EXPECT_EQ(cue->IsStopping(), s.value == kCueFadingOut);
                     break;
-                case ExpectSounding: EXPECT_EQ((pb->GetStatus() & platform::sound::kStatusPlaying) != 0, s.value != 0); break;
+                case ExpectSounding:
+                    EXPECT_EQ((pb->GetStatus() & platform::sound::kStatusPlaying) != 0, s.value != 0);
+                    break;
                 case ExpectPaused: EXPECT_EQ(cue->IsPaused(), s.value != 0); break;
                 case ExpectVolume: EXPECT_EQ(pb->GetVolume(), s.value); break;
                 case ExpectCursor:
@@ -205,6 +222,7 @@ TEST_F(VoiceTest, HandleCopiesCountAndKeepTheBufferAlive) {
 
 TEST(VolumeTable, DecibelsOfFactors) {
     InitVolumeTable();
+    // clang-format off
     struct Case {
         float factor, db;
     } cases[] = {
@@ -213,10 +231,12 @@ TEST(VolumeTable, DecibelsOfFactors) {
         // Factors of 1 and more (settings above 133) sound at full level.
         {1.0f, 0.0f},      {1.5f, 0.0f},      {-1.0f, -100.0f},  {std::nanf(""), -100.0f},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_NEAR(VolumeToDecibels(c.factor), c.db, 0.001f) << c.factor;
 }
 
 TEST_F(VoiceTest, VolumeAndPanReachTheBuffer) {
+    // clang-format off
     struct Case {
         float volume, pan;
         int32_t db, panDb;
@@ -225,8 +245,10 @@ TEST_F(VoiceTest, VolumeAndPanReachTheBuffer) {
         {0.0f, 0.0f, -10000, 0},  {1.0f, 0.5f, 0, 602},      {1.0f, -0.5f, 0, -602},
         {1.0f, 1.0f, 0, 10000},   {1.0f, -1.0f, 0, -10000},  {2.0f, 0.0f, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
-        auto buffer = std::make_shared<StaticBuffer>(true, 0, fixtures::MakeWave16(1, 44100, fixtures::Pattern16(100, 1)));
+        auto buffer =
+            std::make_shared<StaticBuffer>(true, 0, fixtures::MakeWave16(1, 44100, fixtures::Pattern16(100, 1)));
         CueHandle cue = buffer->GetFreeCue();
         cue->Play(c.volume, c.pan, 0);
         cue->Update(0);
@@ -253,9 +275,9 @@ TEST_F(VoiceTest, EffectsOfEveryFormatSoundTheirSamples) {
     cue->Play(1.0f, 0.0f, 0);
     cue->Update(0);
     const auto out = device.Mix(8);
-    EXPECT_EQ(out[4], 64 * 256);   // frame 1 at output frame 2
+    EXPECT_EQ(out[4], 64 * 256);  // frame 1 at output frame 2
     EXPECT_EQ(out[5], -64 * 256);
-    EXPECT_EQ(out[2], 32 * 256);   // halfway between frames 0 and 1
+    EXPECT_EQ(out[2], 32 * 256);    // halfway between frames 0 and 1
     EXPECT_EQ(out[10], 127 * 256);  // last frame held, no wrap to the start
     EXPECT_EQ(out[12], 0);          // past the end
 }

@@ -49,9 +49,7 @@ TEST(BinDataTest, AppendIsRefusedForPackedBufferAndNullSource) {
     EXPECT_EQ(Bytes(b), packed);
 }
 
-TEST(BinDataTest, FourBytesOfTagAloneAreNotPacked) {
-    EXPECT_FALSE(BufferOf({'C', 'O', 'M', 'P'}).IsCompressed());
-}
+TEST(BinDataTest, FourBytesOfTagAloneAreNotPacked) { EXPECT_FALSE(BufferOf({'C', 'O', 'M', 'P'}).IsCompressed()); }
 
 TEST(BinDataTest, PackingHundredZerosWritesTheHeaderAndRoundTrips) {
     qor::BinData b(100, nullptr);
@@ -114,6 +112,7 @@ void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// clang-format off
 const DamagedBlock kDamagedBlocks[] = {
     {"stream cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
     {"header only", [](std::vector<uint8_t>& b) { b.resize(16); }},
@@ -137,6 +136,7 @@ const DamagedBlock kDamagedBlocks[] = {
          b.back() = 0;
      }},
 };
+// clang-format on
 
 class DamagedBlockTest : public ::testing::TestWithParam<DamagedBlock> {};
 

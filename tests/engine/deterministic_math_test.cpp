@@ -20,6 +20,7 @@ float RefAtan2(float y, float x) { return static_cast<float>(atan2l(y, x)); }
 
 TEST(DeterministicMath, GoldenBits) {
     // Locked values: a change here changes every replay.
+    // clang-format off
     struct Case {
         float (*fn)(float);
         float x;
@@ -35,6 +36,7 @@ TEST(DeterministicMath, GoldenBits) {
         {&Sin, -2.5f, 0xbf193578u},
         {&Cos, 100.0f, 0x3f5cc0eeu},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(Bits(c.fn(c.x)), c.bits) << c.x;
     EXPECT_EQ(Bits(Atan2(1.0f, 1.0f)), Bits(0.785398185f));
     EXPECT_EQ(Bits(Atan2(1.0f, 0.0f)), Bits(1.57079637f));
@@ -63,12 +65,14 @@ TEST(DeterministicMath, Atan2MatchesCorrectlyRoundedInEveryQuadrant) {
             if (Bits(Atan2(y, x)) != Bits(RefAtan2(y, x))) ++mismatches;
         }
     EXPECT_EQ(mismatches, 0);
+    // clang-format off
     struct Case {
         float y, x, expect;
     } edges[] = {
         {0.0f, 0.0f, 0.0f},    {0.0f, -1.0f, RefAtan2(0.0f, -1.0f)},     {-0.0f, -1.0f, RefAtan2(-0.0f, -1.0f)},
         {1.0f, 0.0f, RefAtan2(1.0f, 0.0f)}, {-1.0f, 0.0f, RefAtan2(-1.0f, 0.0f)}, {INFINITY, 1.0f, RefAtan2(INFINITY, 1.0f)},
     };
+    // clang-format on
     for (const auto& e : edges) EXPECT_EQ(Bits(Atan2(e.y, e.x)), Bits(e.expect)) << e.y << "," << e.x;
     EXPECT_TRUE(std::isnan(Atan2(NAN, 1.0f)));
     EXPECT_TRUE(std::isnan(Sin(INFINITY)));
@@ -79,7 +83,8 @@ TEST(DeterministicMath, TruncationAsTheHardwareDoesIt) {
         float v;
         int32_t expect;
     } cases[] = {
-        {1.9f, 1}, {-1.9f, -1}, {-0.5f, 0}, {2147483520.0f, 2147483520}, {2147483648.0f, INT_MIN}, {-3e9f, INT_MIN}, {NAN, INT_MIN},
+        {1.9f, 1},        {-1.9f, -1},    {-0.5f, 0}, {2147483520.0f, 2147483520}, {2147483648.0f, INT_MIN},
+        {-3e9f, INT_MIN}, {NAN, INT_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(TruncToInt(c.v), c.expect) << c.v;
 }
@@ -96,6 +101,7 @@ TEST(DeterministicMath, AngleConversionsAndWrapping) {
 }
 
 TEST(DeterministicMath, HeadingDeltaTurnsThePositiveWayAtHalfATurn) {
+    // clang-format off
     struct Case {
         int32_t from, to, expect;
     } cases[] = {
@@ -109,11 +115,13 @@ TEST(DeterministicMath, HeadingDeltaTurnsThePositiveWayAtHalfATurn) {
         {-65536 * 3, 100, 100},
         {1234, 1234, 0},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(HeadingDelta(c.from, c.to), c.expect) << c.from << " -> " << c.to;
     EXPECT_EQ(AngleDelta16(0, 32768), -32768);
 }
 
 TEST(DeterministicMath, UnitFromDrawRoundsOnceToFloat) {
+    // clang-format off
     struct Case {
         uint32_t draw;
         float expect;
@@ -126,6 +134,7 @@ TEST(DeterministicMath, UnitFromDrawRoundsOnceToFloat) {
         {0xFFFFFF80u, 1.0f},             // the midpoint rounds to even
         {0x12345678u, 0.0711111128f},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(Bits(UnitFromDraw(c.draw)), Bits(c.expect)) << std::hex << c.draw;
 }
 

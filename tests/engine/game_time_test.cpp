@@ -28,6 +28,7 @@ struct SlowCase {
 };
 
 TEST(GameTime, RunningSlowlyWhenTheRealStepExceedsTheFixedStep) {
+    // clang-format off
     const SlowCase cases[] = {
         {0.0f, false},
         {1.0f / 60.0f, false},   // 166,666 ticks: equal is not slow
@@ -35,6 +36,7 @@ TEST(GameTime, RunningSlowlyWhenTheRealStepExceedsTheFixedStep) {
         {0.02f, true},
         {0.01f, false},
     };
+    // clang-format on
     for (const SlowCase& c : cases) {
         qor::Game game;
         game.SetFixedTimeStep();

@@ -25,8 +25,8 @@ std::shared_ptr<Texture2D> MakeTexture(GraphicsDevice& g, const std::vector<uint
 std::shared_ptr<SpriteFont> MakeFont(GraphicsDevice& g, uint32_t pixels) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!tools::WriteFontFromTtf(tools::FontFacePath("DejaVuSans.ttf"), pixels,
-                                 tools::DefaultFontCharacters(), &bytes, &error))
+    if (!tools::WriteFontFromTtf(tools::FontFacePath("DejaVuSans.ttf"), pixels, tools::DefaultFontCharacters(), &bytes,
+                                 &error))
         return nullptr;
     return qor::content::ContentReaderSpriteFont(&g).ReadFont(fixtures::MakeBinData(bytes));
 }
@@ -139,8 +139,7 @@ TEST_F(GlRender, CullModeKeepsItsMeaningInTheWindowAndInTargets) {
         // With culling off both show.
         batch->Begin();
         batch->Draw(white.get(), {2, 20}, nullptr, 0xffffffff, 0.0f, {0, 0}, {1, 1}, 0, kBlendAlpha, kFilterPoint);
-        batch->Draw(white.get(), {20, 20}, nullptr, 0xffffffff, 0.0f, {0, 0}, {-1, 1}, 0, kBlendAlpha,
-                    kFilterPoint);
+        batch->Draw(white.get(), {20, 20}, nullptr, 0xffffffff, 0.0f, {0, 0}, {-1, 1}, 0, kBlendAlpha, kFilterPoint);
         batch->End();
         auto px = scene->ReadSurface(rt ? targetSurface : g.GetDevice()->GetBackBuffer(), 32, 32);
         EXPECT_EQ(At(px, 32, 3, 3)[0], 255);
@@ -168,9 +167,8 @@ TEST_F(GlRender, LineListsLandOnWholePixelRows) {
 TEST_F(GlRender, AddressModesClampOrWrap) {
     Open(16, 4);
     auto& g = scene->Graphics();
-    auto texture = MakeTexture(g, fixtures::PatternPng(2, 1, [](uint32_t x, uint32_t) {
-        return x == 0 ? 0xff0000ffu : 0x00ff00ffu;
-    }));
+    auto texture = MakeTexture(
+        g, fixtures::PatternPng(2, 1, [](uint32_t x, uint32_t) { return x == 0 ? 0xff0000ffu : 0x00ff00ffu; }));
     RectangleF wide{0, 0, 4, 1};
     const std::pair<uint32_t, std::vector<uint8_t>> cases[] = {
         {gfx::value::kAddressClamp, {255, 0, 0, 0}},
@@ -193,9 +191,9 @@ TEST_F(GlRender, BlendModesAndTextMatchTheGoldenPicture) {
     ClearWindow(0xff404040);
     // Top half opaque, bottom half at half alpha, last rows fully transparent.
     auto sprite = MakeTexture(g, fixtures::PatternPng(16, 16, [](uint32_t x, uint32_t y) {
-        uint32_t a = y < 8 ? 0xff : y < 14 ? 0x80 : 0x00;
-        return (x < 8 ? 0xff2020u << 8 : 0x20ff20u << 8) | a;
-    }));
+                                  uint32_t a = y < 8 ? 0xff : y < 14 ? 0x80 : 0x00;
+                                  return (x < 8 ? 0xff2020u << 8 : 0x20ff20u << 8) | a;
+                              }));
     auto font = MakeFont(g, 12);
     ASSERT_TRUE(sprite && font);
     const int32_t blends[] = {kBlendOpaque, kBlendAlpha, kBlendAdditive, kBlendFlatColor};
@@ -207,10 +205,8 @@ TEST_F(GlRender, BlendModesAndTextMatchTheGoldenPicture) {
                     kFilterPoint);
     }
     // Scaled and turned, point and linear.
-    batch->Draw(sprite.get(), {20, 66}, nullptr, 0xffffffff, 0.5f, {8, 8}, {1.5f, 1.5f}, 0, kBlendAlpha,
-                kFilterPoint);
-    batch->Draw(sprite.get(), {56, 66}, nullptr, 0xffffffff, 0.5f, {8, 8}, {1.5f, 1.5f}, 0, kBlendAlpha,
-                kFilterLinear);
+    batch->Draw(sprite.get(), {20, 66}, nullptr, 0xffffffff, 0.5f, {8, 8}, {1.5f, 1.5f}, 0, kBlendAlpha, kFilterPoint);
+    batch->Draw(sprite.get(), {56, 66}, nullptr, 0xffffffff, 0.5f, {8, 8}, {1.5f, 1.5f}, 0, kBlendAlpha, kFilterLinear);
     batch->DrawText({80, 50, 76, 40}, font.get(), u"Korvane\n150%", Colors::Gold, kTextCenter | kTextVCenter);
     batch->End();
     auto px = scene->ReadBackBuffer();
@@ -278,9 +274,7 @@ TEST_F(PlayfieldRender, RotatedClockwiseInALandscapeWindow) {
     // The top edge of the picture turns to the right edge of the window.
     EXPECT_EQ(At(pixels, width, 638, 240), (std::vector<uint8_t>{255, 0, 0}));
     EXPECT_EQ(At(pixels, width, 1, 240), (std::vector<uint8_t>{0, 255, 0}));
-    EXPECT_EQ(fixtures::CompareWithGolden("playfield_rotated", width, height, pixels, 8,
-                                          Tolerated(width, height)),
-              "");
+    EXPECT_EQ(fixtures::CompareWithGolden("playfield_rotated", width, height, pixels, 8, Tolerated(width, height)), "");
 }
 
 }  // namespace

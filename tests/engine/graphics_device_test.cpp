@@ -51,11 +51,13 @@ TEST_F(GraphicsDeviceTest, NewValueIsSentOnceInGroupAndRowOrder) {
     graphics.SetRenderState(RenderState::CullMode, v::kCullNone);
     graphics.ApplyStates();
     using P = std::pair<uint32_t, uint32_t>;
+    // clang-format off
     std::vector<P> expected = {
         {uint32_t(RenderState::CullMode), v::kCullNone},     {uint32_t(RenderState::SrcBlend), v::kBlendOne},
         {uint32_t(RenderState::DestBlend), v::kBlendOne},    {uint32_t(RenderState::ZEnable), 0},
         {uint32_t(RenderState::FogVertexMode), 2},           {uint32_t(RenderState::FogTableMode), 3},
     };
+    // clang-format on
     EXPECT_EQ(SentRenderStates(), expected);
     device.ClearCalls();
     graphics.ApplyStates();

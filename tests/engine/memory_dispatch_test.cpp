@@ -27,12 +27,14 @@ TEST(AllocatorDispatch, ReplacedAllocateTaggedSeesEveryRequest) {
         const char* how;
         void* (*allocate)(TaggingPool&, MainAllocator&);
     };
+    // clang-format off
     const Case cases[] = {
         {"pool Allocate", [](TaggingPool& p, MainAllocator&) { return p.Allocate(40); }},
         {"pool through its base", [](TaggingPool& p, MainAllocator&) { return static_cast<AppAllocator&>(p).Allocate(40); }},
         {"main Allocate", [](TaggingPool&, MainAllocator& m) { return m.Allocate(40); }},
         {"main AllocateTagged", [](TaggingPool&, MainAllocator& m) { return m.AllocateTagged(40, 1, 2); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         const int before = pool.calls;

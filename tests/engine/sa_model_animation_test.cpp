@@ -220,7 +220,8 @@ TEST(SAChannelSampling, BoolAndStringChannelsHoldTheirKeyWhateverTheMode) {
 
 TEST(SAChannelSampling, CatmullRomThroughItsNeighbours) {
     // Values 1, 2, 4, 8 at frames 0, 10, 20, 30.
-    std::vector<KeyDesc> keys = {FloatKey(0, 2, 1.0f), FloatKey(10, 2, 2.0f), FloatKey(20, 2, 4.0f), FloatKey(30, 2, 8.0f)};
+    std::vector<KeyDesc> keys = {FloatKey(0, 2, 1.0f), FloatKey(10, 2, 2.0f), FloatKey(20, 2, 4.0f),
+                                 FloatKey(30, 2, 8.0f)};
     struct Case {
         const char* what;
         uint32_t mode, length;

@@ -60,7 +60,8 @@ ModelDesc Shaped(int nodes, std::vector<int> cells, std::vector<std::vector<int>
 }  // namespace
 
 TEST(SabFormat, DrawOrderBlockIsEightPlusFourPerEntryRoundedToSixteen) {
-    const std::pair<uint32_t, uint32_t> cases[] = {{0, 16}, {1, 16}, {2, 16}, {3, 32}, {5, 32}, {6, 32}, {7, 48}, {64, 272}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 16}, {1, 16}, {2, 16}, {3, 32},
+                                                   {5, 32}, {6, 32}, {7, 48}, {64, 272}};
     for (auto [n, size] : cases) EXPECT_EQ(SabDrawOrderSize(n), size) << n << " entries";
 }
 
@@ -118,7 +119,7 @@ TEST(SabFormat, StringsResolveIntoTablesAndLeaveTheBufferUntouched) {
     m.nodes[1].userString2 = "second";
     m.atlases[1].cells[0].name = "cell";
     m.motions.push_back(fx::OneTrackMotion(10, 0, 1, kChannelUserString1,
-                                                 {tools::models::StringKey(0, "a"), tools::models::StringKey(5, "bb")}));
+                                           {tools::models::StringKey(0, "a"), tools::models::StringKey(5, "bb")}));
     const std::vector<uint8_t> bytes = fx::WriteModel(m);
 
     // Same bytes in two buffers; the first buffer parsed twice.
@@ -204,6 +205,7 @@ TEST(SabFormat, DamagedImagesAreRefused) {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
     };
+    // clang-format off
     const Case cases[] = {
         {"string table past the end", [&](auto& b) { Put32(b, 8, uint32_t(b.size())); }},
         {"string count past the end", [&](auto& b) { Put32(b, L.stringTable + 4, 0x7FFFFFFF); }},
@@ -239,6 +241,7 @@ TEST(SabFormat, DamagedImagesAreRefused) {
          }},
         {"string key index bad", [&](auto& b) { Put32(b, track + 64 + 8 + 4, 500); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
         c.damage(bad);

@@ -105,6 +105,7 @@ TEST(SADraw, NodesThatAreNotDrawn) {
         const char* what;
         std::function<void(ModelDesc&)> change;
     };
+    // clang-format off
     const Case cases[] = {
         {"invisible", [](ModelDesc& m) { m.nodes[2].visible = 0; }},
         {"kind 1", [](ModelDesc& m) { m.nodes[2].kind = 1; }},
@@ -133,6 +134,7 @@ TEST(SADraw, NodesThatAreNotDrawn) {
          }},
         {"draw-order entries out of range", [](ModelDesc& m) { m.drawOrder = {0, 1, -1, 3}; }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ModelDesc m = ThreeSprites();
         c.change(m);
@@ -158,7 +160,8 @@ public:
     void End() override { log.push_back("end"); }
     bool Filter(SANodeState* s) override { return s->layer == layer; }
     void DrawSprite(ISASpriteSink* batch, qor::graphics::Texture2D* texture, SAVector2 position, const SARect& source,
-                    uint32_t colour, float rotation, SAVector2 origin, SAVector2 scale, int32_t, int32_t filter) override {
+                    uint32_t colour, float rotation, SAVector2 origin, SAVector2 scale, int32_t,
+                    int32_t filter) override {
         log.push_back("sprite");
         // A flash: flat colour instead of the node's blend.
         SADrawCallback::DrawSprite(batch, texture, position, source, colour, rotation, origin, scale, 7, filter);

@@ -53,6 +53,7 @@ TEST(SAEvaluate, InheritanceByFlag) {
         float x, y;
         uint32_t angle;
     };
+    // clang-format off
     const Case cases[] = {
         {"position and angle: the quarter turn carries up to the right", 0x2 | 0x8, 100, 0, 16384, 0, 10, 110, 0, 16384},
         {"position only", 0x2, 100, 0, 16384, 0, 10, 100, 10, 0},
@@ -60,6 +61,7 @@ TEST(SAEvaluate, InheritanceByFlag) {
         {"a half turn", 0x2 | 0x8, 0, 0, 32768, 3, 10, -3, -10, 32768},
         {"nothing", 0, 100, 50, 16384, 1, 2, 1, 2, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Chain ch;
         ch.Parent().x = c.px;
@@ -186,7 +188,9 @@ public:
         log.push_back("node " + std::to_string(node));
         if (node == 1) s->x += 5.0f;
     }
-    void OnNodeDone(SAModelInstance*, int32_t node, SANodeState*) override { log.push_back("done " + std::to_string(node)); }
+    void OnNodeDone(SAModelInstance*, int32_t node, SANodeState*) override {
+        log.push_back("done " + std::to_string(node));
+    }
     std::vector<std::string> log;
 };
 
@@ -229,7 +233,8 @@ TEST(SAEvaluate, SiblingsInLinkOrderAndStatesResetEachFrame) {
     NudgingCallback cb;
     model.UpdateAnimation(1.0f, nullptr, &cb);
     model.UpdateAnimation(1.0f, nullptr, &cb);
-    const std::vector<std::string> once = {"node 0", "node 1", "done 1", "node 2", "done 2", "node 3", "done 3", "done 0"};
+    const std::vector<std::string> once = {"node 0", "node 1", "done 1", "node 2",
+                                           "done 2", "node 3", "done 3", "done 0"};
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(cb.log, twice);

@@ -78,6 +78,7 @@ struct DrawCase {
 
 TEST_F(SpriteBatchTest, DrawWritesTheFourCornersOfItsQuad) {
     const float h = 1.5707963f;
+    // clang-format off
     const DrawCase cases[] = {
         {"16x16 source at the origin", {0, 0}, RectangleF{0, 0, 16, 16}, {0, 0}, {1, 1}, 0,
          {-0.5f, -0.5f, 0, 0}, {15.5f, -0.5f, 0.25f, 0}, {-0.5f, 15.5f, 0, 0.5f}, {15.5f, 15.5f, 0.25f, 0.5f}},
@@ -98,6 +99,7 @@ TEST_F(SpriteBatchTest, DrawWritesTheFourCornersOfItsQuad) {
          {10.5f, 9.5f, 0, 0}, {10.5f, 10.5f, 1.0f / 64, 0}, {9.5f, 9.5f, 0, 1.0f / 32},
          {9.5f, 10.5f, 1.0f / 64, 1.0f / 32}},
     };
+    // clang-format on
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.what);
         const RectangleF* src = c.source ? &*c.source : nullptr;

@@ -116,10 +116,12 @@ TEST_F(SpriteFontTest, MeasureStringCountsLinesAndWidestLine) {
         const char16_t* text;
         int32_t width, height;
     };
+    // clang-format off
     const Case cases[] = {
         {u"", 0, 16},      {nullptr, 0, 16},   {u"A", 10, 16},      {u"AB", 22, 16},  {u"AB\n", 22, 32},
         {u"A\nBB", 24, 32}, {u"\n\n", 0, 48},  {u"??", 0, 16},      {u"A?B", 22, 16}, {u"BB\nA\n\nA", 24, 64},
     };
+    // clang-format on
     for (const Case& c : cases) {
         IntRect r{-1, -1, -1, -1};
         font->MeasureString(c.text, &r);
@@ -133,7 +135,8 @@ TEST_F(SpriteFontTest, MeasureStringCountsLinesAndWidestLine) {
 
 TEST_F(SpriteFontTest, HugeAdvancesFromADamagedFileSaturate) {
     std::unique_ptr<SpriteFont> f(LoadSpriteFont(
-        &graphics, fixtures::MakeBinData(TestFontBytes({{u'W', INT32_MAX - 5, 0, 0, 1, 1}, {u'N', INT32_MIN, 0, 0, 1, 1}}))));
+        &graphics,
+        fixtures::MakeBinData(TestFontBytes({{u'W', INT32_MAX - 5, 0, 0, 1, 1}, {u'N', INT32_MIN, 0, 0, 1, 1}}))));
     ASSERT_TRUE(f);
     IntRect r{};
     f->MeasureString(u"WWW", &r);
@@ -174,11 +177,13 @@ TEST_F(SpriteFontTest, DrawTextAlignsEachLineAndTheBlock) {
         uint32_t flags;
         float x1, y1, x2, y2;  // pen of each line
     };
+    // clang-format off
     const Case cases[] = {
         {0x00, 5, 7, 5, 23},      {0x01, 50, 7, 43, 23},    {0x02, 95, 7, 81, 23},
         {0x03, 50, 7, 43, 23},    {0x10, 5, 41, 5, 57},     {0x20, 5, 75, 5, 91},
         {0x30, 5, 41, 5, 57},     {0x11, 50, 41, 43, 57},   {0x22, 95, 75, 81, 91},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         batch.DrawText({5, 7, 100, 100}, font.get(), u"A\nBB", 0xffffffff, c.flags);
@@ -213,8 +218,7 @@ TEST_F(SpriteFontTest, FullBatchCutsTheString) {
 TEST_F(SpriteFontTest, FontFromTheWriterRoundTrips) {
     std::vector<uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(tools::WriteFontFromTtf(tools::FontFacePath("DejaVuSans.ttf"), 14, u"AZ az09 ",
-                                        &bytes, &error))
+    ASSERT_TRUE(tools::WriteFontFromTtf(tools::FontFacePath("DejaVuSans.ttf"), 14, u"AZ az09 ", &bytes, &error))
         << error;
     qor::content::ContentReaderSpriteFont reader(&graphics);
     auto f = reader.ReadFont(fixtures::MakeBinData(bytes));

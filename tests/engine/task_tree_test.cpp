@@ -11,7 +11,8 @@ namespace {
 // A task that logs its calls and can run a hook from inside Update.
 class LogTask : public qor::GameTask {
 public:
-    LogTask(std::vector<std::string>* log, std::string id) : qor::GameTask(nullptr, "LogTask"), log_(log), id_(std::move(id)) {}
+    LogTask(std::vector<std::string>* log, std::string id)
+        : qor::GameTask(nullptr, "LogTask"), log_(log), id_(std::move(id)) {}
     ~LogTask() override { log_->push_back("~" + id_); }
     void Start() override {
         log_->push_back("start " + id_);

@@ -5,6 +5,7 @@
 namespace {
 
 TEST(TimeSpan, SecondsConversionTruncatesTowardZero) {
+    // clang-format off
     struct Case {
         float seconds;
         int64_t ticks;
@@ -17,6 +18,7 @@ TEST(TimeSpan, SecondsConversionTruncatesTowardZero) {
     };
     for (const auto& c : cases) EXPECT_EQ(qor::TimeSpanFromSeconds(c.seconds).ticks, c.ticks) << c.seconds;
 }
+// clang-format on
 
 TEST(TimeSpan, MillisecondsAndBack) {
     EXPECT_EQ(qor::TimeSpanFromMilliseconds(10.0f).ticks, 100'000);
@@ -27,8 +29,9 @@ TEST(TimeSpan, MillisecondsAndBack) {
 
 TEST(TimeSpan, ComponentsOfAMixedSpan) {
     // 1 day, 2 h, 3 min, 4 s, 567 ms and some ticks.
-    qor::TimeSpan t(qor::TimeSpan::kTicksPerDay + 2 * qor::TimeSpan::kTicksPerHour + 3 * qor::TimeSpan::kTicksPerMinute +
-                    4 * qor::TimeSpan::kTicksPerSecond + 567 * qor::TimeSpan::kTicksPerMillisecond + 89);
+    qor::TimeSpan t(qor::TimeSpan::kTicksPerDay + 2 * qor::TimeSpan::kTicksPerHour +
+                    3 * qor::TimeSpan::kTicksPerMinute + 4 * qor::TimeSpan::kTicksPerSecond +
+                    567 * qor::TimeSpan::kTicksPerMillisecond + 89);
     EXPECT_EQ(t.GetDays(), 1);
     EXPECT_EQ(t.GetHours(), 2);
     EXPECT_EQ(t.GetMinutes(), 3);

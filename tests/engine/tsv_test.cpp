@@ -268,6 +268,7 @@ struct Structure {
     std::vector<std::vector<std::string>> rows;
 };
 
+// clang-format off
 const Structure kStructures[] = {
     {"A\tB\nC\n", {{"A", "B"}, {"C"}}},
     {"A\nB", {{"A"}, {"B"}}},
@@ -280,6 +281,7 @@ const Structure kStructures[] = {
     {"K\t\"open\nmore\n", {{"K"}}},                // quotes never closed: the row ends with the text
     {"", {}},
 };
+// clang-format on
 
 class TsvStructureTest : public ::testing::TestWithParam<Structure> {};
 

@@ -25,10 +25,10 @@
 namespace {
 
 using game::GameContext;
-using scene::main_menu::MainMenuTask;
 using scene::advertise::HubReading;
 using scene::advertise::HubStep;
 using scene::advertise::NextHubStep;
+using scene::main_menu::MainMenuTask;
 
 // ---------------------------------------------------------------- the table
 

@@ -81,12 +81,14 @@ TEST_F(ContinueScreen, CountsDownFromNineAndTicksAtEveryNumber) {
         ticks = tick_->plays;
     }
     // Updates (counted from 1) and the number each shows.
+    // clang-format off
     const struct {
         int first, last, number;
     } spans[] = {
         {1, 120, 9},    {121, 240, 8},  {241, 360, 7},   {361, 480, 6},    {481, 600, 5},
         {601, 720, 4},  {721, 840, 3},  {841, 960, 2},   {961, 1080, 1},   {1081, 1199, 0},
     };
+    // clang-format on
     for (const auto& span : spans)
         for (int update = span.first; update <= span.last; ++update)
             ASSERT_EQ(shown[update - 1], span.number) << "update " << update;
@@ -204,7 +206,8 @@ TEST_F(ContinueScreen, InsertAddsACreditInDebugModeOnly) {
         // Insert held over three frames from the fifth update on: one press.
         auto script = std::make_shared<platform::input::ScriptedInput>();
         script->HoldKey(4, 6, platform::input::key::kInsert);
-        ASSERT_TRUE(qor::input::DirectInputManager::Create(nullptr, platform::input::CreateScriptedInputBackend(script)));
+        ASSERT_TRUE(
+            qor::input::DirectInputManager::Create(nullptr, platform::input::CreateScriptedInputBackend(script)));
         const qor::input::KeyConfig none[4] = {};
         const int ticks = tick_->plays;
         for (int update = 2; update <= 10; ++update) {

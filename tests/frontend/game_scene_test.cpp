@@ -102,7 +102,7 @@ TEST_F(GameFlow, AMissingStageFileEndsTheGameCleanly) {
 TEST_F(GameFlow, ARejectedStageFileEndsTheGameCleanly) {
     // The content reader files an empty object for a damaged file.
     content_->AddContent(nullptr, qor::content::ContentType::kStageData, "stage01a.bstg",
-                        std::make_shared<game::StageData>());
+                         std::make_shared<game::StageData>());
     StartGame(game::GameContext::kNormalPlay, 1);
     ASSERT_GE(RunUntil([&] { return !stack_.Contains(Game()); }), 0);
 }

@@ -26,6 +26,7 @@ using scene::NameGrid;
 enum : int { kUp = 0, kDown = 1, kLeft = 2, kRight = 3, kShot = 12, kErase = 13, kStart = 18 };
 
 TEST(NameGrid, CellsHoldTheTableRowByRowAndEndHoldsNone) {
+    // clang-format off
     const struct {
         int row, column;
         char16_t expected;
@@ -34,6 +35,7 @@ TEST(NameGrid, CellsHoldTheTableRowByRowAndEndHoldsNone) {
         {4, 9, u'9'},  {4, 10, u'_'},  {4, 11, u' '}, {4, 12, 0},    {-1, 0, 0},    {0, -1, 0},
         {5, 0, 0},     {0, 13, 0},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(scene::NameEntryCharAt(c.row, c.column), c.expected) << c.row << "," << c.column;
 }
@@ -166,6 +168,7 @@ TEST(NameGridLayout, DrawsEveryCellWithEndAndLightsTheCursor) {
 
 TEST(ReplayEntry, PrintsTheWholeScoreTheDateAndTheProgress) {
     using scene::replay_save::LayoutReplayEntry;
+    // clang-format off
     const struct {
         const char* what;
         int slot;
@@ -183,6 +186,7 @@ TEST(ReplayEntry, PrintsTheWholeScoreTheDateAndTheProgress) {
         {"the largest score", 4, UINT64_MAX, 13, {2100, 1, 1}, u"No.05 ACE", u"00/01/01", u"\n18446744073709551615",
          u"\n  "},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto entry = LayoutReplayEntry(c.slot, u"ACE", c.score, c.progress, 1.0f, c.date, 0, 104);

@@ -3,8 +3,8 @@
 // which replay items can be chosen.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "game/game_context.h"
@@ -119,8 +119,8 @@ TEST_F(PauseMenu, EachItemFadesThenActsOnTheGameScene) {
         const char* what;
         bool debug;
         int row;
-        int result;       // the game scene's result once it has gone; -1 stays
-        int stageAfter;   // the stage it plays on
+        int result;      // the game scene's result once it has gone; -1 stays
+        int stageAfter;  // the stage it plays on
     } cases[] = {
         {"RESET starts again from the start stage", false, 1, -1, 2},
         {"RETURN TO MENU", false, 2, GameSceneTask::kToMainMenu, 0},
@@ -218,6 +218,7 @@ TEST_F(ReplayMenu, ItemsAreEnabledForTheStagesTheReplayHolds) {
     Play(1);
     menu::MenuPage* page = Menu()->GetTask()->GetManager()->GetTopPage();
     ASSERT_TRUE(page);
+    // clang-format off
     const struct {
         const char16_t* caption;
         bool enabled;
@@ -226,6 +227,7 @@ TEST_F(ReplayMenu, ItemsAreEnabledForTheStagesTheReplayHolds) {
         {u"PLAY STAGE1", true},  {u"PLAY STAGE2", true},  {u"PLAY STAGE3", true},    {u"PLAY STAGE4", false},
         {u"PLAY STAGE5", false}, {u"RETURN TO MENU", true}, {u"RETURN TO TITLE", true},
     };
+    // clang-format on
     ASSERT_EQ(page->GetItemCount(), static_cast<int>(std::size(rows)));
     for (int i = 0; i < page->GetItemCount(); ++i) {
         auto* item = dynamic_cast<menu::MenuItem*>(page->ItemAt(i).get());

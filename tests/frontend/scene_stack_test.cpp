@@ -172,12 +172,11 @@ TEST(SceneManager, CreatesTheSeventeenScenesInOrderAndPushesTheSetUpSceneFirst) 
     scene::InstallScenes(&app);  // no stack before Initialize: nothing is pushed
     auto manager = scene::GetSceneManager(&app);
     ASSERT_TRUE(manager);
-    const char* names[] = {"NowLoadingSceneTask", "SetupSceneTask",      "TestSceneTask",
-                           "AdvertiseSceneTask",  "LogoSceneTask",       "TitleSceneTask",
-                           "MainMenuSceneTask",   "RankingSceneTask",    "ModeSelectSceneTask",
-                           "PauseSceneTask",      "ContinueSceneTask",   "ReplayMenuSceneTask",
-                           "GameSceneTask",       "EndingSceneTask",     "NameEntrySceneTask",
-                           "ReplaySaveSceneTask", "ReplayNameSceneTask"};
+    const char* names[] = {"NowLoadingSceneTask", "SetupSceneTask",  "TestSceneTask",      "AdvertiseSceneTask",
+                           "LogoSceneTask",       "TitleSceneTask",  "MainMenuSceneTask",  "RankingSceneTask",
+                           "ModeSelectSceneTask", "PauseSceneTask",  "ContinueSceneTask",  "ReplayMenuSceneTask",
+                           "GameSceneTask",       "EndingSceneTask", "NameEntrySceneTask", "ReplaySaveSceneTask",
+                           "ReplayNameSceneTask"};
     auto children = manager->GetChildren();
     ASSERT_EQ(children.size(), 17u);
     for (int i = 0; i < scene::kSceneCount; ++i) {

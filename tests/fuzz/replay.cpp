@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // of the five, and never reads past what the replay holds.
     if (replay::CanStart(&replay)) {
         bool whole = false;
-        for (int s = replay::kFirstReplayStage; s <= replay::kLastReplayStage; ++s) whole = whole || replay.GetSlot(s) != nullptr;
+        for (int s = replay::kFirstReplayStage; s <= replay::kLastReplayStage; ++s)
+            whole = whole || replay.GetSlot(s) != nullptr;
         if (!whole || !header) std::abort();
     }
     for (int stage = -1; stage <= replay::ReplayData::kSlotCount; ++stage) {

@@ -62,7 +62,8 @@ const std::vector<uint8_t>& Seed() {
             "track root\nkey scalex 0 linear 1\nkey scalex 6 linear 2\n";
         tools::models::ModelDesc model;
         std::vector<uint8_t> out;
-        if (tools::models::ParseModelText(text, &model, nullptr)) tools::models::WriteSab(model, &out, nullptr, nullptr);
+        if (tools::models::ParseModelText(text, &model, nullptr))
+            tools::models::WriteSab(model, &out, nullptr, nullptr);
         return out;
     }();
     return bytes;

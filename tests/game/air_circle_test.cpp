@@ -5,8 +5,8 @@
 
 #include <climits>
 #include <map>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,6 +105,7 @@ struct Row {
 
 TEST(AirCircle, TracesFromTheLockToIdleByInput) {
     using S = AirCircleTask::State;
+    // clang-format off
     const struct {
         const char* what;
         std::vector<std::pair<int, Input>> inputs;  // given before that update
@@ -169,6 +170,7 @@ TEST(AirCircle, TracesFromTheLockToIdleByInput) {
          {{167, S::kHold, 255, 8}, {168, S::kFadeOut, 255, 8}},
          0, 0, 8, 0, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CircleRig rig;
@@ -191,8 +193,8 @@ TEST(AirCircle, TracesFromTheLockToIdleByInput) {
             seen.push_back({frame, circle.GetState(), circle.GetAlpha(), circle.GetSwordCount()});
             if (circle.GetStrikeDamage() != 0) damage.emplace_back(frame, circle.GetStrikeDamage());
             if (circle.GetTarget() >= 0) {
-                const bool locked = circle.GetState() == S::kDeploy || circle.GetState() == S::kHold ||
-                                    circle.GetState() == S::kAttack;
+                const bool locked =
+                    circle.GetState() == S::kDeploy || circle.GetState() == S::kHold || circle.GetState() == S::kAttack;
                 EXPECT_EQ(rig.Locked(target), locked) << "frame " << frame;
             }
         }
@@ -428,7 +430,8 @@ std::shared_ptr<qor::sa::SAModelData> CappedModel(uint32_t length) {
     tools::models::ModelDesc model;
     std::string error;
     EXPECT_TRUE(tools::models::ParseModelText(
-        "node root\nnode child parent=root\nmotion m length=1 mode=once\ntrack child\nkey x 0 step 0\n", &model, &error))
+        "node root\nnode child parent=root\nmotion m length=1 mode=once\ntrack child\nkey x 0 step 0\n", &model,
+        &error))
         << error;
     return fixtures::models::LoadModelWithMotionLength(model, 0, length);
 }

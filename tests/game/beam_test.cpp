@@ -112,8 +112,8 @@ TEST(BeamRect, BulletsInsideAreHalfOpen) {
     struct Case {
         float x, y;
         bool inside;
-    } cases[] = {{0, 200, true}, {-40, 100, true}, {40, 200, false}, {0, 400, false}, {0, 99.99f, false},
-                 {NAN, 200, false}};
+    } cases[] = {{0, 200, true},  {-40, 100, true},   {40, 200, false},
+                 {0, 400, false}, {0, 99.99f, false}, {NAN, 200, false}};
     for (const Case& c : cases) EXPECT_EQ(beam.Contains(c.x, c.y), c.inside) << c.x << ", " << c.y;
 }
 

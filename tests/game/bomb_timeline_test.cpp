@@ -47,8 +47,8 @@ TEST(BombTimeline, TheDefaultBombForAWindUpOfN) {
             beamOut += f.beamOut;
             started += f.started;
             shown += f.swordShown;
-            trace.push_back({u, bomb.IsBombing(), bomb.GetFrame(), f.pose, bomb.GetLength(), bomb.GetFadeA(),
-                             bomb.GetFadeB()});
+            trace.push_back(
+                {u, bomb.IsBombing(), bomb.GetFrame(), f.pose, bomb.GetLength(), bomb.GetFadeA(), bomb.GetFadeB()});
         }
         EXPECT_EQ(started, 1);
         EXPECT_EQ(p.context.bombs, 2);

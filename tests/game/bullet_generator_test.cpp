@@ -154,7 +154,8 @@ TEST(BulletPatternTiming, VolleysComeTwiceTheIntervalLessOneFramesApart) {
         // the largest ones.
         std::vector<uint8_t> bytes = fixtures::AssembleStageOrFail(Source(
             "b type=0 stack=1", "p bullet=b aim=1 rows=1 columns=1 volleys=" + std::to_string(c.volleys), kFireOnce));
-        bytes = fixtures::PatchPatternWord(bytes, 0, offsetof(game::stage_file::BulletPatternRow, interval), c.interval);
+        bytes =
+            fixtures::PatchPatternWord(bytes, 0, offsetof(game::stage_file::BulletPatternRow, interval), c.interval);
         EnemyStage stage(bytes);
         auto e = stage.Spawn(0, {0.0f, 300.0f});
         stage.Frame();

@@ -100,8 +100,8 @@ TEST(CollideShots, EveryShotScoresUntilTheKillAndArmourSwallowsFirst) {
 // and with radii whose sum rounds up, at that rounded sum.
 TEST(CollideShots, AtTheRimOfReachAShotHitsExactlyWhenTheCirclesTouch) {
     struct Case {
-        int direction;  // left, right, below, above
-        int steps;      // of single precision beyond the sum; 3: 0.001 beyond
+        int direction;     // left, right, below, above
+        int steps;         // of single precision beyond the sum; 3: 0.001 beyond
         float shotRadius;  // 0: the pattern's
     };
     std::vector<Case> cases;
@@ -112,7 +112,8 @@ TEST(CollideShots, AtTheRimOfReachAShotHitsExactlyWhenTheCirclesTouch) {
     const float along[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     int hits = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", steps " << c.steps << ", radius " << c.shotRadius);
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", steps " << c.steps << ", radius "
+                                        << c.shotRadius);
         Rig rig("hp=1000000 shape=0,1,12");
         game::CollisionManagerTask* collision = Collision(rig.stage);
         ASSERT_TRUE(collision && rig.player);

@@ -34,14 +34,16 @@ std::string Cells(int digits = 10) {
 
 std::string DigitModel(int nodes, int digits = 10) {
     std::string text = "node root\nnode label parent=root atlas=a cell=blank width=8 height=8\n";
-    for (int i = 0; i < nodes; ++i) text += "node d" + std::to_string(i) + " parent=root atlas=a cell=c0 width=12 height=18\n";
+    for (int i = 0; i < nodes; ++i)
+        text += "node d" + std::to_string(i) + " parent=root atlas=a cell=c0 width=12 height=18\n";
     return text + Cells(digits);
 }
 
 std::string GaugeModel(int markers) {
-    std::string text = "node root\nnode frame parent=root atlas=a cell=blank width=208 height=14\n"
-                       "node bar parent=root atlas=a cell=c0 width=200 height=8 x=-100 pivotx=0\n"
-                       "node trough parent=root atlas=a cell=blank width=200 height=8\n";
+    std::string text =
+        "node root\nnode frame parent=root atlas=a cell=blank width=208 height=14\n"
+        "node bar parent=root atlas=a cell=c0 width=200 height=8 x=-100 pivotx=0\n"
+        "node trough parent=root atlas=a cell=blank width=200 height=8\n";
     for (int i = 0; i < markers; ++i)
         text += "node m" + std::to_string(i) + " parent=root atlas=a cell=blank width=4 height=16 x=-100\n";
     return text + Cells();
@@ -93,7 +95,8 @@ protected:
         rig_.AddStageSource(kBossSource);
         rig_.AddModelText("sys_frame.sab", DigitModel(0));
         rig_.AddModelText("sys_crystal.sab", DigitModel(5));
-        rig_.AddModelText("sys_life.sab", "node root\nnode ships parent=root atlas=a cell=l0 width=112 height=16\n" + Cells());
+        rig_.AddModelText("sys_life.sab",
+                          "node root\nnode ships parent=root atlas=a cell=l0 width=112 height=16\n" + Cells());
         rig_.AddModelText("sys_score.sab", DigitModel(14));
         rig_.AddModelText("sys_high_score.sab", DigitModel(14));
         rig_.AddModelText("sys_bomb_icon.sab", DigitModel(0));
@@ -114,10 +117,13 @@ protected:
         EXPECT_TRUE(m) << which;
         return *m;
     }
-    qor::sa::SANodeState* GaugeNode(int32_t node) { return Model(ConsoleTask::kGauge).GetInstance()->GetNodeState(node); }
+    qor::sa::SANodeState* GaugeNode(int32_t node) {
+        return Model(ConsoleTask::kGauge).GetInstance()->GetNodeState(node);
+    }
     std::shared_ptr<game::EnemyTask> Spawn(int32_t record, int32_t hitPoints = 4000) {
         game::StageTask* s = rig_.Stage();
-        const int32_t index = s->GetEnemyManagerTask()->CreateEnemy(s->GetStageData()->GetSpawnRecord(record), {0, 300}, 0);
+        const int32_t index =
+            s->GetEnemyManagerTask()->CreateEnemy(s->GetStageData()->GetSpawnRecord(record), {0, 300}, 0);
         auto enemy = s->GetEnemyManagerTask()->GetEnemy(index);
         if (enemy && hitPoints != 4000) enemy->Damage(4000 - hitPoints);
         return enemy;
@@ -164,6 +170,7 @@ TEST_F(Console, TheHighScoreIsTheLargerOfTheRankingsAndThePlayers) {
 }
 
 TEST_F(Console, TheGemCounterLivesAndBombs) {
+    // clang-format off
     struct Case {
         int32_t gems;
         const char* gemsShown;
@@ -175,6 +182,7 @@ TEST_F(Console, TheGemCounterLivesAndBombs) {
         {0, "0", 0, 11, 0, 0},          {100000, "99999", 5, 16, 3, 3},  {99999, "99999", 7, 17, 0x7fff, 6},
         {12, "12", 6, 17, 6, 6},        {-5, "0", -1, 11, -2, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         player_->gemCounter = c.gems;
         player_->lives = c.lives;
@@ -293,7 +301,8 @@ TEST_F(ConsoleWithBadModels, MissingCellsAndNodesAreLeftAlone) {
     rig_.AddModelText("sys_score.sab", DigitModel(1) + "");
     rig_.AddModelText("sys_high_score.sab", DigitModel(14, 5));
     rig_.AddModelText("sys_crystal.sab", DigitModel(5, 5));
-    rig_.AddModelText("sys_life.sab", "node root\nnode ships parent=root atlas=a cell=c4 width=112 height=16\n" + Cells(5));
+    rig_.AddModelText("sys_life.sab",
+                      "node root\nnode ships parent=root atlas=a cell=c4 width=112 height=16\n" + Cells(5));
     rig_.AddModelText("sys_hit_point_gauge.sab", GaugeModel(2));
     Start();
     EXPECT_FALSE(console_->GetModel(ConsoleTask::kFrame));
@@ -315,7 +324,9 @@ TEST_F(ConsoleWithBadModels, MissingCellsAndNodesAreLeftAlone) {
     EXPECT_EQ(CellOf(Model(ConsoleTask::kLife).GetInstance()->GetNodeState(1)), 5) << "cell 4 + 6 is missing";
     EXPECT_EQ(console_->GetBombIconsShown(), 6) << "counted, though no icon is drawn";
     EXPECT_TRUE(Model(ConsoleTask::kGauge).IsVisible());
-    EXPECT_EQ(Model(ConsoleTask::kGauge).GetInstance()->GetNodeState(4)->x - Model(ConsoleTask::kGauge).GetInstance()->GetNodeState(5)->x, 100.0f);
+    EXPECT_EQ(Model(ConsoleTask::kGauge).GetInstance()->GetNodeState(4)->x -
+                  Model(ConsoleTask::kGauge).GetInstance()->GetNodeState(5)->x,
+              100.0f);
     console_->Draw(nullptr, ConsoleTask::kDrawKey);
 }
 
@@ -339,6 +350,7 @@ TEST_F(ConsoleWithoutModels, TheDisplayGoesWithoutItsElements) {
 }
 
 TEST(ConsoleGauge, RatioAndMarkersWithoutDividingByNoHitPoints) {
+    // clang-format off
     struct Case {
         int32_t hitPoints, full, floor;
         float width;
@@ -351,6 +363,7 @@ TEST(ConsoleGauge, RatioAndMarkersWithoutDividingByNoHitPoints) {
         {5, 0, 3000, 200.0f, 0.0f, 0.0f},       // a type of no hit points
         {5, -4, 3000, 200.0f, 0.0f, 0.0f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(ConsoleTask::GaugeRatio(c.hitPoints, c.full), c.ratio) << c.hitPoints << "/" << c.full;
         EXPECT_EQ(ConsoleTask::MarkerOffset(c.floor, c.width, c.full), c.offset) << c.floor << "/" << c.full;

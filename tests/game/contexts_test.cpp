@@ -61,8 +61,8 @@ TEST(StageInput, DecodesEveryByteAfterEveryPreviousByte) {
             in.Update(static_cast<uint8_t>(prev));
             in.Update(static_cast<uint8_t>(now));
             const bool held[] = {(now & 0x30) != 0, false, (now & 0x80) != 0, false, (now & 0x20) != 0, false};
-            const bool fresh[] = {false, (now & ~prev & 0x10) != 0, false, (now & ~prev & 0x20) != 0, false,
-                                  (now & ~prev & 0x40) != 0};
+            const bool fresh[] = {false, (now & ~prev & 0x10) != 0, false, (now & ~prev & 0x20) != 0,
+                                  false, (now & ~prev & 0x40) != 0};
             int bits = 0;
             for (int i = 0; i < 6; ++i)
                 if (held[i] || fresh[i]) bits |= 1 << i;
@@ -101,8 +101,8 @@ TEST(StageInput, GameByteFromTheInputWord) {
     struct Case {
         int bit;
         uint8_t byte;
-    } cases[] = {{0, 0x01}, {6, 0x01}, {1, 0x02}, {7, 0x02}, {2, 0x04}, {4, 0x04}, {3, 0x08}, {5, 0x08},
-                 {15, 0x10}, {13, 0x20}, {14, 0x40}, {12, 0x80}, {8, 0}, {11, 0}, {18, 0}, {19, 0}, {23, 0}};
+    } cases[] = {{0, 0x01},  {6, 0x01},  {1, 0x02},  {7, 0x02}, {2, 0x04}, {4, 0x04}, {3, 0x08}, {5, 0x08}, {15, 0x10},
+                 {13, 0x20}, {14, 0x40}, {12, 0x80}, {8, 0},    {11, 0},   {18, 0},   {19, 0},   {23, 0}};
     for (const auto& c : cases) EXPECT_EQ(StageInput::FromInputWord(1u << c.bit), c.byte) << "bit " << c.bit;
     EXPECT_EQ(StageInput::FromInputWord(0xFFFFFFFFu), 0xFF);
 }

@@ -36,16 +36,17 @@ protected:
         rig_.AddStageSource("[timeline]\nset 0\n Nop\n");
         rig_.AddModelText("eff003.sab", EffectModel(10));
         rig_.AddModelText("eff004.sab", "node root\n");  // no motion at all
-        rig_.AddModelText("eff4.sab", EffectModel(10));   // not an effect's name
+        rig_.AddModelText("eff4.sab", EffectModel(10));  // not an effect's name
         rig_.Start();
         manager_ = rig_.Stage()->GetEffectManager();
         ASSERT_NE(manager_, nullptr);
     }
     // Creates one effect and returns it (null when none was made).
-    std::shared_ptr<SATask> Create(int32_t index, int32_t repeats, Vector2 position = {0, 320}, Vector2 scale = {1, 1}) {
+    std::shared_ptr<SATask> Create(int32_t index, int32_t repeats, Vector2 position = {0, 320},
+                                   Vector2 scale = {1, 1}) {
         const int before = manager_->GetChildCount();
-        EffectManagerTask::CreateEffect(scale, index, manager_, EffectManagerTask::kTimelineEffectKey, repeats, position,
-                                        0.0f);
+        EffectManagerTask::CreateEffect(scale, index, manager_, EffectManagerTask::kTimelineEffectKey, repeats,
+                                        position, 0.0f);
         if (manager_->GetChildCount() == before) return nullptr;
         return std::static_pointer_cast<SATask>(manager_->GetChildren().back());
     }

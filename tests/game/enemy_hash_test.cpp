@@ -43,6 +43,7 @@ set 1000000
 
 TEST(EnemyHash, EveryFieldTheReplaysDependOnChangesTheHash) {
     using Change = std::function<void(EnemyStage&, game::EnemyTask&)>;
+    // clang-format off
     struct Case {
         const char* field;
         Change change;
@@ -70,6 +71,7 @@ TEST(EnemyHash, EveryFieldTheReplaysDependOnChangesTheHash) {
         {"the gauge", [](EnemyStage&, game::EnemyTask& e) { e.ShowHitPointGauge(); }},
         {"one enemy more", [](EnemyStage& s, game::EnemyTask&) { s.Spawn(0, {0.0f, 500.0f}); }},
     };
+    // clang-format on
     auto run = [](const Change& change) {
         EnemyStage stage(kTwoEnemies);
         auto first = stage.Spawn(0, {-50.0f, 300.0f});

@@ -24,8 +24,9 @@ std::string Source(const std::string& main) {
 const game::EnemyMover& Motion(const game::EnemyTask& e) { return e.GetThread(0)->GetMotion(); }
 
 TEST(EnemyMotion, RandomMovesDrawXThenYFromTheStageGenerator) {
-    EnemyStage stage(Source("MoveRandAbsPos -100 100 200 300 0 false\n MoveRandRelPos 10 20 -5 5 0 false\n"
-                            " Wait 10000\n End"));
+    EnemyStage stage(
+        Source("MoveRandAbsPos -100 100 200 300 0 false\n MoveRandRelPos 10 20 -5 5 0 false\n"
+               " Wait 10000\n End"));
     std::mt19937 expected = stage.Stage().GetStageContext()->random;
     auto e = stage.Spawn(0, {0.0f, 300.0f});
     stage.Frame();
@@ -76,6 +77,7 @@ TEST(EnemyMotion, ALastingFollowBendsALaterMove) {
 TEST(EnemyMotion, APathCarriesTheOffsetAlongItsNodeAndHoldsTheThreadToItsEnd) {
     EnemyStage stage(Source("MovePath \"path.sab\" 1 true\n AddVar 0 1\n Wait 10000\n End"));
     auto e = stage.Spawn(0, {0.0f, 300.0f});
+    // clang-format off
     struct Frame {
         int frame;
         float x, y;
@@ -87,6 +89,7 @@ TEST(EnemyMotion, APathCarriesTheOffsetAlongItsNodeAndHoldsTheThreadToItsEnd) {
         {31, 30.0f, 20.0f, 0},  // the last frame: the path ends
         {32, 30.0f, 20.0f, 1},  // and the thread goes on
     };
+    // clang-format on
     int at = 0;
     for (const Frame& f : frames) {
         stage.Frame(f.frame - at);

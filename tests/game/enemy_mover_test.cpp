@@ -36,6 +36,7 @@ TEST(EnemyMover, MoveAbsPosGoldenOverThirtyFramesThenCoasts) {
     m.StartMoveTo(0.0f, -300.0f, 30, true);
     EXPECT_EQ(m.GetAngle(), 0x8000);
     EXPECT_EQ(m.GetSpeed(), 10.0f);
+    // clang-format off
     struct Frame {
         int frame;
         uint32_t x, y;
@@ -47,6 +48,7 @@ TEST(EnemyMover, MoveAbsPosGoldenOverThirtyFramesThenCoasts) {
         {30, 0xb7dc01b6u, 0xc3960000u, false},  // (-0.0000262, -300): the movement ends in its 30th frame
         {31, 0xb7e3571au, 0xc39b0000u, false},  // and the offset goes on at speed 10
     };
+    // clang-format on
     int at = 0;
     for (const Frame& f : frames) {
         while (at < f.frame) {
@@ -99,6 +101,7 @@ TEST(EnemyMover, TimedMovementsEndInTheirNthFrame) {
 TEST(EnemyMover, RampsReachTheirTargetAndTheirRateOutlastsThem) {
     // Each ramp sets a derivative: after n frames the value is the target,
     // and the derivative stays, so the value goes on changing.
+    // clang-format off
     struct Case {
         const char* name;
         std::function<void(EnemyMover&)> ramp;
@@ -118,6 +121,7 @@ TEST(EnemyMover, RampsReachTheirTargetAndTheirRateOutlastsThem) {
          [](const EnemyMover& m) { return m.GetAngularAcceleration(); },
          [](const EnemyMover& m) { return m.GetAngularJerk(); }, 0.5f, 0.25f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EnemyMover m(nullptr);
@@ -158,12 +162,14 @@ TEST(EnemyMover, AnAngleRampTurnsByItsTruncatedStepsAndTurnsOn) {
     // Every ramp turns the shorter way (half a turn counts positive), by
     // the truncation of |diff| / n units a frame, and ends short of its
     // target by less than a unit a frame.
+    // clang-format off
     struct Case {
         int32_t from, target, frames;
     } cases[] = {
         {0, 16384, 30},  {0, -16384, 7},   {65000, 500, 3},    {500, 65000, 3},
         {0, 32768, 10},  {100, 100, 5},    {32768, 1, 1},      {-70000, 70000, 13},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnemyMover r(nullptr);
         r.RampAngle(c.from, 0, false);
@@ -197,6 +203,7 @@ TEST(EnemyMover, HeadingSumsWrapInsteadOfOverflowing) {
 }
 
 TEST(EnemyMover, AngularSpeedIsLimitedInMagnitude) {
+    // clang-format off
     struct Case {
         float speed, minimum, maximum, expect;
     } cases[] = {
@@ -208,6 +215,7 @@ TEST(EnemyMover, AngularSpeedIsLimitedInMagnitude) {
         {2.0f, 0.0f, EnemyMover::kMaxLimit, 2.0f},
         {2.0f, 4.0f, 3.0f, 3.0f},                   // crossed limits: the upper one
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnemyMover m(nullptr);
         m.RampAngularVelocity(false, c.speed, 0);
@@ -249,6 +257,7 @@ TEST(EnemyMover, AMoveToWhereItAlreadyIsHeadsZeroInsteadOfNaN) {
 }
 
 TEST(EnemyMover, StopMovementClearsTheTurnRateOnlyAfterTurningToThePlayer) {
+    // clang-format off
     struct Case {
         const char* name;
         std::function<void(EnemyMover&)> start;
@@ -265,6 +274,7 @@ TEST(EnemyMover, StopMovementClearsTheTurnRateOnlyAfterTurningToThePlayer) {
              m.StartMoveTo(0.0f, 50.0f, 5, false);
          }, 100},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnemyMover m(nullptr);
         c.start(m);
@@ -309,13 +319,15 @@ TEST(EnemyMoverTurn, TheShortCutNamesASideOnlyWhereTheExactTurnGoesThatWay) {
         const float r = qor::math::AngleToRadians(toward & 0xFFFF);
         const float length = std::ldexp(unit(random), exponent(random));
         const game::Vector2 v{qor::math::Sin(r) * length, qor::math::Cos(r) * length};
-        const int32_t side = game::ClearTurnSide(qor::sa::AngleSinCos(static_cast<uint32_t>(heading)), v, game::TurnCos2(rate));
+        const int32_t side =
+            game::ClearTurnSide(qor::sa::AngleSinCos(static_cast<uint32_t>(heading)), v, game::TurnCos2(rate));
         if (side == 0) continue;
         ++decided;
         const int32_t diff = qor::math::HeadingDelta(heading, game::AngleFromVector(v.x, v.y));
         const bool snaps = diff >= -rate && diff < rate;
         if (snaps || (diff > 0) != (side > 0)) {
-            if (++wrong < 10) ADD_FAILURE() << "heading " << heading << " rate " << rate << " toward " << toward << " diff " << diff;
+            if (++wrong < 10)
+                ADD_FAILURE() << "heading " << heading << " rate " << rate << " toward " << toward << " diff " << diff;
         }
     }
     EXPECT_EQ(wrong, 0) << "of " << decided << " decided";

@@ -10,11 +10,13 @@ namespace {
 // instruction lengths of the file format, written out apart from the kinds
 // so that a changed kind cannot silently move where the machine reads the
 // next instruction.
+// clang-format off
 constexpr int32_t kFormatCommandOperands[game::kEnemyCommandCount] = {
     0,  -1, 2,  2,  2,  1,  0,  1,  -1, 1,  1,  1,  1,  1,  -1, 3,  4,  4,  4,  6,  6,  3,
     3,  3,  3,  1,  1,  1,  3,  3,  3,  3,  3,  3,  3,  1,  1,  1,  -1, 2,  2,  1,  2,  2,
     1,  2,  2,  2,  -1, -1, -1, -1, 2,  2,  2,  1,  -1, 1,  5,  0,  2,  0,  0,  1,
 };
+// clang-format on
 // Set operations -1..10.
 constexpr int32_t kFormatSetOperands[] = {0, 0, 1, 2, 1, 0, 2, 1, 1, 1, 0, 2};
 

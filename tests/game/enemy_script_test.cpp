@@ -23,9 +23,9 @@ using fixtures::EnemyStage;
 // the code has one.
 std::string Source(const std::string& code, bool withOther = false) {
     return std::string("[bullets]\nb type=0\n[patterns]\np bullet=b\n") +
-           "[enemies]\ne hp=100 model=\"enemy.sab\" shape=1,1,12\n" +
-           "[spawns]\ns type=e main=main death=death\n" + (withOther ? "t type=e main=other death=death\n" : "") +
-           "[code]\n" + code + "\ndeath: End\n[timeline]\nset 1000000\n  Nop\n";
+           "[enemies]\ne hp=100 model=\"enemy.sab\" shape=1,1,12\n" + "[spawns]\ns type=e main=main death=death\n" +
+           (withOther ? "t type=e main=other death=death\n" : "") + "[code]\n" + code +
+           "\ndeath: End\n[timeline]\nset 1000000\n  Nop\n";
 }
 
 float Var(game::EnemyTask& e, int i) { return *e.GetVar(i); }
@@ -41,6 +41,7 @@ std::vector<float> Var0PerFrame(EnemyStage& stage, game::EnemyTask& e, int frame
 }
 
 TEST(EnemyScript, WaitsAndBranchesFrameByFrame) {
+    // clang-format off
     struct Case {
         const char* name;
         const char* code;
@@ -59,6 +60,7 @@ TEST(EnemyScript, WaitsAndBranchesFrameByFrame) {
                                                 "yes: SetVar 0 9\n Wait 100\n End",
          {1}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EnemyStage stage(Source(c.code));
@@ -91,6 +93,7 @@ TEST(EnemyScript, CallsReturnLastInFirstOutAndEndWithAnEmptyStackRemovesTheEnemy
 }
 
 TEST(EnemyScript, DebugOutReachesTheSinkOnlyInDebugModeForTheSelectedRecords) {
+    // clang-format off
     struct Case {
         bool debug;
         int32_t filter;
@@ -100,6 +103,7 @@ TEST(EnemyScript, DebugOutReachesTheSinkOnlyInDebugModeForTheSelectedRecords) {
         {true, 1, {"1:t"}},      {true, 5, {}},              {true, -7, {}},
         {false, -1, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnemyStage stage(Source("main: DebugOut \"s\"\n Wait 100\n End\nother: DebugOut \"t\"\n Wait 100\n End", true),
                          c.debug);
@@ -130,8 +134,10 @@ TEST(EnemyScript, SubThreadsStartThisFrameInLaterSlotsAndNextFrameInEarlierOnes)
     for (const Case& c : cases) {
         const std::string launch = "CreateSubTask " + std::to_string(c.target) + " worker\n Wait 1000\n";
         const std::string code = c.creator == 0 ? "main: " + launch
-                                                : "main: CreateSubTask " + std::to_string(c.creator) + " launch\n Wait 1000\n"
-                                                  "launch: " + launch;
+                                                : "main: CreateSubTask " + std::to_string(c.creator) +
+                                                      " launch\n Wait 1000\n"
+                                                      "launch: " +
+                                                      launch;
         EnemyStage stage(Source(code + "worker: SetVar 0 1\n Wait 1000\n End"));
         auto e = stage.Spawn(0, {0.0f, 300.0f});
         std::vector<float> expect(3, 1.0f);
@@ -142,8 +148,9 @@ TEST(EnemyScript, SubThreadsStartThisFrameInLaterSlotsAndNextFrameInEarlierOnes)
 }
 
 TEST(EnemyScript, AThreadGivingItsOwnSlotAwayStopsThereAndIsReleasedAfterItsStep) {
-    EnemyStage stage(Source("main: CreateSubTask 0 other\n AddVar 0 1\n Wait 100\n End\n"
-                            "other: AddVar 1 1\n Wait 100\n End"));
+    EnemyStage stage(
+        Source("main: CreateSubTask 0 other\n AddVar 0 1\n Wait 100\n End\n"
+               "other: AddVar 1 1\n Wait 100\n End"));
     auto e = stage.Spawn(0, {0.0f, 300.0f});
     stage.Frame();
     EXPECT_EQ(Var(*e, 0), 0.0f) << "nothing after the CreateSubTask runs";
@@ -156,9 +163,10 @@ TEST(EnemyScript, AThreadGivingItsOwnSlotAwayStopsThereAndIsReleasedAfterItsStep
 }
 
 TEST(EnemyScript, CreateEnemyAndCreateChildMakeTheSameEnemyAtTheNodeOfTheSlot) {
-    EnemyStage stage(Source("main: CreateEnemy t 0\n CreateChild t 0\n CreateEnemy t 1\n CreateChild t 7\n Wait 100\n End\n"
-                            "other: Wait 100\n End",
-                            true));
+    EnemyStage stage(
+        Source("main: CreateEnemy t 0\n CreateChild t 0\n CreateEnemy t 1\n CreateChild t 7\n Wait 100\n End\n"
+               "other: Wait 100\n End",
+               true));
     auto e = stage.Spawn(0, {50.0f, 400.0f}, 3);
     stage.Frame();
     ASSERT_EQ(stage.Enemies().GetTableSize(), 5);
@@ -271,8 +279,9 @@ TEST(EnemyScript, ForeignCodeEndsTheThread) {
 
 TEST(EnemyScript, ForeignOperandsDoNothing) {
     // SetVar(0..2) AddVar(3..5) JumpZ(6..8) CallNZ(9..11) CreateSubTask(12..14) SetVar(15..17) Wait(18..19)
-    const std::string code = "main: SetVar 0 5\n AddVar 0 1\n JumpZ away 0\n CallNZ away 0\n CreateSubTask 1 away\n"
-                             " SetVar 1 1\n Wait 100\n End\naway: SetVar 2 1\n Wait 100\n End";
+    const std::string code =
+        "main: SetVar 0 5\n AddVar 0 1\n JumpZ away 0\n CallNZ away 0\n CreateSubTask 1 away\n"
+        " SetVar 1 1\n Wait 100\n End\naway: SetVar 2 1\n Wait 100\n End";
     struct Case {
         const char* name;
         int32_t pc, word;
@@ -323,7 +332,8 @@ TEST(EnemyScript, ACallStackPastItsBoundEndsTheThread) {
 namespace {
 
 TEST(EnemyScript, TheFixtureStageUsesEveryExecutableOpcodeAndSetOperation) {
-    auto data = game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail(fixtures::kEveryOpcodeStageSource)));
+    auto data =
+        game::LoadStageData(fixtures::MakeBinData(fixtures::AssembleStageOrFail(fixtures::kEveryOpcodeStageSource)));
     ASSERT_TRUE(data);
     std::set<int32_t> used;
     for (int32_t pc = 0; pc < data->GetCodeSize();) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,8 +37,8 @@ using Strings = std::vector<std::string>;
 // interval of 1 never counts a volley).
 std::string Source(const std::string& type, const std::string& code) {
     return "[bullets]\nb type=0 stack=1\n[patterns]\np bullet=b rows=1 columns=1 volleys=1 interval=1\n"
-           "[enemies]\ne " + type +
-           "\n[spawns]\ns type=e main=main death=death\nt type=e main=other death=death\n[code]\n" + code +
+           "[enemies]\ne " +
+           type + "\n[spawns]\ns type=e main=main death=death\nt type=e main=other death=death\n[code]\n" + code +
            "\n[timeline]\nset 1000000\n  Nop\n";
 }
 
@@ -119,6 +119,7 @@ TEST(EnemyUpdate, OneUpdateInTheOrderOfItsSteps) {
 }
 
 TEST(EnemyUpdate, BulletsLeaveFromTheSecondUpdateAboveTheFiringLineOnTheExclusiveEnemysTurn) {
+    // clang-format off
     struct Case {
         const char* name;
         float y;
@@ -137,11 +138,13 @@ TEST(EnemyUpdate, BulletsLeaveFromTheSecondUpdateAboveTheFiringLineOnTheExclusiv
         {"exclusive itself", 300.0f, "other: SetExclusiveAttack true\n Wait 10000", true,
          {"hold", "fire", "fire"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string main = c.selfExclusive ? "main: SetExclusiveAttack true\n Bullet p 0\n Wait 10000\n End\n"
                                                  : "main: Bullet p 0\n Wait 10000\n End\n";
-        EnemyStage stage(Source(kShapes, main + (c.otherCode ? c.otherCode : "other: Wait 10000") + "\n End\ndeath: End"));
+        EnemyStage stage(
+            Source(kShapes, main + (c.otherCode ? c.otherCode : "other: Wait 10000") + "\n End\ndeath: End"));
         auto e = stage.Spawn(0, {0.0f, c.y});
         if (c.otherCode) stage.Spawn(1, {100.0f, 300.0f});
         Strings updates;
@@ -155,6 +158,7 @@ TEST(EnemyUpdate, BulletsLeaveFromTheSecondUpdateAboveTheFiringLineOnTheExclusiv
 }
 
 TEST(EnemyDamage, OnlyOnScreenAndOnlyWhileAlive) {
+    // clang-format off
     struct Case {
         float x, y;
         bool damaged;
@@ -163,6 +167,7 @@ TEST(EnemyDamage, OnlyOnScreenAndOnlyWhileAlive) {
         {239.99998f, 300.0f, true}, {-239.99998f, 300.0f, true},   {0.0f, 640.0f, false},
         {0.0f, 639.99994f, true},   {0.0f, 20.0f, true},  // below the bottom line still counts
     };
+    // clang-format on
     for (const Case& c : cases) {
         EnemyStage stage(Source(kShapes, kIdle));
         auto e = stage.Spawn(0, {c.x, c.y});
@@ -254,8 +259,9 @@ TEST(EnemyShip, TheStagesShipAnswersUntilItIsGone) {
 }
 
 TEST(EnemyPhases, AFloorStopsTheDamageAndTheNextUpdateJumpsTheMainThread) {
-    EnemyStage stage(Source(kShapes, "main: SetHitPointJump phase 60\n Bullet p 0\n MoveRelPos 0 -50 20 true\n Wait 10000\n"
-                                     "phase: AddVar 0 1\n Wait 10000\n End\nother: End\ndeath: End"));
+    EnemyStage stage(Source(kShapes,
+                            "main: SetHitPointJump phase 60\n Bullet p 0\n MoveRelPos 0 -50 20 true\n Wait 10000\n"
+                            "phase: AddVar 0 1\n Wait 10000\n End\nother: End\ndeath: End"));
     ShipStandIn& ship = stage.StandInShip();
     auto e = stage.Spawn(0, {0.0f, 400.0f});
     stage.Frame(2);
@@ -392,8 +398,9 @@ TEST(EnemyManager, TheTableIsBoundedAndMissingRowsMakeNoEnemy) {
 }
 
 TEST(EnemyManager, TheGaugeFollowsALiveEnemyAndTheExclusiveFlagItsOwner) {
-    EnemyStage stage(Source(kShapes, "main: ShowHitPointGauge\n SetExclusiveAttack true\n Wait 10000\n End\n"
-                                     "other: Wait 10000\n End\ndeath: Wait 1\n End"));
+    EnemyStage stage(Source(kShapes,
+                            "main: ShowHitPointGauge\n SetExclusiveAttack true\n Wait 10000\n End\n"
+                            "other: Wait 10000\n End\ndeath: Wait 1\n End"));
     auto boss = stage.Spawn(0, {0.0f, 300.0f});
     stage.Spawn(1, {0.0f, 300.0f});
     stage.Frame();
@@ -418,9 +425,10 @@ TEST(EnemyModel, NodeSlotsNameTheBulletNodes) {
 }
 
 TEST(EnemyModel, WithoutAModelTheEnemyIsItsOnlyNode) {
-    EnemyStage stage(Source("hp=10 model=\"missing.sab\" shape=3,1,8",
-                            "main: CreateEnemy t 4\n MoveRelPos 5 5 0 false\n Wait 10000\n End\nother: Wait 10000\n End\n"
-                            "death: End"));
+    EnemyStage stage(
+        Source("hp=10 model=\"missing.sab\" shape=3,1,8",
+               "main: CreateEnemy t 4\n MoveRelPos 5 5 0 false\n Wait 10000\n End\nother: Wait 10000\n End\n"
+               "death: End"));
     auto e = stage.Spawn(0, {20.0f, 300.0f});
     EXPECT_EQ(e->GetModel(), nullptr);
     stage.Frame(2);
@@ -445,10 +453,12 @@ TEST(EnemyModel, NodesOutsideTheModelAreAtTheOrigin) {
 }
 
 TEST(EnemyModel, SyncNodesTurnWithTheirThreadAndTheModelFacesItsMotion) {
-    EnemyStage stage(Source(kShapes, "main: SetSyncNodeRot 5\n CreateSubTask 1 other\n SetActiveCurveFollow true\n"
-                                     " SetAbsAngle 90 0 false\n SetAbsVel 2 0 false\n Wait 10000\n End\n"
-                                     "other: SetSyncNodeRot 5\n SetAbsAngle 45 0 false\n Wait 1\n SetSyncNodeRot -1\n Wait 10000\n"
-                                     " End\ndeath: End"));
+    EnemyStage stage(
+        Source(kShapes,
+               "main: SetSyncNodeRot 5\n CreateSubTask 1 other\n SetActiveCurveFollow true\n"
+               " SetAbsAngle 90 0 false\n SetAbsVel 2 0 false\n Wait 10000\n End\n"
+               "other: SetSyncNodeRot 5\n SetAbsAngle 45 0 false\n Wait 1\n SetSyncNodeRot -1\n Wait 10000\n"
+               " End\ndeath: End"));
     auto e = stage.Spawn(0, {0.0f, 300.0f});
     auto turret = [&] {
         return static_cast<int32_t>(e->GetModel()->GetInstance()->GetNodeState(fixtures::kTurretNode)->angle & 0xFFFFu);
@@ -463,6 +473,7 @@ TEST(EnemyModel, SyncNodesTurnWithTheirThreadAndTheModelFacesItsMotion) {
 }
 
 TEST(EnemyDraw, DrawLayersStayInTheirBand) {
+    // clang-format off
     struct Case {
         bool ground;
         int32_t layer, key;
@@ -470,11 +481,12 @@ TEST(EnemyDraw, DrawLayersStayInTheirBand) {
         {false, 0, 135},  {false, 10, 145}, {false, 128, 263}, {false, 129, 263}, {false, -4, 135},
         {true, 0, 3},     {true, 7, 10},    {true, 129, 132},  {true, 130, 132},  {true, -1, 3},
     };
+    // clang-format on
     for (const Case& c : cases) {
         // The assembler refuses layers outside the band: they come from foreign files.
         const std::vector<uint8_t> bytes = fixtures::PatchEnemyTypeWord(
-            fixtures::AssembleStageOrFail(Source(std::string("hp=1 ground=") + (c.ground ? "true" : "false"), kIdle)), 0,
-            offsetof(game::stage_file::EnemyTypeRow, drawLayer), c.layer);
+            fixtures::AssembleStageOrFail(Source(std::string("hp=1 ground=") + (c.ground ? "true" : "false"), kIdle)),
+            0, offsetof(game::stage_file::EnemyTypeRow, drawLayer), c.layer);
         EnemyStage stage(bytes);
         auto e = stage.Spawn(0, {0.0f, 300.0f});
         EXPECT_EQ(e->GetDrawKey(), c.key) << (c.ground ? "ground " : "air ") << c.layer;

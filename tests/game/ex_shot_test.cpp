@@ -30,7 +30,8 @@ public:
         rig_.AddStageSource(stage_rig::kIdleEnemySource);
         stage_ = rig_.Start();
         rig_.Step();
-        hitSound_ = frontend_fixtures::CountingEffect::Register(rig_.App().GetSoundManager(), PlayerExShotTask::kSoundHit);
+        hitSound_ =
+            frontend_fixtures::CountingEffect::Register(rig_.App().GetSoundManager(), PlayerExShotTask::kSoundHit);
         shot_ = std::make_shared<PlayerExShotTask>(&rig_.App(), stage_, 0);
         shot_->Start();
     }
@@ -65,6 +66,7 @@ TEST(ExShot, ClimbsAPixelFasterEachUpdateUntilTheTop) {
     rig.Shot().Update({50.0f, 100.0f});
     EXPECT_FALSE(rig.Shot().IsActive()) << "no launch without a request";
     rig.Shot().RequestFire();
+    // clang-format off
     const struct {
         int update;
         float y;
@@ -73,6 +75,7 @@ TEST(ExShot, ClimbsAPixelFasterEachUpdateUntilTheTop) {
         {1, 137.0f, true}, {2, 143.0f, true}, {3, 150.0f, true}, {10, 227.0f, true},
         {28, 650.0f, true}, {29, 683.0f, false}, {30, 683.0f, false},
     };
+    // clang-format on
     int update = 0;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.update);
@@ -158,7 +161,7 @@ constexpr const char* kOnce5 = "motion m length=5 mode=once\ntrack flash\nkey x 
 TEST(ExShotFlash, LeavesAfterOnePlayOrAtOnceWhenItCannotFinish) {
     const struct {
         const char* what;
-        std::string model;  // empty: no model data at all
+        std::string model;      // empty: no model data at all
         int64_t patchedLength;  // -1: as written
         int diesOnUpdate;
     } cases[] = {
@@ -192,8 +195,8 @@ TEST(ExShotFlash, AFlashInTheTreeLeavesIt) {
     game::PlayerTask* player = rig.Stage().GetPlayerTask();
     ASSERT_TRUE(player);
     const int before = player->GetChildCount();
-    player->AddChild(new PlayerEffectTask(&rig.App(), player,
-                                          rig.Model(FlashModel("motion m length=3 mode=loop\ntrack flash\nkey x 0 step 0\n"))));
+    player->AddChild(new PlayerEffectTask(
+        &rig.App(), player, rig.Model(FlashModel("motion m length=3 mode=loop\ntrack flash\nkey x 0 step 0\n"))));
     EXPECT_EQ(player->GetChildCount(), before + 1);
     rig.Step(10);
     EXPECT_EQ(player->GetChildCount(), before) << "a looping flash is gone after its length";

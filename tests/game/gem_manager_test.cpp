@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -16,8 +16,8 @@
 #include "game/gem/gem_manager_task.h"
 #include "game/stage_context.h"
 #include "game/stage_format.h"
-#include "tests/fixtures/stage_fixtures.h"
 #include "tests/fixtures/stage_enemies.h"
+#include "tests/fixtures/stage_fixtures.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ public:
     }
     // Everything Spawn may change, to see that a refusal changes none of it.
     std::vector<size_t> Counts() const {
-        std::vector<size_t> c{static_cast<size_t>(gems_.GetActiveCount()),
-                              static_cast<size_t>(gems_.GetSpawnSerial()), gems_.GetFreeList().Size()};
+        std::vector<size_t> c{static_cast<size_t>(gems_.GetActiveCount()), static_cast<size_t>(gems_.GetSpawnSerial()),
+                              gems_.GetFreeList().Size()};
         for (int32_t t = 0; t < GemManagerTask::kTypeCount; ++t) c.push_back(gems_.GetList(t).Size());
         return c;
     }
@@ -64,8 +64,8 @@ private:
 TEST(GemPool, TheSizeIsClampedAndEveryGemStartsFree) {
     struct Case {
         int32_t asked, size;
-    } cases[] = {{-5, 0}, {INT32_MIN, 0}, {0, 0}, {1, 1}, {1024, 1024}, {65536, 65536}, {65537, 65536},
-                 {INT32_MAX, 65536}};
+    } cases[] = {{-5, 0},      {INT32_MIN, 0}, {0, 0},         {1, 1},
+                 {1024, 1024}, {65536, 65536}, {65537, 65536}, {INT32_MAX, 65536}};
     for (const Case& c : cases) {
         Field field(c.asked);
         EXPECT_EQ(field.Gems().GetPoolSize(), c.size) << c.asked;
@@ -154,6 +154,7 @@ TEST(GemSpawn, TheNthGemStartsAtAge5nSoNeighboursShowOtherFrames) {
 }
 
 TEST(GemSprite, EachTypeShowsItsStripOfFourFramesEachHeldFourUpdates) {
+    // clang-format off
     struct Case {
         int32_t type, age;
         GemManagerTask::Frame frame;
@@ -166,6 +167,7 @@ TEST(GemSprite, EachTypeShowsItsStripOfFourFramesEachHeldFourUpdates) {
         // A wrapped age still picks one of the four.
         {0, INT32_MIN, {0, 0, 32, 32}}, {0, -1, {96, 0, 32, 32}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Gem g;
         g.type = c.type;
@@ -326,6 +328,7 @@ TEST(GemDrop, TheScatterIsTheNextTwoDrawsPerCrystal) {
 }
 
 TEST(GemDrop, AFullPoolStillCostsTwoDrawsPerCrystalAndACountStopsAtThePoolSize) {
+    // clang-format off
     struct Case {
         const char* what;
         int32_t pool, taken, crystals;
@@ -341,6 +344,7 @@ TEST(GemDrop, AFullPoolStillCostsTwoDrawsPerCrystalAndACountStopsAtThePoolSize) 
         {"a negative count", 8, 0, -4, 0, 0},
         {"a damaged count", 5, 0, INT32_MAX, 5, 10},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto bytes = fixtures::AssembleStageOrFail(kStage);
         bytes = fixtures::PatchEnemyTypeWord(bytes, 0, offsetof(game::stage_file::EnemyTypeRow, crystals), c.crystals);

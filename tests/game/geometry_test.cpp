@@ -11,6 +11,7 @@ namespace {
 
 TEST(FloatRect, HoldsItsMinimumEdgesAndNotItsMaximumOnes) {
     const game::FloatRect screen{-240.0f, 56.0f, 240.0f, 640.0f};
+    // clang-format off
     struct Case {
         float x, y;
         bool inside;
@@ -19,6 +20,7 @@ TEST(FloatRect, HoldsItsMinimumEdgesAndNotItsMaximumOnes) {
         {240, 320, false},      {0, 640, false},        {-240.00002f, 320, false},
         {0, 55.999996f, false}, {NAN, 320, false},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(screen.Contains(c.x, c.y), c.inside) << c.x << ", " << c.y;
 
     const game::FloatRect grown = screen.Grown(24.0f);
@@ -28,6 +30,7 @@ TEST(FloatRect, HoldsItsMinimumEdgesAndNotItsMaximumOnes) {
 }
 
 TEST(AngleFromVector, SixteenBitHeadingsFromUpClockwise) {
+    // clang-format off
     struct Case {
         float dx, dy;
         int32_t angle;
@@ -36,20 +39,24 @@ TEST(AngleFromVector, SixteenBitHeadingsFromUpClockwise) {
         {1, 1, 8192},       {-1, -1, -24576},    {0, 0, 0},       {NAN, 1, 0},         {3, 4, 6711},
         {1e-30f, 1, 0},     {INFINITY, 1, 16384},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(game::AngleFromVector(c.dx, c.dy), c.angle) << c.dx << ", " << c.dy;
 }
 
 // The memo answers as AngleFromVector does, whatever came before: a vector
 // is the same only bit for bit, so the zeros' signs and NaN count.
 TEST(HeadingMemo, AnswersAsAngleFromVectorForEveryVectorInTurn) {
+    // clang-format off
     const struct {
         float dx, dy;
     } turns[] = {
         {NAN, NAN}, {0.0f, -1.0f}, {0.0f, -1.0f}, {-0.0f, -1.0f}, {0.0f, -1.0f}, {3.0f, 4.0f},
         {3.0f, 4.0f}, {0.0f, 0.0f}, {-0.0f, 0.0f}, {NAN, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0000001f},
     };
+    // clang-format on
     game::HeadingMemo memo;
-    for (const auto& t : turns) EXPECT_EQ(memo.Of(t.dx, t.dy), game::AngleFromVector(t.dx, t.dy)) << t.dx << ", " << t.dy;
+    for (const auto& t : turns)
+        EXPECT_EQ(memo.Of(t.dx, t.dy), game::AngleFromVector(t.dx, t.dy)) << t.dx << ", " << t.dy;
 }
 
 TEST(Normalize, UnitLengthAndZeroStaysZero) {
@@ -91,10 +98,10 @@ TEST(AngleFromVector, EqualsTheSinglePrecisionDefinitionForEveryKindOfVector) {
         }
     };
     for (int i = 0; i < 400000; ++i) {
-        check(unit(random), unit(random));                                            // directions
-        check(static_cast<float>(grid(random)), static_cast<float>(grid(random)));   // positions apart
+        check(unit(random), unit(random));                                          // directions
+        check(static_cast<float>(grid(random)), static_cast<float>(grid(random)));  // positions apart
         const game::Vector2 n = game::Normalize({unit(random), unit(random)});
-        check(n.x, n.y);                                                              // normalised moves
+        check(n.x, n.y);  // normalised moves
         check(std::ldexp(unit(random), exponent(random)), std::ldexp(unit(random), exponent(random)));
         // Far apart in size, out to where squaring over- and underflows.
         const float big = std::ldexp(unit(random), anyExponent(random));

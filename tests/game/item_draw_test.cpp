@@ -134,8 +134,9 @@ TEST(ConsoleDraw, OneIconPerBombSixAtMost) {
     } cases[] = {{0, 0}, {3, 3}, {6, 6}, {7, 6}, {0x7fff, 6}};
     RecordingDevice device;
     ItemStage stage(&device, false,
-                    {{"sys_bomb_icon.sab", "node root\nnode icon parent=root atlas=a cell=c width=32 height=32\n"
-                                           "atlas a texture=a.png\ncell c 0 0 1 1\n"}});
+                    {{"sys_bomb_icon.sab",
+                      "node root\nnode icon parent=root atlas=a cell=c width=32 height=32\n"
+                      "atlas a texture=a.png\ncell c 0 0 1 1\n"}});
     game::ConsoleTask* console = nullptr;
     for (const auto& child : stage.Stage().GetChildren())
         if (auto* c = dynamic_cast<game::ConsoleTask*>(child.get())) console = c;

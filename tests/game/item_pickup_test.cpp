@@ -40,6 +40,7 @@ protected:
 
 TEST_F(Pickup, AnItemIsTakenWhenItsCircleTouchesTheShip) {
     const float r = 32.0f + player_->GetNormalCircle().radius;
+    // clang-format off
     struct Case {
         float dx, dy;
         bool taken;
@@ -48,6 +49,7 @@ TEST_F(Pickup, AnItemIsTakenWhenItsCircleTouchesTheShip) {
         {0, -r, true},      {r + 0.5f, 0, false}, {0, -(r + 0.5f), false}, {24, 24, r * r >= 24 * 24 * 2},
         {25, 25, false},    {200, 0, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         context_->lives = 2;
         const int32_t lives = context_->lives;

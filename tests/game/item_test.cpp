@@ -103,6 +103,7 @@ TEST_F(Items, StillItemsStayWhereTheyWereDropped) {
 }
 
 TEST(BombItemHeading, EachZoneKeepsAwayFromTheEdgesItIsNear) {
+    // clang-format off
     struct Case {
         const char* zone;
         Vector2 position;
@@ -114,6 +115,7 @@ TEST(BombItemHeading, EachZoneKeepsAwayFromTheEdgesItIsNear) {
         {"top left", {-230, 609}, 16384, 32768},    {"top middle", {0, 640}, 16384, 49152},
         {"top right", {208.5f, 608.5f}, 32768, 49152},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const BombItemTask::HeadingRange r = BombItemTask::RangeAt(c.position);
         EXPECT_EQ(r.start, c.start) << c.zone;
@@ -164,8 +166,8 @@ TEST_F(Items, AHeadingTakesTwoDrawsAndStaysInItsZone) {
         EXPECT_EQ(DrawsSince(before), 2);
         EXPECT_GT(bomb->GetVelocity().x, 0.0f);
         EXPECT_GT(bomb->GetVelocity().y, 0.0f);
-        EXPECT_NEAR(bomb->GetVelocity().x * bomb->GetVelocity().x + bomb->GetVelocity().y * bomb->GetVelocity().y,
-                    4.0f, 1e-5f);
+        EXPECT_NEAR(bomb->GetVelocity().x * bomb->GetVelocity().x + bomb->GetVelocity().y * bomb->GetVelocity().y, 4.0f,
+                    1e-5f);
     }
 }
 

@@ -55,8 +55,16 @@ TEST(NodeList, CountsWhatItLinksAndElementsLeaveWhenDestroyed) {
 
 TEST(NodeList, AWalkSurvivesWhateverItsCallbackUnlinksOrLinks) {
     // Five elements 0..4; when the walk reaches element `at`, it does `action`.
-    enum Action { kUnlinkSelf, kDestroySelf, kUnlinkNext, kDestroyNext, kUnlinkPrevious, kPushBack, kPushFrontNew,
-                  kUnlinkAll };
+    enum Action {
+        kUnlinkSelf,
+        kDestroySelf,
+        kUnlinkNext,
+        kDestroyNext,
+        kUnlinkPrevious,
+        kPushBack,
+        kPushFrontNew,
+        kUnlinkAll
+    };
     struct Case {
         const char* name;
         Action action;
@@ -88,14 +96,14 @@ TEST(NodeList, AWalkSurvivesWhateverItsCallbackUnlinksOrLinks) {
             visited.push_back(item.value);
             if (item.value != c.at) return;
             switch (c.action) {
-            case kUnlinkSelf: item.Unlink(); break;
-            case kDestroySelf: items[item.value].reset(); break;
-            case kUnlinkNext: items[item.value + 1]->Unlink(); break;
-            case kDestroyNext: items[item.value + 1].reset(); break;
-            case kUnlinkPrevious: items[2]->Unlink(); break;
-            case kPushBack: list.PushBack(extra); break;
-            case kPushFrontNew: list.PushFront(extra); break;
-            case kUnlinkAll: list.UnlinkAll(); break;
+                case kUnlinkSelf: item.Unlink(); break;
+                case kDestroySelf: items[item.value].reset(); break;
+                case kUnlinkNext: items[item.value + 1]->Unlink(); break;
+                case kDestroyNext: items[item.value + 1].reset(); break;
+                case kUnlinkPrevious: items[2]->Unlink(); break;
+                case kPushBack: list.PushBack(extra); break;
+                case kPushFrontNew: list.PushFront(extra); break;
+                case kUnlinkAll: list.UnlinkAll(); break;
             }
         });
         EXPECT_EQ(visited, c.visited);

@@ -96,6 +96,7 @@ TEST(PlayerMove, DirectionShotTypeAndSlowGiveTheStep) {
     const float c4 = 4.0f * qor::math::Sin(qor::math::kPi / 4.0f);
     const float c2 = 2.0f * qor::math::Sin(qor::math::kPi / 4.0f);
     EXPECT_EQ(Bits(qor::math::Sin(qor::math::kPi / 4.0f)), Bits(0.70710677f));
+    // clang-format off
     const struct {
         int32_t type;
         bool slow;
@@ -108,6 +109,7 @@ TEST(PlayerMove, DirectionShotTypeAndSlowGiveTheStep) {
         {0, true, 1, -c2, -c2}, {1, false, 6, 4, 0},  {1, false, 9, c4, c4}, {1, true, 4, -2, 0},
         {1, true, 3, c2, -c2}, {7, false, 8, 0, 4},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " slow " + std::to_string(c.slow) + " direction " +
                      std::to_string(c.direction));
@@ -302,6 +304,7 @@ TEST(PlayerShots, TheFireTimerOverFrames) {
     struct Frame {
         bool rapid, held, canFire;
     };
+    // clang-format off
     const struct {
         const char* what;
         std::vector<Frame> frames;
@@ -323,6 +326,7 @@ TEST(PlayerShots, TheFireTimerOverFrames) {
          {0, 0, 4},
          {0, 0, 1}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Ship ship;
@@ -443,6 +447,7 @@ TEST(PlayerSounds, ABombItemOnAFullStockSoundsTwiceALifeUpOnceAndTheChargeOnceWh
 
 TEST(Collision, CirclesTouchAtTheRimAndTheEarlyOutIsSigned) {
     using game::HitCircle;
+    // clang-format off
     const struct {
         HitCircle a, b;
         bool touch;
@@ -455,6 +460,7 @@ TEST(Collision, CirclesTouchAtTheRimAndTheEarlyOutIsSigned) {
         {{0, 0, 0, 1}, {0, 10, 10, 1}, false}, // the other way: out on the distance
         {{0, 0, 0, 0}, {0, 0, 0, 0}, true},    // two points at one place
     };
+    // clang-format on
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(game::CirclesIntersect(cases[i].a, cases[i].b), cases[i].touch) << "case " << i;
 }

@@ -29,11 +29,10 @@ TEST(StageBuild, TasksComeInTheirUpdateOrderAndTheLinksFindThem) {
     game::StageTask* stage = rig.Start();
     std::vector<std::string> names;
     for (const auto& child : stage->GetChildren()) names.push_back(child->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"BGTask", "StagePlayerTask", "EnemySetManagerTask",
-                                               "EnemyGroupManagerTask", "EnemyManagerTask", "BulletManagerTask",
-                                               "GemManagerTask", "ItemManagerTask", "PlayerTask",
-                                               "CollisionManagerTask", "EffectManagerTask", "ForceDropManagerTask",
-                                               "ConsoleTask"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "BGTask", "StagePlayerTask", "EnemySetManagerTask", "EnemyGroupManagerTask",
+                         "EnemyManagerTask", "BulletManagerTask", "GemManagerTask", "ItemManagerTask", "PlayerTask",
+                         "CollisionManagerTask", "EffectManagerTask", "ForceDropManagerTask", "ConsoleTask"}));
     auto children = stage->GetChildren();
     EXPECT_EQ(stage->GetBGTask().get(), children[0].get());
     EXPECT_EQ(stage->GetStagePlayerTask().get(), children[1].get());
@@ -113,6 +112,7 @@ TEST(StageHash, TheSameStageGivesTheSameHashesFrameByFrame) {
 
 TEST(StageHash, OneChangedFieldChangesTheHash) {
     // Two rigs in step; each case changes one thing in the second one only.
+    // clang-format off
     struct Case {
         const char* what;
         std::function<void(game::StageTask*)> change;
@@ -128,6 +128,7 @@ TEST(StageHash, OneChangedFieldChangesTheHash) {
         {"a bullet", [](game::StageTask* s) { s->GetBulletManager()->Spawn({3, 0, 1.0f, 0.0f}, 0, {0, 300}); }},
         {"the bullet cancel", [](game::StageTask* s) { s->GetBulletManager()->ExtendCancel(5); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         StageRig a, b;
         a.AddStageSource(kWaves);
@@ -147,8 +148,10 @@ TEST(StageHash, TheScrollIsPartOfTheHash) {
     auto run = [](float speed) {
         StageRig rig(true);
         rig.AddStageSource("[timeline]\nset 0\n  Nop\n");
-        rig.AddModelText("map01.sab", "node root\nmotion PATH_00 length=100 mode=once\ntrack root\n"
-                                      "key y 0 linear 0\nkey y 99 linear " + std::to_string(-99 * speed) + "\n");
+        rig.AddModelText("map01.sab",
+                         "node root\nmotion PATH_00 length=100 mode=once\ntrack root\n"
+                         "key y 0 linear 0\nkey y 99 linear " +
+                             std::to_string(-99 * speed) + "\n");
         rig.Start();
         rig.Step(10);
         return rig.Hash();

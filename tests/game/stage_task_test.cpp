@@ -58,10 +58,10 @@ TEST(StageTask, FirstUpdateSeesFrameZeroAndTheGeneratorStartsFromSeedZero) {
 
 TEST(StageTask, AReplayNotYetParsedIsParsedBeforeTheStageBeginsAndFeedsItsInput) {
     using namespace fixtures;
-    auto replay = std::make_shared<replay::ReplayData>(*MakeBinData(
-        Concat({ReplayChunk("REP ", ReplayHeaderBytes({.progressIndex = 4})),
-                ReplayChunk("REPS", ReplayStagePayload({.stage = 2, .score = 900, .input = {0x80, 0x41}})),
-                ReplayEndChunk()})));
+    auto replay = std::make_shared<replay::ReplayData>(
+        *MakeBinData(Concat({ReplayChunk("REP ", ReplayHeaderBytes({.progressIndex = 4})),
+                             ReplayChunk("REPS", ReplayStagePayload({.stage = 2, .score = 900, .input = {0x80, 0x41}})),
+                             ReplayEndChunk()})));
     ASSERT_FALSE(replay->HasStages());
     AppGame app;
     game::GameContext context(&app);
@@ -172,8 +172,8 @@ TEST(ForcedSlowdown, RaisedOnlyWhenBulletsAndGemsTogetherExceedTheDropPoint) {
     struct Case {
         int32_t bullets, gems;
         bool raised;
-    } cases[] = {{0, 0, false}, {200, 0, false}, {0, 200, false}, {150, 50, false},
-                 {201, 0, true}, {0, 201, true},  {150, 51, true},  {100, 101, true}};
+    } cases[] = {{0, 0, false},  {200, 0, false}, {0, 200, false}, {150, 50, false},
+                 {201, 0, true}, {0, 201, true},  {150, 51, true}, {100, 101, true}};
     qor::GameTime t;
     for (const Case& c : cases) {
         bullets->count = c.bullets;

@@ -51,6 +51,7 @@ void ExpectCounts(const std::string& timeline, const Counts& counts, const char*
 }
 
 TEST(Timeline, SetOperationsRunUntilTheyWait) {
+    // clang-format off
     struct Case {
         const char* what;
         const char* timeline;
@@ -72,6 +73,7 @@ TEST(Timeline, SetOperationsRunUntilTheyWait) {
         {"an end stops the set", "set 0\n StartGroup one\n Wait 1\n Nop\nset 1\n StartGroup two\n",
          {{1, 3}, {20, 3}}},
     };
+    // clang-format on
     for (const Case& c : cases) ExpectCounts(c.timeline, c.counts, c.what);
 }
 
@@ -92,8 +94,8 @@ TEST(Timeline, KillWaitsEndWhenTheSlotIsClearedOrTheirTimeRunsOut) {
     const std::string timeline = "[timeline]\nset 0\n StartCountedGroup two 7\n WaitKills 7 20\n StartGroup one\n";
     struct Case {
         const char* what;
-        int kills;       // counted at frame 5
-        int resumesAt;   // frame of the next operation
+        int kills;      // counted at frame 5
+        int resumesAt;  // frame of the next operation
     } cases[] = {
         {"every counted enemy destroyed", 2, 6},
         {"one of them left alive", 1, 20},
@@ -150,7 +152,8 @@ protected:
     }
     uint32_t Timeline(int word) const { return stage_rig::TimelineOffset(bytes_) + 4 * static_cast<uint32_t>(word); }
     uint32_t Row(int chunk, int row, int word) const {
-        return stage_rig::BodyOffset(bytes_, chunk) + 16 + 16 * static_cast<uint32_t>(row) + 4 * static_cast<uint32_t>(word);
+        return stage_rig::BodyOffset(bytes_, chunk) + 16 + 16 * static_cast<uint32_t>(row) +
+               4 * static_cast<uint32_t>(word);
     }
     std::shared_ptr<game::StagePlayerTask> Player() const { return rig_->Stage()->GetStagePlayerTask(); }
 
@@ -161,9 +164,11 @@ protected:
 TEST_F(ForeignTimeline, AnOperationOutsideTheTableEndsItsSetAndStopsTheTimeline) {
     // Words: -1 0 | 1 0 (StartGroup one) | 0 (Nop -> 11) | -1 5 | 1 1 | -1 ...
     for (int32_t bad : {11, -2, 1000, int32_t(0x80000000)}) {
-        Run("set 0\n StartGroup one\n Nop\n StartGroup one\nset 5\n StartGroup two\n",
+        Run(
+            "set 0\n StartGroup one\n Nop\n StartGroup one\nset 5\n StartGroup two\n",
             [&](std::vector<uint8_t>* b) { stage_rig::PutWord(b, Timeline(4), bad); }, 30);
-        EXPECT_EQ(rig_->EnemiesMade(), 1) << bad << ": the set ran up to the bad operation, the later set never started";
+        EXPECT_EQ(rig_->EnemiesMade(), 1)
+            << bad << ": the set ran up to the bad operation, the later set never started";
         EXPECT_TRUE(Player()->IsStopped()) << bad;
         EXPECT_EQ(rig_->Stage()->GetEnemySetManager()->GetChildCount(), 0) << bad << ": the set ended";
     }
@@ -172,10 +177,12 @@ TEST_F(ForeignTimeline, AnOperationOutsideTheTableEndsItsSetAndStopsTheTimeline)
 TEST_F(ForeignTimeline, WordsThatRunOutWithoutAClosingSetStopTheTimeline) {
     // The closing set's marker becomes an operation: the last set runs into
     // the end of the words, and so does the timeline's skipping.
-    Run("set 0\n StartGroup one\n",
+    Run(
+        "set 0\n StartGroup one\n",
         [&](std::vector<uint8_t>* b) {
-            const uint32_t end = stage_rig::TimelineOffset(*b) +
-                                 4 * static_cast<uint32_t>(game::LoadStageData(fixtures::MakeBinData(*b))->GetTimelineSize());
+            const uint32_t end =
+                stage_rig::TimelineOffset(*b) +
+                4 * static_cast<uint32_t>(game::LoadStageData(fixtures::MakeBinData(*b))->GetTimelineSize());
             stage_rig::PutWord(b, end - 8, 0);  // the closing marker -> Nop
             stage_rig::PutWord(b, end - 4, 0);  // its frame -> Nop
         },
@@ -187,7 +194,8 @@ TEST_F(ForeignTimeline, WordsThatRunOutWithoutAClosingSetStopTheTimeline) {
 
 TEST_F(ForeignTimeline, ASetListedLateBlocksItselfAndEveryLaterSet) {
     // set 10, set 20, set 30 -> the second's frame becomes 5.
-    Run("set 10\n StartGroup one\nset 20\n StartGroup one\nset 30\n StartGroup two\n",
+    Run(
+        "set 10\n StartGroup one\nset 20\n StartGroup one\nset 30\n StartGroup two\n",
         [&](std::vector<uint8_t>* b) { stage_rig::PutWord(b, Timeline(5), 5); }, 60);
     EXPECT_EQ(rig_->EnemiesMade(), 1);
     EXPECT_EQ(Player()->GetCursor(), 4) << "the cursor waits on the late set";
@@ -211,9 +219,11 @@ TEST_F(ForeignTimeline, GroupsOutsideTheirTablesMakeNothingAndEnd) {
         {"a negative spawn index", game::stage_file::kGroupMembers, 3, 1, -3, 2},
     };
     for (const Case& c : cases) {
-        Run("set 0\n StartGroup spread\n",
+        Run(
+            "set 0\n StartGroup spread\n",
             [&](std::vector<uint8_t>* b) {
-                const uint32_t at = c.chunk == game::stage_file::kTimeline ? Timeline(c.word) : Row(c.chunk, c.row, c.word);
+                const uint32_t at =
+                    c.chunk == game::stage_file::kTimeline ? Timeline(c.word) : Row(c.chunk, c.row, c.word);
                 stage_rig::PutWord(b, at, c.value);
             },
             30);
@@ -225,7 +235,8 @@ TEST_F(ForeignTimeline, GroupsOutsideTheirTablesMakeNothingAndEnd) {
 TEST_F(ForeignTimeline, MembersOutOfOrderAreMadeOnceTheirOffsetHasCome) {
     // Offsets 0, 0, 10 -> 0, 12, 4: the second waits for frame 12, and the
     // third, listed after it, comes with it.
-    Run("set 0\n StartGroup spread\n",
+    Run(
+        "set 0\n StartGroup spread\n",
         [&](std::vector<uint8_t>* b) {
             stage_rig::PutWord(b, Row(game::stage_file::kGroupMembers, 4, 0), 12);
             stage_rig::PutWord(b, Row(game::stage_file::kGroupMembers, 5, 0), 4);
@@ -240,7 +251,8 @@ TEST_F(ForeignTimeline, MembersOutOfOrderAreMadeOnceTheirOffsetHasCome) {
 TEST_F(ForeignTimeline, KillSlotsOutsideTheCountersAreNotCountedAndDoNotHoldASet) {
     for (int32_t slot : {256, -1, 0x7fffffff}) {
         // StartCountedGroup two 9 / WaitKills 9 50 -> the slots become `slot`.
-        Run("set 0\n StartCountedGroup two 9\n WaitKills 9 50\n StartGroup one\n",
+        Run(
+            "set 0\n StartCountedGroup two 9\n WaitKills 9 50\n StartGroup one\n",
             [&](std::vector<uint8_t>* b) {
                 stage_rig::PutWord(b, Timeline(4), slot);
                 stage_rig::PutWord(b, Timeline(6), slot);
@@ -254,7 +266,8 @@ TEST_F(ForeignTimeline, KillSlotsOutsideTheCountersAreNotCountedAndDoNotHoldASet
 TEST_F(ForeignTimeline, AWaitOnSlotZeroEndsAtItsFirstCheck) {
     // Slot 0 is never added to, so it holds nothing back: the next operation
     // runs in the following frame.
-    Run("set 0\n WaitKills 1 600\n StartGroup one\n",
+    Run(
+        "set 0\n WaitKills 1 600\n StartGroup one\n",
         [&](std::vector<uint8_t>* b) { stage_rig::PutWord(b, Timeline(3), 0); }, 1);
     EXPECT_EQ(rig_->EnemiesMade(), 0);
     rig_->Step(1);

@@ -129,8 +129,7 @@ TEST_F(AttractRun, ReturnOnTheTitleThenGameAndThreeAnswersReachStageOnesTitleCar
     // S-SHOT and automatic bombing on mode select.
     std::ofstream(root_ / "start.txt") << "200 Z\n500 RETURN\n700 Z\n900 Z\n940 Z\n980 Z\n";
     std::string out;
-    ASSERT_EQ(Tool("run --root . --unpaced --input start.txt --frames 1260 --playfield 1250:card.png", &out), 0)
-        << out;
+    ASSERT_EQ(Tool("run --root . --unpaced --input start.txt --frames 1260 --playfield 1250:card.png", &out), 0) << out;
     // Stage 1's card is blue.
     const auto c = Shot("card.png").At(100, 100);
     EXPECT_GT(c[2], c[1] + 40) << c[0] << "," << c[1] << "," << c[2];
@@ -145,7 +144,8 @@ TEST_P(BuiltDemonstration, VerifiesAgainstItsBuildTimeHashLines) {
     // Copies, so the build's own stay as they are.
     const std::string name = "krv_000" + std::to_string(k) + ".rep";
     const std::string rep = (root_ / name).string();
-    for (const std::string ext : {"", ".hash"}) fs::copy_file(kBin + "/content-generated/demos/" + name + ext, rep + ext);
+    for (const std::string ext : {"", ".hash"})
+        fs::copy_file(kBin + "/content-generated/demos/" + name + ext, rep + ext);
     auto replay = replay::ReadReplayFile(rep);
     ASSERT_TRUE(replay->GetHeader());
     ASSERT_TRUE(replay->LoadStages());

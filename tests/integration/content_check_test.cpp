@@ -44,7 +44,8 @@ public:
         ASSERT_TRUE(tools::WriteFileBytes(path.string(), text.data(), text.size()));
         // Where the check must point: found in the source, so a stage edited
         // for play does not move the expectation.
-        changedSource = "(src/" + file + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) + ")";
+        changedSource =
+            "(src/" + file + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) + ")";
         Repack("stage01", [&](const fs::path& dir) {
             ASSERT_EQ(root_.Tool("stage build src/stage01a.txt " + (dir / "stage01a.bstg").string()), 0);
         });

@@ -41,8 +41,7 @@ struct Piece {
     int LargestStep(size_t from, size_t to) const {
         int top = 0;
         for (size_t f = from; f + 1 < to; ++f)
-            for (size_t c = 0; c < 2; ++c)
-                top = std::max(top, std::abs(samples[2 * (f + 1) + c] - samples[2 * f + c]));
+            for (size_t c = 0; c < 2; ++c) top = std::max(top, std::abs(samples[2 * (f + 1) + c] - samples[2 * f + c]));
         return top;
     }
 };

@@ -44,9 +44,10 @@ TEST_F(NewGameRun, PressingSInEachStageRunsFiveStagesWithTheirCardsAndLeavesTheG
     // replay save list.
     std::ofstream(root_ / "s.txt") << "180 S\n400 S\n620 S\n840 S\n1060 S\n1300 RETURN\n1460 UP\n1470 Z\n";
     std::string out;
-    const int rc = Tool("run --root . --unpaced --new-game 0,0,1 --input s.txt --frames 1600 --playfield 140:card1.png "
-                        "--playfield 325:card2.png",
-                        &out);
+    const int rc = Tool(
+        "run --root . --unpaced --new-game 0,0,1 --input s.txt --frames 1600 --playfield 140:card1.png "
+        "--playfield 325:card2.png",
+        &out);
     ASSERT_EQ(rc, 0) << out;
     unsigned long long started = 0, left = 0;
     const size_t a = out.find("run: new game in the game scene at frame ");

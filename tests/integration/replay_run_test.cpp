@@ -175,7 +175,8 @@ TEST_F(ReplayRun, ARunWithoutANormalGameRecordsNothingAndSaysSo) {
 // The verdicts of a verification, from the lines a playback produces.
 TEST(HashVerifier, ComparesInOrderAndTellsTheEndFromAMissingFrame) {
     using tools::run::FormatHashLine;
-    const std::vector<std::string> recorded = {FormatHashLine(1, 0, 1, 0x80, 0, 0, 0, 3, 3), FormatHashLine(1, 1, 2, 0x81, 0, 0, 0, 3, 3),
+    const std::vector<std::string> recorded = {FormatHashLine(1, 0, 1, 0x80, 0, 0, 0, 3, 3),
+                                               FormatHashLine(1, 1, 2, 0x81, 0, 0, 0, 3, 3),
                                                FormatHashLine(1, 2, 3, 0x00, 0, 0, 0, 3, 3)};
     enum End { kNone, kReplayEnded, kStopped, kInputEnded };
     const struct {

@@ -145,7 +145,8 @@ TEST_F(RunWithContent, EndingWhereAskedSucceedsBeforeTheFramesRunOut) {
 TEST_F(RunWithContent, AVerificationMatchesDrawnOrNotAndDrawsItsPictures) {
     std::ofstream(root_ / "in.txt") << "0-400 Z\n250-300 UP LEFT\n300-340 X\n";
     std::string out;
-    ASSERT_EQ(Tool("run --root . --unpaced --new-game 0,0,1 --input in.txt --frames 400 --record r.rep --hash", &out), 0)
+    ASSERT_EQ(Tool("run --root . --unpaced --new-game 0,0,1 --input in.txt --frames 400 --record r.rep --hash", &out),
+              0)
         << out;
     for (const char* how : {"", " --draw", " --playfield 200:p.png"}) {
         SCOPED_TRACE(how);

@@ -112,11 +112,11 @@ TEST_P(Screen, PlayfieldIsCentredScaledAndRotated) {
 // Centres: red (120, 80), blue (420, 580) on the playfield; the picture's
 // centre (240, 320) lands on the window's centre, offsets scaled and, for
 // CLOCKWISE, turned by 90 degrees: (dx, dy) -> (-dy, dx).
-INSTANTIATE_TEST_SUITE_P(
-    Settings, Screen,
-    ::testing::Values(ScreenCase{"WINDOW SCALE=100\r\n", 480, 640, 120, 80, 420, 580},
-                      ScreenCase{"WINDOW SCALE=150\r\n", 720, 960, 180, 120, 630, 870},
-                      ScreenCase{"WINDOW SCALE=150\r\nWINDOW ROTATION=CLOCKWISE\r\n", 960, 720, 840, 180, 90, 630}),
-    [](const auto& test) { return fixtures::CaseName(test.param.settings); });
+INSTANTIATE_TEST_SUITE_P(Settings, Screen,
+                         ::testing::Values(ScreenCase{"WINDOW SCALE=100\r\n", 480, 640, 120, 80, 420, 580},
+                                           ScreenCase{"WINDOW SCALE=150\r\n", 720, 960, 180, 120, 630, 870},
+                                           ScreenCase{"WINDOW SCALE=150\r\nWINDOW ROTATION=CLOCKWISE\r\n", 960, 720,
+                                                      840, 180, 90, 630}),
+                         [](const auto& test) { return fixtures::CaseName(test.param.settings); });
 
 }  // namespace

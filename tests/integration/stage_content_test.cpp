@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "main/korvane_installer.h"
 #include "app/sound_manager.h"
 #include "engine/content/archive_file_list.h"
 #include "engine/content/archive_reader.h"
@@ -24,6 +23,7 @@
 #include "engine/system/util.h"
 #include "game/enemy_script_table.h"
 #include "game/stage_data.h"
+#include "main/korvane_installer.h"
 #include "tests/integration/tool_root.h"
 #include "tools/file_bytes.h"
 #include "tools/run/content_check.h"
@@ -58,7 +58,8 @@ public:
         content_ = std::make_unique<qor::content::ContentManager>(nullptr);
         started_ = content_->Start();
         app_root::KorvaneInstaller().RegisterContentReaders(nullptr, content_.get());
-        loaded_ = qor::content::LoadArchiveAndWait(*content_, itest::PrivateBuiltFile("content/" + StageArchive(stage)));
+        loaded_ =
+            qor::content::LoadArchiveAndWait(*content_, itest::PrivateBuiltFile("content/" + StageArchive(stage)));
     }
 
     bool Ready() const { return started_ && loaded_; }

@@ -275,8 +275,8 @@ protected:
     // The hash lines of one run.
     std::vector<std::string> HashLines(const std::string& args) {
         const std::string log = (root_ / "run.log").string();
-        const std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBin +
-                                "/korvane-tool' run --root . " + args + " >'" + log + "' 2>&1";
+        const std::string cmd = "cd '" + root_.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                                kBin + "/korvane-tool' run --root . " + args + " >'" + log + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         std::ifstream in(log);
         std::vector<std::string> lines;
@@ -299,8 +299,8 @@ TEST_F(StageRun, TwoRunsOfTheFirstStageHashTheSameFrameByFrame) {
     for (size_t i = 0; i < first.size(); ++i) {
         int stage = 0, frame = -1, enemies = -1;
         char hex[17] = {};
-        ASSERT_EQ(
-            std::sscanf(first[i].c_str(), "hash %d %d %16s input=%*x enemies=%d", &stage, &frame, hex, &enemies), 4)
+        ASSERT_EQ(std::sscanf(first[i].c_str(), "hash %d %d %16s input=%*x enemies=%d", &stage, &frame, hex, &enemies),
+                  4)
             << first[i];
         EXPECT_EQ(stage, 1);
         EXPECT_EQ(frame, static_cast<int>(i));

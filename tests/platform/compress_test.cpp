@@ -40,6 +40,7 @@ struct InflateCase {
     bool inflates;
 };
 
+// clang-format off
 const InflateCase kInflateCases[] = {
     {"whole stream, exact size", [](std::vector<uint8_t>&) {}, 0, true},
     {"room for one byte less than the stream gives", [](std::vector<uint8_t>&) {}, -1, false},
@@ -59,6 +60,7 @@ const InflateCase kInflateCases[] = {
      }, 0, false},
     {"no input at all", [](std::vector<uint8_t>& s) { s.clear(); }, 0, false},
 };
+// clang-format on
 
 class InflateZlibTest : public ::testing::TestWithParam<InflateCase> {};
 

@@ -68,11 +68,13 @@ TEST(Framework, DeviceCallbacksComeInLifetimeOrder) {
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.framework->MainLoop(nullptr), 0);
     rig.framework->Shutdown();
+    // clang-format off
     const std::vector<std::string> expected = {
         "backend init", "create window Korvane 480x640", "create device windowed 480x640", "created", "reset 480x640",
         "move", "render", "present", "move", "render", "present",
         "lost", "destroyed", "destroy device", "destroy window", "backend quit",
     };
+    // clang-format on
     EXPECT_EQ(*rig.log, expected);
 }
 
@@ -116,12 +118,14 @@ TEST(Framework, AltEnterSwitchesBetweenFramesAndRemembersBothSizes) {
     rig.framework->Shutdown();
     auto frames = Without(*rig.log, {"backend init", "create window Korvane 480x640", "create device windowed 480x640",
                                      "created", "destroy device", "destroy window", "backend quit"});
+    // clang-format off
     const std::vector<std::string> expected = {
         "reset 480x640", "move", "render", "present",
         "lost", "change device fullscreen 1280x1024", "reset 1280x1024", "move", "render", "present",
         "lost", "change device windowed 480x640", "reset 480x640", "move", "render", "present",
         "lost", "destroyed",
     };
+    // clang-format on
     EXPECT_EQ(frames, expected);
     EXPECT_GT(betweenWithFullScreen, 0);
 }
@@ -353,10 +357,12 @@ TEST(Framework, FramesClearOnTheDrawingDeviceBeforeThePresent) {
     framework.Shutdown();
     EXPECT_EQ(backend->GetDrawingDevice(), nullptr) << "gone with the device";
     const std::vector<std::string> frames(log->begin() + 5, log->end());
+    // clang-format off
     const std::vector<std::string> expected = {
         "move", "render", "clear", "present", "move", "render", "clear", "present",
         "lost", "destroyed", "destroy device", "destroy window", "backend quit",
     };
+    // clang-format on
     EXPECT_EQ(frames, expected);
 }
 

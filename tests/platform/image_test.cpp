@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <png.h>
+#include <cstring>
 
 #include "platform/image/image.h"
 #include "tests/fixtures/graphics_fixture.h"
@@ -16,8 +16,8 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 // A DDS header for a width x height image; fourCc 0 means uncompressed
 // 32-bit with the given masks.
-std::vector<uint8_t> DdsHeader(uint32_t w, uint32_t h, uint32_t fourCc, uint32_t r = 0, uint32_t g = 0,
-                               uint32_t b = 0, uint32_t a = 0) {
+std::vector<uint8_t> DdsHeader(uint32_t w, uint32_t h, uint32_t fourCc, uint32_t r = 0, uint32_t g = 0, uint32_t b = 0,
+                               uint32_t a = 0) {
     std::vector<uint8_t> d(128, 0);
     std::memcpy(d.data(), "DDS ", 4);
     Put32(d, 4, 124);

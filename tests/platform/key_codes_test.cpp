@@ -17,6 +17,7 @@ struct ScancodeCase {
 };
 
 // Codes the game and saved key configurations depend on, debug keys included.
+// clang-format off
 const ScancodeCase kSpotChecks[] = {
     {SDL_SCANCODE_RCTRL, 157},    {SDL_SCANCODE_KP_PLUS, 78},  {SDL_SCANCODE_KP_MINUS, 74},
     {SDL_SCANCODE_P, 25},         {SDL_SCANCODE_LSHIFT, 42},   {SDL_SCANCODE_RSHIFT, 54},
@@ -36,6 +37,7 @@ const ScancodeCase kSpotChecks[] = {
     {SDL_SCANCODE_INSERT, 210},   {SDL_SCANCODE_DELETE, 211},  {SDL_SCANCODE_LALT, 56},
     {SDL_SCANCODE_RALT, 184},     {SDL_SCANCODE_TAB, 15},      {SDL_SCANCODE_BACKSPACE, 14},
 };
+// clang-format on
 
 }  // namespace
 

@@ -158,6 +158,7 @@ private:
 };
 
 TEST(SoundDevice, StartsItsOutputAndStopsItBeforeItGoes) {
+    // clang-format off
     struct Case {
         bool refuse;
         std::vector<std::string> log;
@@ -165,6 +166,7 @@ TEST(SoundDevice, StartsItsOutputAndStopsItBeforeItGoes) {
         {false, {"start", "stop"}},
         {true, {"start refused"}},  // nothing to stop
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<std::string> log;
         std::shared_ptr<Buffer> survivor;

@@ -32,6 +32,7 @@ TEST(MemoryStream, ReadsAndSeeksStayWithinTheBytes) {
     };
     const int64_t kMax = std::numeric_limits<int64_t>::max();
     const int64_t kMin = std::numeric_limits<int64_t>::min();
+    // clang-format off
     struct Case {
         const char* what;
         size_t size;
@@ -55,6 +56,7 @@ TEST(MemoryStream, ReadsAndSeeksStayWithinTheBytes) {
         {"an unknown origin", 10, {{kSeek, 0, 7, -1, 0, -1}}},
         {"no bytes at all", 0, {{kRead, 1, 1, 0, 0, -1}, {kSeek, 0, SEEK_SET, 0, 0, -1}, {kSeek, 1, SEEK_SET, -1, 0, -1}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(c.size);
         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i + 1);
@@ -100,7 +102,7 @@ TEST(OggDecoder, DecodesWhatWasEncoded) {
         err += std::pow(double(out[i]) - pcm[i], 2);
         energy += std::pow(double(pcm[i]), 2);
     }
-    EXPECT_LT(err / energy, 0.01);  // lossy, but the same sound
+    EXPECT_LT(err / energy, 0.01);           // lossy, but the same sound
     EXPECT_EQ(ogg.Read(out.data(), 4), 0u);  // at the end
     // Seeking to the start decodes the same samples again.
     ASSERT_TRUE(ogg.SeekTime(0.0));

@@ -13,6 +13,7 @@ using platform::system::ParseProfileInt;
 using platform::system::Profile;
 
 TEST(ProfileInt, ReadsSignAndDigitsAndStopsAtTheRest) {
+    // clang-format off
     const struct {
         const char* text;
         int value;
@@ -21,6 +22,7 @@ TEST(ProfileInt, ReadsSignAndDigitsAndStopsAtTheRest) {
         {"", 0},      {"-", 0},       {"0x10", 0},     {"99999999999", 2147483647},
         {"-2147483648", -2147483647 - 1}, {"-99999999999", -2147483647 - 1},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(ParseProfileInt(c.text), c.value) << c.text;
 }
 

@@ -35,7 +35,7 @@ TEST(ScriptedInput, SpansCoverTheirFramesInclusiveAndLaterSpansWin) {
     s.SetPadHat(0, 9, 0, 9000);
     s.SetPadHat(5, 5, 0, 0);
     s.SetPadAxis(1, 1, 0, pi::PadAxis::kRy, -300);
-    s.HoldKey(0, 0, 0);      // no key has code 0
+    s.HoldKey(0, 0, 0);            // no key has code 0
     s.HoldPadButton(0, 0, 0, 32);  // nor a button 32
     EXPECT_EQ(s.FrameCount(), 10);
 

@@ -79,6 +79,7 @@ TEST(SoundMixer, RejectsFormatsItCannotMix) {
 }
 
 TEST(SoundMixer, VolumeAndPanFollowTheDecibelLaw) {
+    // clang-format off
     struct Case {
         int32_t volume, pan;
         float left, right;
@@ -87,6 +88,7 @@ TEST(SoundMixer, VolumeAndPanFollowTheDecibelLaw) {
         {-10000, 0, 0.0f, 0.0f},  {0, 10000, 0.0f, 1.0f},    {0, -10000, 1.0f, 0.0f},
         {0, 600, 0.501f, 1.0f},   {-600, -600, 0.501f, 0.251f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Rig rig;
         auto b = rig.device->CreateBuffer({1, 44100, 16}, 44100 * 2);
@@ -158,8 +160,8 @@ TEST(SoundMixer, OneShotStopsAtItsEndAndLoopsWrap) {
     loop->Play(kPlayLooping);
     EXPECT_EQ(loop->GetStatus(), kStatusPlaying | kStatusLooping);
     const auto out = rig.Mix(250);
-    EXPECT_EQ(out[2 * 99], 2 * 100);   // both at their last frame
-    EXPECT_EQ(out[2 * 100], 1);        // only the loop, back at its start
+    EXPECT_EQ(out[2 * 99], 2 * 100);  // both at their last frame
+    EXPECT_EQ(out[2 * 100], 1);       // only the loop, back at its start
     EXPECT_EQ(out[2 * 249], 50);
     EXPECT_EQ(once->GetStatus(), 0u);
     EXPECT_EQ(CursorFrames(*loop), 50u);

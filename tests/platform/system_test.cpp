@@ -121,9 +121,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 class SaveFileTest : public ::testing::Test {
 public:
     void SetUp() override {
-        folder_ = fs::path(::testing::TempDir()) /
-                  ("korvane_save_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::path(::testing::TempDir()) / ("korvane_save_" + std::to_string(getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -192,7 +191,8 @@ TEST_F(SaveFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
         c.arrange(*this);
         const auto before = Snapshot(folder_);
         if (c.during) c.during();
-        const bool saved = platform::system::WriteFileAtomically((folder_ / c.name).string(), bytes.data(), bytes.size());
+        const bool saved =
+            platform::system::WriteFileAtomically((folder_ / c.name).string(), bytes.data(), bytes.size());
         if (c.after) c.after();
         EXPECT_FALSE(saved);
         EXPECT_EQ(Snapshot(folder_), before);

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/content/compressed_block.h"
+#include "platform/system/read_file.h"
 #include "replay/replay_data.h"
 #include "replay/replay_file.h"
 #include "replay/replay_recorder.h"
 #include "tests/fixtures/bin_data_fixture.h"
 #include "tests/fixtures/content_fixtures.h"
 #include "tests/fixtures/replay_fixture.h"
-#include "platform/system/read_file.h"
 #include "tools/file_bytes.h"
 
 namespace {
@@ -237,9 +237,9 @@ TEST(ReplayData, AReloadedStageReadsBeyondTheProgressCountAndTheLaterChunkWins) 
 TEST(ReplayData, PlaybackStartsAtTheLowestRecordedStage) {
     using namespace fixtures;
     const auto header = ReplayChunk("REP ", ReplayHeaderBytes({.progressIndex = 10}));
-    replay::ReplayData fromThree(Buffer(Concat({header, ReplayChunk("REPS", ReplayStagePayload({.stage = 4})),
-                                                ReplayChunk("REPS", ReplayStagePayload({.stage = 3})),
-                                                ReplayEndChunk()})));
+    replay::ReplayData fromThree(
+        Buffer(Concat({header, ReplayChunk("REPS", ReplayStagePayload({.stage = 4})),
+                       ReplayChunk("REPS", ReplayStagePayload({.stage = 3})), ReplayEndChunk()})));
     fromThree.LoadStages();
     EXPECT_EQ(fromThree.GetFirstStage(), 3);
     replay::ReplayData none(Buffer(Concat({header, ReplayEndChunk()})));

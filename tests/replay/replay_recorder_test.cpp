@@ -70,6 +70,7 @@ const Op kFinish{"Finish", [](ReplayRecorder* r) { return r->Finish(kDate, 6, 99
 const Op kWrite{"Write", [](ReplayRecorder* r) { return r->Write(u"ACE").GetSize() > 0; }};
 
 TEST(ReplayRecorder, EveryOperationInEveryState) {
+    // clang-format off
     struct Case {
         Where where;
         const Op* op;
@@ -92,6 +93,7 @@ TEST(ReplayRecorder, EveryOperationInEveryState) {
         {kFresh, &kWrite, false, 0},         {kBetweenStages, &kWrite, false, 1},
         {kInStage, &kWrite, false, 2},       {kFinished, &kWrite, true, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.op->name) + " " + Name(c.where));
         ReplayRecorder r;
@@ -133,9 +135,7 @@ TEST(ReplayRecorder, TheHeaderAndEachStageRecordTakeTheValuesGiven) {
 TEST(ReplayRecorder, FinishStampsTheEndAndTotalsTheStages) {
     ReplayRecorder r;
     r.BeginRecording(kStart);
-    const struct {
-        int frames, slow;
-    } stages[] = {{700, 5}, {0, 0}, {1234, 40}};
+    const struct { int frames, slow; } stages[] = {{700, 5}, {0, 0}, {1234, 40}};
     for (const auto& s : stages) {
         r.BeginStage(kStage1);
         for (int i = 0; i < s.frames; ++i) r.RecordFrame(static_cast<uint8_t>(i));

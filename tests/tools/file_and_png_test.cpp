@@ -13,8 +13,8 @@ namespace {
 
 TEST(FileBytes, WhatIsWrittenReadsBackExactly) {
     fixtures::TempDir tmp;
-    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{0, 1, 0, 255, '\n', '\r'},
-                                              std::vector<uint8_t>(200000, 0x5A)}) {
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{0, 1, 0, 255, '\n', '\r'}, std::vector<uint8_t>(200000, 0x5A)}) {
         ASSERT_TRUE(tools::WriteFileBytes(tmp.File("f.bin"), bytes));
         std::vector<uint8_t> back = {9};
         ASSERT_TRUE(tools::ReadFileBytes(tmp.File("f.bin"), &back));

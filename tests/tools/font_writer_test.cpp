@@ -52,7 +52,7 @@ TEST(FontWriter, AtlasHoldsEveryCellInsideTheTexture) {
 TEST(FontWriter, CharacterSetsComeFromUtf8) {
     EXPECT_EQ(tools::Utf8ToUtf16("A\xC3\xA9\xE2\x82\xAC"), (std::u16string{u'A', u'\u00e9', u'\u20ac'}));
     EXPECT_EQ(tools::Utf8ToUtf16("\xF0\x9F\x98\x80x"), u"x");  // beyond 16 bits: dropped
-    EXPECT_EQ(tools::Utf8ToUtf16("\xE2\x82"), u"");           // cut short
+    EXPECT_EQ(tools::Utf8ToUtf16("\xE2\x82"), u"");            // cut short
 }
 
 TEST(FontWriter, RefusesWhatItCannotMake) {

@@ -200,8 +200,8 @@ TEST(InputScript, AStageClockedScriptReadsTheFrameItsClockGives) {
     EXPECT_EQ(clock, tools::ScriptClock::kStageFrames);
     // No stage (-1) holds nothing; a frame the stage sits out reads its frame again.
     const std::vector<uint8_t> got = GameBytesOfPolls(script, {-1, 0, 0, 1, 5, -1, 9});
-    const std::vector<uint8_t> want = {0, game::StageInput::kShot, game::StageInput::kShot, game::StageInput::kEx,
-                                       game::StageInput::kBomb, 0, 0};
+    const std::vector<uint8_t> want = {
+        0, game::StageInput::kShot, game::StageInput::kShot, game::StageInput::kEx, game::StageInput::kBomb, 0, 0};
     EXPECT_EQ(got, want);
 
     pi::ScriptedInput plain;

@@ -145,6 +145,7 @@ TEST(ModelBuilder, CheckModelGuardsDescriptionsMadeInCode) {
         std::function<void(ModelDesc&)> change;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"a cycle of parents", [](ModelDesc& m) { m.nodes[1].parent = 2, m.nodes[2].parent = 1; }, "cycle"},
         {"links that do not match the parents", [](ModelDesc& m) { m.nodes[1].nextSibling = -1; }, "do not match"},
@@ -160,6 +161,7 @@ TEST(ModelBuilder, CheckModelGuardsDescriptionsMadeInCode) {
              m.motions.push_back(fx::OneTrackMotion(5, 0, 9, kChannelX, {tools::models::FloatKey(0, 0, 1)}));
          }, "does not exist"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ModelDesc m = fx::FlatModel(2);
         std::string error;

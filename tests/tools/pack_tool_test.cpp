@@ -59,8 +59,8 @@ TEST(PackToolTest, FolderRoundTripsPlainAndPacked) {
 TEST(PackToolTest, SafeNames) {
     for (const char* ok : {"a.bin", "tex/title.png", "tex\\title.png", "a..b", ".hidden"})
         EXPECT_TRUE(tools::IsSafeEntryName(ok)) << ok;
-    for (const char* bad : {"", "/etc/passwd", "\\x", "../x", "a/../../x", "a\\..\\x", "..", ".", "a//b", "a/",
-                            "a/./b"})
+    for (const char* bad :
+         {"", "/etc/passwd", "\\x", "../x", "a/../../x", "a\\..\\x", "..", ".", "a//b", "a/", "a/./b"})
         EXPECT_FALSE(tools::IsSafeEntryName(bad)) << bad;
 }
 

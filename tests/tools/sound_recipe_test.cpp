@@ -36,9 +36,10 @@ TEST(SoundRecipe, BadRecipesNameTheirLine) {
 TEST(SoundRecipe, SequencesPlaceNotesOnTheirSteps) {
     Sound s;
     std::string error;
-    ASSERT_TRUE(Synthesize("rate 8000\nchannels 1\nlength 1\n"
-                           "seq at=0.25 step=0.25 notes=\"A4 - A5\" wave=square vol=0.5 attack=0 release=0 # comment\n",
-                           &s, &error))
+    ASSERT_TRUE(
+        Synthesize("rate 8000\nchannels 1\nlength 1\n"
+                   "seq at=0.25 step=0.25 notes=\"A4 - A5\" wave=square vol=0.5 attack=0 release=0 # comment\n",
+                   &s, &error))
         << error;
     ASSERT_EQ(s.samples.size(), 8000u);
     EXPECT_EQ(s.rate, 8000u);
@@ -47,9 +48,9 @@ TEST(SoundRecipe, SequencesPlaceNotesOnTheirSteps) {
         for (int i = from; i < to; ++i) e += std::abs(s.samples[i]);
         return e / (to - from);
     };
-    EXPECT_EQ(energy(0, 2000), 0);       // before the sequence
+    EXPECT_EQ(energy(0, 2000), 0);                // before the sequence
     EXPECT_NEAR(energy(2000, 4000), 16384, 100);  // A4
-    EXPECT_EQ(energy(4000, 6000), 0);    // the rest
+    EXPECT_EQ(energy(4000, 6000), 0);             // the rest
     EXPECT_NEAR(energy(6000, 8000), 16384, 100);  // A5
 }
 
@@ -60,8 +61,8 @@ TEST(SoundRecipe, LoopsWrapTheirTailsToTheStart) {
     ASSERT_TRUE(Synthesize(body, &once, &error));
     ASSERT_TRUE(Synthesize(std::string(body) + "loop\n", &looped, &error));
     EXPECT_EQ(once.samples[1], 0);
-    EXPECT_NE(looped.samples[1], 0);   // the release, wrapped to the start
-    EXPECT_EQ(looped.samples[0], 0);   // full right pan: the left stays silent
+    EXPECT_NE(looped.samples[1], 0);  // the release, wrapped to the start
+    EXPECT_EQ(looped.samples[0], 0);  // full right pan: the left stays silent
 }
 
 TEST(WavWriter, WritesWhatTheGameReads) {

@@ -121,6 +121,7 @@ TEST_F(FullStage, SpawnsMembersAndGroupsResolveNamesToIndices) {
 
 TEST_F(FullStage, CodeEncodesOperandsLabelsCallsAndSubThreads) {
     // Word by word: opcode, then its operands (floats as their bits).
+    // clang-format off
     const std::vector<std::pair<int, uint32_t>> expected = {
         {0, 21}, {1, Bits(2.5f)}, {2, 0}, {3, 0},     // pop_main: SetAbsVel 2.5 0 false
         {4, 2}, {5, 0}, {6, 0},                       // Bullet ring 0
@@ -139,8 +140,10 @@ TEST_F(FullStage, CodeEncodesOperandsLabelsCallsAndSubThreads) {
         {42, 58}, {43, 4}, {44, 0}, {45, Bits(1.5f)}, {46, Bits(-2.0f)}, {47, Bits(0.75f)},
         {48, 6}, {49, 28}, {50, Bits(1.5f)}, {51, 60}, {52, 1}, {53, 6},
     };
+    // clang-format on
     ASSERT_EQ(stage->GetCodeSize(), 54);
-    for (const auto& [pc, word] : expected) EXPECT_EQ(static_cast<uint32_t>(*stage->GetCodeWord(pc)), word) << "pc " << pc;
+    for (const auto& [pc, word] : expected)
+        EXPECT_EQ(static_cast<uint32_t>(*stage->GetCodeWord(pc)), word) << "pc " << pc;
     EXPECT_STREQ(stage->GetCodeString(16), "path01");
     EXPECT_STREQ(stage->GetCodeString(28), "boss");
     EXPECT_EQ(*stage->GetCodeFloat(32), 90.0f);
@@ -149,12 +152,14 @@ TEST_F(FullStage, CodeEncodesOperandsLabelsCallsAndSubThreads) {
 }
 
 TEST_F(FullStage, TimelineHoldsSetsInOrderAndEndsWithASentinel) {
+    // clang-format off
     const std::vector<int32_t> expected = {
         -1, 0,   1, 0, 6, 60, 7, 12,                        // set 0
         -1, 0,   0,                                         // set 0
         -1, 600, 8, 0 /* string */, 2, 1, 1, 3, 100, 5, 1, 600, 4, 9, 10, 3, 2,
         -1, INT_MAX,                                        // never reached
     };
+    // clang-format on
     ASSERT_EQ(stage->GetTimelineSize(), static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         if (i == 14) continue;  // the music name's offset
@@ -174,7 +179,8 @@ TEST_F(FullStage, EveryStringFieldIsListedForRelocationOnce) {
     const uint32_t code = stage->GetBodyOffset(game::stage_file::kCode) + 16;
     const uint32_t timeline = stage->GetBodyOffset(game::stage_file::kTimeline);
     const uint32_t types = stage->GetBodyOffset(game::stage_file::kEnemyTypes) + 16;
-    EXPECT_EQ(fields, (std::vector<uint32_t>{types + 40, types + 112 + 40, code + 4 * 16, code + 4 * 28, timeline + 4 * 14}));
+    EXPECT_EQ(fields,
+              (std::vector<uint32_t>{types + 40, types + 112 + 40, code + 4 * 16, code + 4 * 28, timeline + 4 * 14}));
     uint32_t flag;
     std::memcpy(&flag, bytes.data() + 28, 4);
     EXPECT_EQ(flag, 0u);
@@ -217,6 +223,7 @@ TEST_P(StageAssemblerRefuses, WhatTheGameCannotRun) {
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
 }
 
+// clang-format off
 const Refusal kRefusals[] = {
     {"separator", "[code]\nBasicSeparator\n", "cannot be executed"},
     {"signal", "[code]\nop 49\n", "cannot be executed"},
@@ -283,6 +290,7 @@ const Refusal kRefusals[] = {
     {"effect128", "[code]\nPlayEffect 128 0 0 0 1\n", "line 2: effect '128' is not 0..127"},
     {"negativeEffect", "[timeline]\nset 0\nPlayEffect -1 1\n", "line 3: effect '-1' is not 0..127"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, StageAssemblerRefuses, ::testing::ValuesIn(kRefusals),
                          [](const auto& test) { return std::string(test.param.what); });
@@ -290,7 +298,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StageAssemblerRefuses, ::testing::ValuesIn(kRefu
 // The edges of each operand's range are taken as they are written.
 TEST(StageAssembler, TakesTheLimitsOfEachOperandRange) {
     const auto stage = LoadStage(AssembleStageOrFail(
-        "[bullets]\nb\n[patterns]\np bullet=b\n[enemies]\ne ground=255 layer=129\nf layer=128\n[spawns]\ns type=e main=0 death=0\n"
+        "[bullets]\nb\n[patterns]\np bullet=b\n[enemies]\ne ground=255 layer=129\nf layer=128\n[spawns]\ns type=e "
+        "main=0 death=0\n"
         "[groups]\ngroup g\nmember spawn=s\n"
         "[code]\nBullet p 0\nCreateEnemy s 2147483647\nSetExclusiveAttack 255\nCreateSubTask 3 0\nSetVar 16 1\n"
         "PlaySound 63\nPlayEffect 127 0 0 0 1\n"
@@ -322,12 +331,14 @@ TEST(StageAssembler, TakesTheLimitsOfEachOperandRange) {
 // skips, read the same by number and by name, and dump back to the same
 // bytes; the others are refused both ways.
 TEST(StageAssembler, EveryOpcodeTakesTheOperandsOfTheGamesTable) {
+    // clang-format off
     const std::map<char, std::string> sample = {
         {game::operand::kInt, "-7"},     {game::operand::kFloat, "1.5"},    {game::operand::kBool, "true"},
         {game::operand::kString, "\"t\""}, {game::operand::kPattern, "p"},   {game::operand::kSpawn, "s"},
         {game::operand::kNodeSlot, "1"}, {game::operand::kLabel, "top"},    {game::operand::kVariable, "2"},
         {game::operand::kThreadSlot, "3"}, {game::operand::kSoundId, "21"}, {game::operand::kEffectId, "5"},
     };
+    // clang-format on
     const std::string tables =
         "[bullets]\nb\n[patterns]\np bullet=b\n[enemies]\ne\n[spawns]\ns type=e main=0 death=0\n[code]\ntop:\n";
     for (int32_t op = 0; op < game::kEnemyCommandCount; ++op) {

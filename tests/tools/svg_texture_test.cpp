@@ -34,10 +34,12 @@ TEST(SvgTexture, GoldenPictureIsTheDocumentsPixelsInStraightAlpha) {
     ASSERT_TRUE(tools::texture::RasterizeSvg(Bytes(kGolden), "golden.svg", &picture, &error)) << error;
     ASSERT_EQ(picture.width, 4u);
     ASSERT_EQ(picture.height, 2u);
+    // clang-format off
     const std::vector<uint8_t> expected = {
         255, 0, 0, 255,   0, 255, 0, 128,  0, 0, 255, 128,  0, 0, 0, 0,
         0, 0, 0, 0,       0, 0, 0, 0,      0, 0, 0, 0,      255, 255, 255, 255,
     };
+    // clang-format on
     EXPECT_EQ(picture.rgba, expected);
 
     // The same document gives the same pixels every time.
@@ -75,14 +77,14 @@ TEST(SvgTexture, UnusableDocumentsAreRefusedByName) {
 }
 
 TEST(SvgTexture, CellsAreTheBoxesOfCellElementsWithTheirTransforms) {
-    const std::string text = Svg(
-        "width=\"64\" height=\"32\"",
-        "<defs><linearGradient id=\"shine\"/></defs>"
-        "<!-- <rect id=\"cell-commented\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/> -->"
-        "<rect id=\"cell-hull\" x=\"0\" y=\"0\" width=\"32\" height=\"16\" fill=\"none\"/>"
-        "<rect id=\"plain\" x=\"0\" y=\"0\" width=\"8\" height=\"8\"/>"
-        "<g transform=\"translate(32 16)\"><rect id='cell-wing' x='0' y='0' width='16' height='8' "
-        "stroke='#fff' stroke-width='4'/></g>");
+    const std::string text =
+        Svg("width=\"64\" height=\"32\"",
+            "<defs><linearGradient id=\"shine\"/></defs>"
+            "<!-- <rect id=\"cell-commented\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/> -->"
+            "<rect id=\"cell-hull\" x=\"0\" y=\"0\" width=\"32\" height=\"16\" fill=\"none\"/>"
+            "<rect id=\"plain\" x=\"0\" y=\"0\" width=\"8\" height=\"8\"/>"
+            "<g transform=\"translate(32 16)\"><rect id='cell-wing' x='0' y='0' width='16' height='8' "
+            "stroke='#fff' stroke-width='4'/></g>");
     std::vector<SvgCell> cells;
     uint32_t w = 0, h = 0;
     std::string error;
@@ -101,9 +103,10 @@ TEST(SvgTexture, CellsAreTheBoxesOfCellElementsWithTheirTransforms) {
         *out = tools::texture::FormatCellLines(cells, w, h);
         return true;
     };
-    ASSERT_TRUE(tools::models::ParseModelText("node root atlas=ship cell=wing width=16 height=8\n"
-                                              "atlas ship texture=ship.png\ncells ship.cells\n",
-                                              &model, &error, reader))
+    ASSERT_TRUE(
+        tools::models::ParseModelText("node root atlas=ship cell=wing width=16 height=8\n"
+                                      "atlas ship texture=ship.png\ncells ship.cells\n",
+                                      &model, &error, reader))
         << error;
     ASSERT_EQ(model.atlases.size(), 2u);
     ASSERT_EQ(model.atlases[1].cells.size(), 2u);
@@ -114,6 +117,7 @@ TEST(SvgTexture, CellsAreTheBoxesOfCellElementsWithTheirTransforms) {
 
 TEST(SvgTexture, CellsThatCannotBeUsedAreRefused) {
     const std::string size = "width=\"16\" height=\"16\"";
+    // clang-format off
     struct Case {
         const char* what;
         std::string body;
@@ -126,6 +130,7 @@ TEST(SvgTexture, CellsThatCannotBeUsedAreRefused) {
         {"a cell reaching out of the picture", "<rect id=\"cell-a\" x=\"8\" width=\"12\" height=\"4\"/>", "outside"},
         {"an empty cell", "<g id=\"cell-a\"/>", "cell a"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<SvgCell> cells;
         uint32_t w, h;
@@ -147,10 +152,12 @@ TEST(SvgTexture, IdScanSkipsWhatIsNotATag) {
 TEST(ModelCellsFiles, LinesOfACellsFileJoinTheAtlasAndErrorsNameThem) {
     const std::string head = "node root\natlas a texture=a.png\n";
     const auto reader = [](const std::string& file, std::string* out) {
+        // clang-format off
         if (file == "good.cells") *out = "cell x 0 0 0.5 0.5\n\ncell y 0.5 0 1 1\n";
         else if (file == "bad.cells") *out = "cell x 0 0 0.5 0.5\ncell y 0.5 zero 1 1\n";
         else if (file == "twice.cells") *out = "cell x 0 0 1 1\n";
         else return false;
+        // clang-format on
         return true;
     };
     tools::models::ModelDesc model;
@@ -159,6 +166,7 @@ TEST(ModelCellsFiles, LinesOfACellsFileJoinTheAtlasAndErrorsNameThem) {
     ASSERT_EQ(model.atlases[1].cells.size(), 2u);
     EXPECT_EQ(model.atlases[1].cells[1].name, "y");
 
+    // clang-format off
     struct Case {
         const char* what;
         std::string text;
@@ -170,6 +178,7 @@ TEST(ModelCellsFiles, LinesOfACellsFileJoinTheAtlasAndErrorsNameThem) {
         {"cells outside an atlas", "node root\ncells good.cells\n", "line 2: cells outside an atlas"},
         {"cells without a file", head + "cells\n", "line 3: cells FILE"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_FALSE(tools::models::ParseModelText(c.text, &model, &error, reader)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;

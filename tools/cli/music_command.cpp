@@ -71,10 +71,11 @@ int RunMusic(const std::vector<std::string>& args) {
     return 0;
 }
 
-tools::cli::Registration reg({"music",
-                              "IN.wav OUT.ogg [--score IN.mid]\n"
-                              "      trims, levels and encodes a rendered piece; a piece whose name loops (\"_\"\n"
-                              "      before \".ogg\") keeps the length of its score's bars, its overhang laid over its start",
-                              &RunMusic});
+tools::cli::Registration reg(
+    {"music",
+     "IN.wav OUT.ogg [--score IN.mid]\n"
+     "      trims, levels and encodes a rendered piece; a piece whose name loops (\"_\"\n"
+     "      before \".ogg\") keeps the length of its score's bars, its overhang laid over its start",
+     &RunMusic});
 
 }  // namespace

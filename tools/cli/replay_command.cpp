@@ -48,10 +48,11 @@ int Run(const std::vector<std::string>& args) {
     return 2;
 }
 
-tools::cli::Registration reg({"replay",
-                              "script IN.rep OUT.txt\n"
-                              "      writes the input of a replay's stages, in the order they were played, as an input\n"
-                              "      script counted in stage frames (\"clock stage\"), with the default keys",
-                              &Run});
+tools::cli::Registration reg(
+    {"replay",
+     "script IN.rep OUT.txt\n"
+     "      writes the input of a replay's stages, in the order they were played, as an input\n"
+     "      script counted in stage frames (\"clock stage\"), with the default keys",
+     &Run});
 
 }  // namespace

@@ -54,7 +54,8 @@ int Cells(const std::string& in, const std::string& out) {
 
 int Run(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
-    if ((args.size() == 2 || args.size() == 3) && args[0] == "cells") return Cells(args[1], args.size() == 3 ? args[2] : "");
+    if ((args.size() == 2 || args.size() == 3) && args[0] == "cells")
+        return Cells(args[1], args.size() == 3 ? args[2] : "");
     std::fprintf(stderr, "usage: korvane-tool texture build IN.svg OUT.png | texture cells IN.svg [OUT.cells]\n");
     return 2;
 }

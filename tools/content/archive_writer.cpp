@@ -105,8 +105,6 @@ std::vector<uint8_t> ArchiveWriter::Build() const {
     return out;
 }
 
-bool ArchiveWriter::WriteFile(const std::string& path) const {
-    return WriteFileBytes(path, Build());
-}
+bool ArchiveWriter::WriteFile(const std::string& path) const { return WriteFileBytes(path, Build()); }
 
 }  // namespace tools

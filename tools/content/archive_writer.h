@@ -12,8 +12,8 @@ class ArchiveWriter {
 public:
     enum class Packing {
         kPlain,
-        kPacked,         // always a packed block
-        kPackedIfSmaller // packed only when that saves bytes
+        kPacked,          // always a packed block
+        kPackedIfSmaller  // packed only when that saves bytes
     };
 
     void Add(const std::string& name, std::vector<uint8_t> bytes, Packing packing = Packing::kPlain);

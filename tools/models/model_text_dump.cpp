@@ -68,14 +68,14 @@ std::string DumpModelText(const SAModelImage& image) {
         return true;
     };
     const bool nodeByName = unique(n, [&](int i) { return image.GetNodeName(i); });
-    const bool atlasByName = unique(m, [&](int i) { return image.GetAtlasName(i); }, 1);
+    const bool atlasByName = unique(
+        m, [&](int i) { return image.GetAtlasName(i); }, 1);
     auto nodeRef = [&](int i) { return nodeByName ? Quote(image.GetNodeName(i)) : IndexRef(i); };
     auto atlasRef = [&](int i) { return atlasByName && i > 0 ? Quote(image.GetAtlasName(i)) : IndexRef(i); };
     auto cellRef = [&](int atlas, int cell) {
         const SabAtlas* a = image.GetAtlas(atlas);
         const int count = a ? a->cellCount : 0;
-        if (cell >= 0 && cell < count &&
-            unique(count, [&](int c) { return image.GetCellName(atlas, c); }))
+        if (cell >= 0 && cell < count && unique(count, [&](int c) { return image.GetCellName(atlas, c); }))
             return Quote(image.GetCellName(atlas, cell));
         return IndexRef(cell);
     };
@@ -164,8 +164,8 @@ std::string DumpModelText(const SAModelImage& image) {
             at += sizeof(SabTrack) + sizeof(SabKey) * track->keyCount;
         }
         const uint32_t mode = tracks.empty() ? kPlayLoop : tracks[0]->playMode;
-        out << "\nmotion " << Quote(motion.GetName()) << " length=" << r->length << " mode=" << NameOr(kPlayModeNames, mode)
-            << "\n";
+        out << "\nmotion " << Quote(motion.GetName()) << " length=" << r->length
+            << " mode=" << NameOr(kPlayModeNames, mode) << "\n";
         for (const SabTrack* track : tracks) {
             if (track->playMode != mode) out << "# this track's play mode is " << track->playMode << "\n";
             out << "track " << nodeRef(static_cast<int>(track->node)) << "\n";
@@ -176,7 +176,8 @@ std::string DumpModelText(const SAModelImage& image) {
                 for (size_t q = 0; q < keys->GetKeys().size(); ++q) {
                     const SabKey& key = keys->GetKeys()[q];
                     // The description has no word for other values; they are written as step.
-                    const uint16_t interpolation = key.interpolation <= kInterpCatmullRom ? key.interpolation : uint16_t{kInterpStep};
+                    const uint16_t interpolation =
+                        key.interpolation <= kInterpCatmullRom ? key.interpolation : uint16_t{kInterpStep};
                     out << "key " << kChannelNames[c] << " " << key.frame << " " << kInterpolationNames[interpolation]
                         << " ";
                     switch (kChannelKinds[c]) {

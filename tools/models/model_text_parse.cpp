@@ -104,6 +104,7 @@ bool ParseInherit(const std::string& s, uint16_t* out) {
     std::string part;
     std::stringstream in(s);
     while (std::getline(in, part, '|')) {
+        // clang-format off
         if (part == "visible") flags |= kInheritVisible;
         else if (part == "position") flags |= kInheritPosition;
         else if (part == "scale") flags |= kInheritScale;
@@ -111,6 +112,7 @@ bool ParseInherit(const std::string& s, uint16_t* out) {
         else if (part == "colour") flags |= kInheritColour;
         else if (part == "all") flags |= 0x1F;
         else if (part != "none") return false;
+        // clang-format on
     }
     *out = flags;
     return true;
@@ -196,6 +198,8 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
             for (const auto& [key, value] : attrs) {
                 bool ok = true;
                 int64_t v = 0;
+                // One attribute a row.
+                // clang-format off
                 if (key == "parent") {
                     int p;
                     ok = Resolve(Ref{value, line}, nodeNames, static_cast<int>(out.nodes.size()), &p);
@@ -203,7 +207,8 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
                     node.parent = static_cast<int16_t>(p);
                 } else if (key == "kind") ok = ParseU32(value, &node.kind);
                 else if (key == "filter") ok = ParseNamedU32(kFilterNames, value, &node.filter);
-                else if (key == "blend") ok = ParseNamedU32(kBlendNames, value, &node.blend); else if (key == "layer") {
+                else if (key == "blend") ok = ParseNamedU32(kBlendNames, value, &node.blend);
+                else if (key == "layer") {
                     ok = ParseInt(value, INT16_MIN, INT16_MAX, &v);
                     node.layer = static_cast<int16_t>(v);
                 } else if (key == "inherit") ok = ParseInherit(value, &node.inherit);
@@ -227,6 +232,7 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
                 else if (key == "value1") ok = ParseFloat(value, &node.userValue1);
                 else if (key == "value2") ok = ParseFloat(value, &node.userValue2);
                 else return fail(line, "unknown node attribute " + key);
+                // clang-format on
                 if (!ok) return fail(line, "bad value for " + key + ": " + value);
             }
             if (out.nodes.empty() && node.parent != -1) return fail(line, "the first node is the root");
@@ -246,8 +252,10 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
             AtlasDesc atlas;
             atlas.name = w[1];
             for (const auto& [key, value] : attrs) {
-                if (key == "texture") atlas.texture = value;
-                else return fail(line, "unknown atlas attribute " + key);
+                if (key == "texture")
+                    atlas.texture = value;
+                else
+                    return fail(line, "unknown atlas attribute " + key);
             }
             if (atlas.texture.empty()) return fail(line, "atlas " + atlas.name + " needs texture=ENTRY");
             if (atlasNames.count(atlas.name)) return fail(line, "atlas " + atlas.name + " is named twice");
@@ -301,8 +309,10 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
                     hasLength = true;
                 } else if (key == "mode") {
                     const int named = IndexOf(kPlayModeNames, value);
-                    if (named >= 0) mode = static_cast<uint32_t>(named);
-                    else if (!ParseU32(value, &mode)) return fail(line, "mode is loop, once or a number");
+                    if (named >= 0)
+                        mode = static_cast<uint32_t>(named);
+                    else if (!ParseU32(value, &mode))
+                        return fail(line, "mode is loop, once or a number");
                 } else {
                     return fail(line, "unknown motion attribute " + key);
                 }
@@ -385,7 +395,8 @@ bool ParseModelText(const std::string& text, ModelDesc* model, std::string* erro
                 int index;
                 if (ParseU32(v, &key.value)) break;
                 const int atlas = out.nodes[track.node].atlas;
-                if (k.channel == kChannelAtlas && Resolve(k.value, atlasNames, static_cast<int>(out.atlases.size()), &index))
+                if (k.channel == kChannelAtlas &&
+                    Resolve(k.value, atlasNames, static_cast<int>(out.atlases.size()), &index))
                     key.value = static_cast<uint32_t>(index);
                 else if (k.channel == kChannelCell &&
                          Resolve(k.value, cellNames[atlas], static_cast<int>(out.atlases[atlas].cells.size()), &index))

@@ -9,10 +9,12 @@
 // model_text_dump.cpp only.
 namespace tools::models::syntax {
 
+// clang-format off
 constexpr const char* kChannelNames[qor::sa::kChannelCount] = {
     "visible", "x",      "y",       "angle",   "scalex",  "scaley", "pivotx", "pivoty", "colour", "atlas",
     "cell",    "width",  "height",  "uoffset", "voffset", "user1",  "user2",  "value1", "value2",
 };
+// clang-format on
 
 // Indexed by qor::sa::SabInterpolation.
 constexpr const char* kInterpolationNames[] = {"step", "linear", "catmull"};

@@ -93,7 +93,8 @@ bool CheckModel(const ModelDesc& model, std::string* error) {
     for (const auto& node : model.nodes) {
         if (node.atlas < 0 || static_cast<size_t>(node.atlas) >= model.atlases.size())
             return Fail(error, "node " + node.name + " names an atlas that does not exist");
-        if (node.atlas > 0 && (node.cell < 0 || static_cast<size_t>(node.cell) >= model.atlases[node.atlas].cells.size()))
+        if (node.atlas > 0 &&
+            (node.cell < 0 || static_cast<size_t>(node.cell) >= model.atlases[node.atlas].cells.size()))
             return Fail(error, "node " + node.name + " names a cell that does not exist");
         if (node.blend > 5) return Fail(error, "node " + node.name + " has a blend above 5");
         if (node.filter > 1) return Fail(error, "node " + node.name + " has a filter above 1");

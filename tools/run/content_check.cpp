@@ -12,7 +12,6 @@
 
 #include "app/app_content.h"
 #include "app/param_table.h"
-#include "main/korvane_installer.h"
 #include "app/sound_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sound_data.h"
@@ -35,6 +34,7 @@
 #include "game/player/player_task.h"
 #include "game/stage_data.h"
 #include "game/stage_task.h"
+#include "main/korvane_installer.h"
 #include "platform/gfx/recording_device.h"
 #include "replay/replay_data.h"
 #include "tools/file_bytes.h"

@@ -52,8 +52,8 @@ std::shared_ptr<game::StageTask> CurrentStage(AppGame* game) {
     return root ? root->GetStageTask() : nullptr;
 }
 
-std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies,
-                           int32_t gems, uint64_t score, int32_t lives, int32_t bombs) {
+std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies, int32_t gems,
+                           uint64_t score, int32_t lives, int32_t bombs) {
     char line[192];
     std::snprintf(line, sizeof line,
                   "hash %d %d %016" PRIx64 " input=%02x enemies=%d gems=%d score=%" PRIu64 " lives=%d bombs=%d", stage,

@@ -36,8 +36,8 @@ private:
 // enemies=N gems=G score=S lives=L bombs=B": stage, frame counter, the hash
 // of the stage's state (StageTask::HashState, FNV-1a 64), the game byte, the
 // enemies alive, the gems in play, the score, the lives and the bombs.
-std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies,
-                           int32_t gems, uint64_t score, int32_t lives, int32_t bombs);
+std::string FormatHashLine(int32_t stage, int32_t frame, uint64_t hash, int32_t gameByte, int32_t enemies, int32_t gems,
+                           uint64_t score, int32_t lives, int32_t bombs);
 
 // Gives one hash line for each frame in which the game scene's stage ran;
 // frames on which it was suspended (the forced slowdown, a menu over the

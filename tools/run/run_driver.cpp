@@ -316,7 +316,8 @@ bool RunDriver::ReadPlayfield(std::vector<uint8_t>* rgb) const {
     platform::gfx::Texture* texture = screen->GetRenderTarget()->GetTexture()->GetBaseTexture();
     platform::gfx::Surface* surface = texture ? texture->GetSurfaceLevel0() : nullptr;
     std::vector<uint8_t> rgba;
-    if (!surface || !device->ReadPixels(surface, 0, 0, 480, 640, &rgba) || rgba.size() != 480u * 640u * 4u) return false;
+    if (!surface || !device->ReadPixels(surface, 0, 0, 480, 640, &rgba) || rgba.size() != 480u * 640u * 4u)
+        return false;
     rgb->resize(480u * 640u * 3u);
     for (size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
         (*rgb)[j] = rgba[i];

@@ -80,7 +80,8 @@ bool ReadTrack(const std::vector<uint8_t>& bytes, size_t at, size_t end, MidiTim
                 t->tempos.push_back({tick, us});
             } else if (type == 0x58 && length >= 2) {
                 const uint32_t beats = bytes[data], power = bytes[data + 1];
-                if (beats == 0 || power > 6) return Refuse(why, "a time signature of no beats or of beats shorter than 1/64");
+                if (beats == 0 || power > 6)
+                    return Refuse(why, "a time signature of no beats or of beats shorter than 1/64");
                 t->meters.push_back({tick, beats, 1u << power});
             }
             running = 0;  // meta and system events end running status
@@ -114,8 +115,8 @@ bool ReadMidiTiming(const std::vector<uint8_t>& bytes, MidiTiming* out, std::str
     MidiTiming t;
     Cursor c(bytes, 0, bytes.size());
     uint32_t tag, length, format, tracks, division;
-    if (!c.Big(4, &tag) || tag != 0x4D546864 /* MThd */ || !c.Big(4, &length) || length < 6 ||
-        !c.Big(2, &format) || !c.Big(2, &tracks) || !c.Big(2, &division) || !c.Skip(length - 6))
+    if (!c.Big(4, &tag) || tag != 0x4D546864 /* MThd */ || !c.Big(4, &length) || length < 6 || !c.Big(2, &format) ||
+        !c.Big(2, &tracks) || !c.Big(2, &division) || !c.Skip(length - 6))
         return Refuse(why, "not a MIDI file");
     if (division == 0 || (division & 0x8000)) return Refuse(why, "its time is not counted in quarter notes");
     t.ticksPerQuarter = division;

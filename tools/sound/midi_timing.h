@@ -15,11 +15,11 @@ struct MidiTiming {
     };
     struct Meter {
         uint64_t tick;
-        uint32_t beats;      // numerator
-        uint32_t beatUnit;   // denominator: 4 a quarter, 8 an eighth...
+        uint32_t beats;     // numerator
+        uint32_t beatUnit;  // denominator: 4 a quarter, 8 an eighth...
     };
     uint32_t ticksPerQuarter = 0;
-    uint64_t endTick = 0;  // the latest end of any track
+    uint64_t endTick = 0;       // the latest end of any track
     std::vector<Tempo> tempos;  // in order of tick; none: 120 beats a minute
     std::vector<Meter> meters;  // in order of tick; none: 4/4
 };

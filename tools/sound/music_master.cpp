@@ -50,7 +50,8 @@ std::vector<int16_t> MasterLoop(const std::vector<int16_t>& samples, uint16_t ch
     std::vector<double> mix(loopFrames * channels, 0.0);
     for (size_t f = 0; f < frames; ++f) {
         const size_t left = frames - f;  // frames to the render's end, the last one included
-        const double shape = f >= loopFrames && left <= fade ? static_cast<double>(left - 1) / static_cast<double>(fade) : 1.0;
+        const double shape =
+            f >= loopFrames && left <= fade ? static_cast<double>(left - 1) / static_cast<double>(fade) : 1.0;
         for (size_t c = 0; c < channels; ++c) mix[(f % loopFrames) * channels + c] += samples[f * channels + c] * shape;
     }
     double top = 0;

@@ -63,8 +63,10 @@ bool NoteFrequency(const std::string& s, double* hz) {
     if (letter < 'A' || letter > 'G') return false;
     int semitone = kSemitone[letter - 'A'];
     size_t i = 1;
-    if (s[i] == '#') semitone++, i++;
-    else if (s[i] == 'b') semitone--, i++;
+    if (s[i] == '#')
+        semitone++, i++;
+    else if (s[i] == 'b')
+        semitone--, i++;
     double octave;
     if (!Number(s.substr(i), &octave) || octave < 0 || octave > 9) return false;
     const double midi = 12 * (octave + 1) + semitone;
@@ -73,9 +75,11 @@ bool NoteFrequency(const std::string& s, double* hz) {
 }
 
 bool ParseWave(const std::string& s, Wave* w) {
-    static const std::map<std::string, Wave> kWaves = {
-        {"sine", Wave::Sine}, {"square", Wave::Square}, {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
-        {"noise", Wave::Noise}};
+    static const std::map<std::string, Wave> kWaves = {{"sine", Wave::Sine},
+                                                       {"square", Wave::Square},
+                                                       {"triangle", Wave::Triangle},
+                                                       {"saw", Wave::Saw},
+                                                       {"noise", Wave::Noise}};
     auto it = kWaves.find(s);
     if (it == kWaves.end()) return false;
     *w = it->second;
@@ -104,6 +108,7 @@ bool ApplyKeys(const std::vector<std::string>& words, Voice* v, std::map<std::st
             continue;
         }
         if (!Number(value, &num)) return *err = "bad number: " + words[i], false;
+        // clang-format off
         if (key == "at") v->at = num;
         else if (key == "dur") v->dur = num;
         else if (key == "vol") v->vol = num;
@@ -113,6 +118,7 @@ bool ApplyKeys(const std::vector<std::string>& words, Voice* v, std::map<std::st
         else if (key == "release") v->release = num;
         else if (key == "pan") v->pan = std::clamp(num, -1.0, 1.0);
         else return *err = "unknown key: " + key, false;
+        // clang-format on
     }
     if (v->at < 0 || v->dur < 0 || v->attack < 0 || v->decay < 0 || v->release < 0 || v->dur > 600)
         return *err = "negative or too long time", false;
@@ -201,7 +207,7 @@ double Envelope(const Voice& v, double t) {
         level = v.sustain;
     if (t < v.dur) return level;
     // Release from the level held at the note's end.
-    double held = v.dur < v.attack ? (v.attack > 0 ? v.dur / v.attack : 1)
+    double held = v.dur < v.attack             ? (v.attack > 0 ? v.dur / v.attack : 1)
                   : v.dur < v.attack + v.decay ? 1 - (1 - v.sustain) * (v.dur - v.attack) / v.decay
                                                : v.sustain;
     if (v.release <= 0 || t >= v.dur + v.release) return 0;

@@ -104,8 +104,8 @@ std::string DisassembleStage(const game::StageData& stage) {
     o << "[patterns]\n";
     for (int32_t i = 0; i < patterns; ++i) {
         const auto p = *stage.GetBulletPattern(i);
-        o << "p" << i << " bullet=" << RefText("b", p.definition, definitions) << " aim=" << p.aimMode << " angle=" << p.angle
-          << " spread=" << FloatText(p.spread) << " step=" << p.angleStep << " rows=" << p.rows
+        o << "p" << i << " bullet=" << RefText("b", p.definition, definitions) << " aim=" << p.aimMode
+          << " angle=" << p.angle << " spread=" << FloatText(p.spread) << " step=" << p.angleStep << " rows=" << p.rows
           << " columns=" << p.columns << " gap=" << p.gap << " volleys=" << p.volleys << " interval=" << p.interval
           << " volley_aim=" << p.volleyAimMode << " volley_angle=" << p.volleyAngle << "\n";
     }
@@ -117,8 +117,8 @@ std::string DisassembleStage(const game::StageData& stage) {
         if (t.modelName) o << " model=" << Quote(t.modelName);
         o << " layer=" << t.drawLayer;
         int used = 4;
-        while (used > 0 && t.slots[used - 1].kind == 0 && t.slots[used - 1].node == 0 && t.slots[used - 1].radius == 0.0f &&
-               !std::signbit(t.slots[used - 1].radius))
+        while (used > 0 && t.slots[used - 1].kind == 0 && t.slots[used - 1].node == 0 &&
+               t.slots[used - 1].radius == 0.0f && !std::signbit(t.slots[used - 1].radius))
             --used;
         for (int k = 0; k < used; ++k)
             o << " shape=" << t.slots[k].node << "," << t.slots[k].kind << "," << FloatText(t.slots[k].radius);
@@ -160,17 +160,20 @@ std::string DisassembleStage(const game::StageData& stage) {
             const int32_t w = *stage.GetCodeWord(pc + 1 + k);
             o << " ";
             switch (kinds[k]) {
-            case operand::kFloat: o << FloatText(BitsFloat(static_cast<uint32_t>(w))); break;
-            case operand::kBool: o << (w == 0 ? "false" : w == 1 ? "true" : std::to_string(w)); break;
-            case operand::kString: {
-                const char* s = stage.GetCodeString(pc + 1 + k);
-                if (s) o << Quote(s); else o << w;
-                break;
-            }
-            case operand::kPattern: o << RefText("p", w, patterns); break;
-            case operand::kSpawn: o << RefText("s", w, spawns); break;
-            case operand::kLabel: o << labelText(w); break;
-            default: o << w; break;
+                case operand::kFloat: o << FloatText(BitsFloat(static_cast<uint32_t>(w))); break;
+                case operand::kBool: o << (w == 0 ? "false" : w == 1 ? "true" : std::to_string(w)); break;
+                case operand::kString: {
+                    const char* s = stage.GetCodeString(pc + 1 + k);
+                    if (s)
+                        o << Quote(s);
+                    else
+                        o << w;
+                    break;
+                }
+                case operand::kPattern: o << RefText("p", w, patterns); break;
+                case operand::kSpawn: o << RefText("s", w, spawns); break;
+                case operand::kLabel: o << labelText(w); break;
+                default: o << w; break;
             }
         }
         o << "\n";
@@ -207,7 +210,10 @@ std::string DisassembleStage(const game::StageData& stage) {
                     o << RefText("g", w, groups);
                 } else if (kinds[k] == operand::kString) {
                     const char* s = stage.GetTimelineString(i + 1 + k);
-                    if (s) o << Quote(s); else o << w;
+                    if (s)
+                        o << Quote(s);
+                    else
+                        o << w;
                 } else {
                     o << w;
                 }

@@ -29,48 +29,47 @@ void PutValue(Draft& d, size_t index, char kind, Table table, const Token& tok, 
     float f = 0;
     uint32_t& word = d.data.words[index];
     switch (kind) {
-    case op::kInt:
-        if (tok.quoted || !ParseIntText(v, &i)) Fail(line, "'" + v + "' is not an integer");
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kFloat:
-        if (tok.quoted || !ParseFloatText(v, &f)) Fail(line, "'" + v + "' is not a number");
-        word = FloatBits(f);
-        return;
-    case op::kBool:
-        if (tok.quoted || !ParseBool(v, &i)) Fail(line, "'" + v + "' is not true, false or 0..255");
-        word = static_cast<uint32_t>(i);
-        return;
-    case op::kNodeSlot: word = RangedInt(tok, line, "node slot", 0, INT32_MAX, "0 or more"); return;
-    case op::kVariable: word = RangedInt(tok, line, "variable", 0, INT32_MAX, "0 or more"); return;
-    case op::kThreadSlot: word = RangedInt(tok, line, "thread slot", 0, 3, "0..3"); return;
-    case op::kSoundId:
-        word = RangedInt(tok, line, "sound effect", 0, game::kSoundIdCount - 1, UpTo(game::kSoundIdCount));
-        return;
-    case op::kEffectId:
-        word = RangedInt(tok, line, "effect", 0, game::kEffectIdCount - 1, UpTo(game::kEffectIdCount));
-        return;
-    case op::kKillSlot: word = RangedInt(tok, line, "kill slot", 1, 255, "1..255"); return;
-    case op::kString:
-        if (!tok.quoted) Fail(line, "'" + v + "' is not a quoted string");
-        d.data.strings[index] = v;
-        return;
-    case op::kLabel:
-        if (tok.quoted) Fail(line, "a label is not a string");
-        d.fixups[index] = Fixup{Fixup::kLabel, table, v, line};
-        return;
-    case op::kPattern:
-    case op::kSpawn:
-    case op::kGroup:
-    case kRef:
-        if (tok.quoted) Fail(line, "a reference is not a string");
-        if (kind == op::kPattern) table = Table::kPatterns;
-        if (kind == op::kSpawn) table = Table::kSpawns;
-        if (kind == op::kGroup) table = Table::kGroups;
-        d.fixups[index] = Fixup{Fixup::kRef, table, v, line};
-        return;
-    default:
-        Fail(line, std::string("operand kind '") + kind + "' is unknown to the assembler");
+        case op::kInt:
+            if (tok.quoted || !ParseIntText(v, &i)) Fail(line, "'" + v + "' is not an integer");
+            word = static_cast<uint32_t>(i);
+            return;
+        case op::kFloat:
+            if (tok.quoted || !ParseFloatText(v, &f)) Fail(line, "'" + v + "' is not a number");
+            word = FloatBits(f);
+            return;
+        case op::kBool:
+            if (tok.quoted || !ParseBool(v, &i)) Fail(line, "'" + v + "' is not true, false or 0..255");
+            word = static_cast<uint32_t>(i);
+            return;
+        case op::kNodeSlot: word = RangedInt(tok, line, "node slot", 0, INT32_MAX, "0 or more"); return;
+        case op::kVariable: word = RangedInt(tok, line, "variable", 0, INT32_MAX, "0 or more"); return;
+        case op::kThreadSlot: word = RangedInt(tok, line, "thread slot", 0, 3, "0..3"); return;
+        case op::kSoundId:
+            word = RangedInt(tok, line, "sound effect", 0, game::kSoundIdCount - 1, UpTo(game::kSoundIdCount));
+            return;
+        case op::kEffectId:
+            word = RangedInt(tok, line, "effect", 0, game::kEffectIdCount - 1, UpTo(game::kEffectIdCount));
+            return;
+        case op::kKillSlot: word = RangedInt(tok, line, "kill slot", 1, 255, "1..255"); return;
+        case op::kString:
+            if (!tok.quoted) Fail(line, "'" + v + "' is not a quoted string");
+            d.data.strings[index] = v;
+            return;
+        case op::kLabel:
+            if (tok.quoted) Fail(line, "a label is not a string");
+            d.fixups[index] = Fixup{Fixup::kLabel, table, v, line};
+            return;
+        case op::kPattern:
+        case op::kSpawn:
+        case op::kGroup:
+        case kRef:
+            if (tok.quoted) Fail(line, "a reference is not a string");
+            if (kind == op::kPattern) table = Table::kPatterns;
+            if (kind == op::kSpawn) table = Table::kSpawns;
+            if (kind == op::kGroup) table = Table::kGroups;
+            d.fixups[index] = Fixup{Fixup::kRef, table, v, line};
+            return;
+        default: Fail(line, std::string("operand kind '") + kind + "' is unknown to the assembler");
     }
 }
 

@@ -25,9 +25,12 @@ void ReadQuoted(const std::string& line, size_t& i, Where lineNo, std::string& t
         if (q == '\\') {
             if (i >= line.size()) break;
             q = line[i++];
-            if (q == 'n') q = '\n';
-            else if (q == 't') q = '\t';
-            else if (q != '\\' && q != '"') Fail(lineNo, "unknown escape in string");
+            if (q == 'n')
+                q = '\n';
+            else if (q == 't')
+                q = '\t';
+            else if (q != '\\' && q != '"')
+                Fail(lineNo, "unknown escape in string");
         }
         if (q == '\0') Fail(lineNo, "NUL in string");
         text += q;
@@ -115,6 +118,8 @@ std::string Place(const std::vector<std::string>& files, Where at) {
     return file.empty() ? "line " + std::to_string(at.line) : file + ":" + std::to_string(at.line);
 }
 
-std::string FirstAt(const std::vector<std::string>& files, Where first) { return " (first at " + Place(files, first) + ")"; }
+std::string FirstAt(const std::vector<std::string>& files, Where first) {
+    return " (first at " + Place(files, first) + ")";
+}
 
 }  // namespace tools::stage::parse

@@ -141,9 +141,7 @@ void ParseShape(Row& row, const std::string& text, int slot, Where line) {
     words[WordOf(at + offsetof(HitSlotRow, radius))] = FloatBits(radius);
 }
 
-int32_t WordAt(const Draft& d, size_t byteOffset) {
-    return static_cast<int32_t>(d.data.words[WordOf(byteOffset)]);
-}
+int32_t WordAt(const Draft& d, size_t byteOffset) { return static_cast<int32_t>(d.data.words[WordOf(byteOffset)]); }
 
 // ---------------------------------------------------------------- sections
 
@@ -153,11 +151,13 @@ struct SectionName {
     const char* name;
     Section section;
 };
+// clang-format off
 constexpr SectionName kSectionNames[] = {
     {"bullets", Section::kBullets}, {"patterns", Section::kPatterns}, {"enemies", Section::kEnemies},
     {"spawns", Section::kSpawns},   {"groups", Section::kGroups},     {"code", Section::kCode},
     {"timeline", Section::kTimeline},
 };
+// clang-format on
 
 // One pass over the lines of a source and of the files it includes, in the
 // order they stand: an included file's lines join the build where its
@@ -196,7 +196,8 @@ private:
         if (!read_ || includer.empty()) Fail(line, "include needs a source file to be relative to");
         const std::filesystem::path name(toks[1].text);
         if (name.is_absolute()) Fail(line, "include takes a path relative to this file, not '" + toks[1].text + "'");
-        const std::string path = (std::filesystem::path(includer).parent_path() / name).lexically_normal().generic_string();
+        const std::string path =
+            (std::filesystem::path(includer).parent_path() / name).lexically_normal().generic_string();
         std::string chain;
         for (int open : open_) chain += src_.files[static_cast<size_t>(open)] + " -> ";
         for (int open : open_)
@@ -223,14 +224,14 @@ private:
         if (!toks[0].quoted && head.size() > 2 && head.front() == '[' && head.back() == ']')
             return EnterSection(toks, line);
         switch (section_) {
-        case Section::kNone: Fail(line, "text before the first section");
-        case Section::kBullets: return BulletLine(toks, line);
-        case Section::kPatterns: return PatternLine(toks, line);
-        case Section::kEnemies: return EnemyLine(toks, line);
-        case Section::kSpawns: return SpawnLine(toks, line);
-        case Section::kGroups: return GroupLine(toks, line);
-        case Section::kCode: return CodeLine(toks, line);
-        case Section::kTimeline: return TimelineLine(toks, line);
+            case Section::kNone: Fail(line, "text before the first section");
+            case Section::kBullets: return BulletLine(toks, line);
+            case Section::kPatterns: return PatternLine(toks, line);
+            case Section::kEnemies: return EnemyLine(toks, line);
+            case Section::kSpawns: return SpawnLine(toks, line);
+            case Section::kGroups: return GroupLine(toks, line);
+            case Section::kCode: return CodeLine(toks, line);
+            case Section::kTimeline: return TimelineLine(toks, line);
         }
     }
 
@@ -335,7 +336,8 @@ private:
         const char* kinds = game::GetEnemyCommandOperandKinds(opcode);
         const size_t count = std::strlen(kinds);
         if (toks.size() - firstOperand != count)
-            Fail(line, std::string(game::GetEnemyCommandName(opcode)) + " takes " + std::to_string(count) + " operands");
+            Fail(line,
+                 std::string(game::GetEnemyCommandName(opcode)) + " takes " + std::to_string(count) + " operands");
         PutOperation(src_.code, static_cast<uint32_t>(opcode), kinds, Table::kBullets, toks, firstOperand, line);
     }
 
@@ -363,8 +365,8 @@ private:
 }  // namespace
 }  // namespace parse
 
-bool ParseStageSource(const std::string& text, const std::string& path, const ReadStageSource* read,
-                      StageSource* out, std::vector<std::string>* files, std::string* error) {
+bool ParseStageSource(const std::string& text, const std::string& path, const ReadStageSource* read, StageSource* out,
+                      std::vector<std::string>* files, std::string* error) {
     parse::Parser parser(read);
     try {
         const parse::Source& src = parser.Run(path, text);

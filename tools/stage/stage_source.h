@@ -42,8 +42,8 @@ struct StageSource {
 // refused. False with "FILE:N: ..." in `error` when the source is refused
 // ("line N: ..." in a text of no file); `files` gets every file read, the
 // first one first.
-bool ParseStageSource(const std::string& text, const std::string& path, const ReadStageSource* read,
-                      StageSource* out, std::vector<std::string>* files, std::string* error);
+bool ParseStageSource(const std::string& text, const std::string& path, const ReadStageSource* read, StageSource* out,
+                      std::vector<std::string>* files, std::string* error);
 
 std::vector<uint8_t> WriteStageFile(const StageSource& source);
 
@@ -53,10 +53,12 @@ struct SetOpName {
     const char* name;
     int32_t op;
 };
+// clang-format off
 constexpr SetOpName kSetOpNames[] = {
     {"Nop", 0},        {"StartGroup", 1}, {"StartCountedGroup", 2}, {"SetTimer", 3},
     {"EndIfTimerOut", 4}, {"WaitKills", 5}, {"Wait", 6},             {"PlaySound", 7},
     {"PlayBgm", 8},    {"FadeOutBgm", 9}, {"PlayEffect", 10},
 };
+// clang-format on
 
 }  // namespace tools::stage

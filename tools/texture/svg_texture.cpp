@@ -196,8 +196,7 @@ bool ListSvgCells(const std::vector<uint8_t>& svg, const std::string& name, std:
         cell.y = logical.y;
         cell.width = logical.width;
         cell.height = logical.height;
-        if (!(cell.width > 0 && cell.height > 0))
-            return Fail(error, name + ": cell " + cell.name + " is empty");
+        if (!(cell.width > 0 && cell.height > 0)) return Fail(error, name + ": cell " + cell.name + " is empty");
         if (cell.x < 0 || cell.y < 0 || cell.x + cell.width > *width || cell.y + cell.height > *height)
             return Fail(error, name + ": cell " + cell.name + " reaches outside the picture");
         cells->push_back(cell);

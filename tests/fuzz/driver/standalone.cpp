@@ -69,8 +69,8 @@ private:
     void Mutate(Bytes& v) {
         // Sizes, counts and offsets are where readers go wrong, so whole
         // words get the values at the edges of their range.
-        static const uint32_t kWords[] = {0, 1, 2, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF,
-                                          0x7FFF'FFFF, 0x8000'0000, 0xFFFF'FFFF, 0xFFFF'FFFE};
+        static const uint32_t kWords[] = {0,      1,      2,           0x7F,        0x80,        0xFF,       0x7FFF,
+                                          0x8000, 0xFFFF, 0x7FFF'FFFF, 0x8000'0000, 0xFFFF'FFFF, 0xFFFF'FFFE};
         switch (rng_() % 7) {
             case 0:  // bit flips
                 for (unsigned flips = 1 + rng_() % 8; flips > 0 && !v.empty(); --flips)
@@ -81,7 +81,8 @@ private:
                     const uint32_t word = kWords[Below(std::size(kWords))];
                     const size_t width = size_t(1) << Below(3);
                     const size_t at = Below(v.size());
-                    for (size_t i = 0; i < width && at + i < v.size(); ++i) v[at + i] = static_cast<uint8_t>(word >> (8 * i));
+                    for (size_t i = 0; i < width && at + i < v.size(); ++i)
+                        v[at + i] = static_cast<uint8_t>(word >> (8 * i));
                 }
                 break;
             case 2:  // cut short

@@ -91,7 +91,10 @@ void PngSeeds(const fs::path& folder) {
 
 void FontSeeds(const fs::path& folder) {
     const std::vector<qor::graphics::FontGlyph> glyphs = {
-        {u' ', 4, 0, 0, 4, 8}, {u'A', 6, 4, 0, 10, 8}, {u'b', 6, 10, 0, 16, 8}, {u'?', 5, 0, 8, 5, 16},
+        {u' ', 4, 0, 0, 4, 8},
+        {u'A', 6, 4, 0, 10, 8},
+        {u'b', 6, 10, 0, 16, 8},
+        {u'?', 5, 0, 8, 5, 16},
     };
     Write(folder, "four_glyphs.font", tools::EncodeFontFile(0, 0, 16, 16, 8, glyphs, Png(16, 16)));
     Write(folder, "no_glyphs.font", tools::EncodeFontFile(1, 2, 8, 8, 8, {}, Png(8, 8)));
