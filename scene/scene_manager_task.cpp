@@ -4,7 +4,6 @@
 #include "app/scene_kit/scene_stack.h"
 #include "scene/advertise/advertise_scene_task.h"
 #include "scene/ending/ending_scene_task.h"
-#include "scene/later_scenes.h"
 #include "scene/logo/logo_scene_task.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/mode_select/mode_select_scene_task.h"

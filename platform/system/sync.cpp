@@ -1,12 +1,8 @@
 #include "platform/system/sync.h"
 
-#include <sched.h>
-
 #include <chrono>
 
 namespace platform::system {
-
-void SpinLock::Yield() { sched_yield(); }
 
 void Event::Set() {
     // Notified under the lock: a waiter may destroy the event as soon as it

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -16,28 +15,6 @@ public:
 
 private:
     std::recursive_mutex mutex_;
-};
-
-// A short lock for a few instructions of bookkeeping: one atomic exchange to
-// take it, a plain store to release it, and a yield when it is contended.
-class SpinLock {
-public:
-    void lock() {
-        while (flag_.exchange(true, std::memory_order_acquire)) {
-            int spins = 0;
-            while (flag_.load(std::memory_order_relaxed)) {
-                if (++spins > 64) {
-                    Yield();
-                    spins = 0;
-                }
-            }
-        }
-    }
-    void unlock() { flag_.store(false, std::memory_order_release); }
-
-private:
-    static void Yield();
-    std::atomic<bool> flag_{false};
 };
 
 // An event as the engine's waits expect: auto-reset events release one

@@ -11,7 +11,6 @@
 #include "engine/content/content_manager.h"
 #include "game/game_context.h"
 #include "replay/replay_data.h"
-#include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/mode_select/mode_select_scene_task.h"
 #include "scene/play/game_scene_task.h"

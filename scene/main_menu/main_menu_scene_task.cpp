@@ -10,7 +10,6 @@
 #include "engine/graphics/texture2d.h"
 #include "game/game_context.h"
 #include "replay/replay_data.h"
-#include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_manager.h"
 #include "scene/play/game_scene_task.h"
 #include "scene/ranking/ranking_scene_task.h"

@@ -11,7 +11,6 @@
 #include "game/stage_context.h"
 #include "replay/replay_data.h"
 #include "scene/advertise/advertise_scene_task.h"
-#include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_scene_task.h"
 #include "scene/mode_select/mode_select_scene_task.h"
 #include "scene/play/game_scene_task.h"

@@ -19,7 +19,6 @@
 #include "game/stage_data.h"
 #include "game/stage_demo_task.h"
 #include "game/stage_task.h"
-#include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"

@@ -11,7 +11,6 @@
 #include "platform/app/framework.h"
 #include "platform/input/key_codes.h"
 #include "scene/ending/ending_scene_task.h"
-#include "scene/later_scenes.h"
 #include "scene/main_menu/main_menu_manager.h"
 #include "scene/main_menu/main_menu_pages.h"
 #include "scene/main_menu/main_menu_scene_task.h"

@@ -9,7 +9,6 @@
 #include "app/scene_kit/scene_stack.h"
 #include "app/scene_kit/scene_task.h"
 #include "app/scene_kit/task_state.h"
-#include "scene/later_scenes.h"
 #include "scene/now_loading/now_loading_scene_task.h"
 #include "scene/play/game_scene_task.h"
 #include "scene/scene_manager_task.h"
