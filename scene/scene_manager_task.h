@@ -88,7 +88,7 @@ private:
 std::shared_ptr<SceneManagerTask> GetSceneManager(const AppGame* game);
 
 // Start-up of the front end: the scene manager under the root task (its
-// Start creates the seventeen scenes) and the set-up scene pushed first.
+// Start creates every scene of SceneId) and the set-up scene pushed first.
 void InstallScenes(AppGame* game);
 
 }  // namespace scene

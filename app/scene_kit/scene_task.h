@@ -7,7 +7,7 @@ namespace scene {
 
 class SceneStack;
 
-// Base of the seventeen scenes. A scene sits in the task tree from start-up
+// Base of every scene. A scene sits in the task tree from start-up
 // with its update and draw flags off; the stack switches them.
 class SceneTask : public AppGameTask {
 public:

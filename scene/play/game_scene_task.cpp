@@ -153,14 +153,15 @@ void GameSceneTask::RequestLeave() {
     if (state_ == kPlaying) state_ = kLeave;
 }
 
+// Both pops are bounded by the number of scenes: no more can be above this one.
 void GameSceneTask::PopUntilTop(SceneStack* stack) {
     if (!stack || !stack->Contains(this)) return;
-    for (int i = 0; i < kMaxPops && stack->Top() != this; ++i) stack->Pop();
+    for (int i = 0; i < kSceneCount && stack->Top() != this; ++i) stack->Pop();
 }
 
 void GameSceneTask::PopUntilGone(SceneStack* stack) {
     if (!stack) return;
-    for (int i = 0; i < kMaxPops && stack->Contains(this); ++i) stack->Pop();
+    for (int i = 0; i < kSceneCount && stack->Contains(this); ++i) stack->Pop();
 }
 
 bool GameSceneTask::StartPressed() const { return IsStartTriggered(); }

@@ -73,10 +73,6 @@ public:
         kWaitReplaySave = 15,
         kLeave = 16,
     };
-    // Bound of "pop until the game scene is gone": more scenes than exist
-    // cannot be above it.
-    static constexpr int kMaxPops = 17;
-
     explicit GameSceneTask(AppGame* game);
     ~GameSceneTask() override;
 
