@@ -18,6 +18,12 @@ float AsFloat(uint32_t bits) {
     return f;
 }
 
+uint32_t FloatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
 int32_t Low16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFFu)); }
 
 // Most user strings are empty and stay so; clearing costs less than
@@ -32,7 +38,7 @@ int32_t Low16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v 
 // Play-once motions stop on their last frame; a motion of length 0 on frame 0.
 float LastFrame(uint32_t length) { return length == 0 ? 0.0f : static_cast<float>(static_cast<int64_t>(length) - 1); }
 
-void StoreChannel(SANodeState& s, int channel, const SAChannelValue& v) {
+[[gnu::always_inline]] inline void StoreChannel(SANodeState& s, int channel, const SAChannelValue& v) {
     switch (channel) {
         case kChannelVisible: s.visible = (v.bits & 0xFF) != 0; break;
         case kChannelX: s.x = AsFloat(v.bits); break;
@@ -241,6 +247,7 @@ void SAModelInstance::GatherNodeInfo(const SAModelImage& image, const std::vecto
         info.tracksEnd = trackStart[i + 1];
         info.userString1 = image.GetNodeUserString1(index);
         info.userString2 = image.GetNodeUserString2(index);
+        CornersOf(info.values.atlas, info.values.cell, info.values.uOffset, info.values.vOffset, info.corners);
     }
 }
 
@@ -266,7 +273,7 @@ void SAModelInstance::Update(float dt) {
     ResetNode(s, info);
     SampleTracks(s, info);
     if (callback) callback->OnNode(this, i, &s);
-    PlaceCell(s);
+    PlaceCell(s, info);
     if (info.parent >= 0) InheritFrom(s, nodes_[info.parent]);
 }
 
@@ -316,25 +323,38 @@ void SAModelInstance::Update(float dt) {
     return entry.clock;
 }
 
-[[gnu::always_inline]] inline void SAModelInstance::PlaceCell(SANodeState& s) const {
+void SAModelInstance::CornersOf(int32_t atlas, int32_t cellIndex, float uOffset, float vOffset,
+                                SATexCoord* corners) const {
     const SabCell* cell = nullptr;
-    if (s.atlas >= 0 && static_cast<size_t>(s.atlas) < atlasCells_.size()) {
-        const AtlasCells& cells = atlasCells_[s.atlas];
-        if (s.cell >= 0 && s.cell < cells.count) cell = cells.first + s.cell;
+    if (atlas >= 0 && static_cast<size_t>(atlas) < atlasCells_.size()) {
+        const AtlasCells& cells = atlasCells_[atlas];
+        if (cellIndex >= 0 && cellIndex < cells.count) cell = cells.first + cellIndex;
     }
     if (cell) {
-        const float u0 = cell->u0 + s.uOffset, u1 = cell->u1 + s.uOffset;
-        const float v0 = cell->v0 + s.vOffset, v1 = cell->v1 + s.vOffset;
-        s.corners[0] = {u0, v0};
-        s.corners[1] = {u1, v0};
-        s.corners[2] = {u0, v1};
-        s.corners[3] = {u1, v1};
+        const float u0 = cell->u0 + uOffset, u1 = cell->u1 + uOffset;
+        const float v0 = cell->v0 + vOffset, v1 = cell->v1 + vOffset;
+        corners[0] = {u0, v0};
+        corners[1] = {u1, v0};
+        corners[2] = {u0, v1};
+        corners[3] = {u1, v1};
     } else {
-        s.corners[0] = {0.0f, 0.0f};
-        s.corners[1] = {1.0f, 0.0f};
-        s.corners[2] = {0.0f, 1.0f};
-        s.corners[3] = {1.0f, 1.0f};
+        corners[0] = {0.0f, 0.0f};
+        corners[1] = {1.0f, 0.0f};
+        corners[2] = {0.0f, 1.0f};
+        corners[3] = {1.0f, 1.0f};
     }
+}
+
+[[gnu::always_inline]] inline void SAModelInstance::PlaceCell(SANodeState& s, const NodeInfo& info) const {
+    // Most nodes keep their record's cell and offsets: the corners worked
+    // out when the instance was built are theirs.
+    if (s.atlas == info.values.atlas && s.cell == info.values.cell &&
+        FloatBits(s.uOffset) == FloatBits(info.values.uOffset) &&
+        FloatBits(s.vOffset) == FloatBits(info.values.vOffset)) {
+        std::memcpy(s.corners, info.corners, sizeof s.corners);
+        return;
+    }
+    CornersOf(s.atlas, s.cell, s.uOffset, s.vOffset, s.corners);
 }
 
 [[gnu::always_inline]] inline void SAModelInstance::Finish(int32_t i, const SATransform* transform,

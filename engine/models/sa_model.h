@@ -113,7 +113,8 @@ private:
     void SampleTracks(SANodeState& s, const NodeInfo& info);
     // Motion `motion`'s clock for its state `m`'s time.
     const SAMotionClock& ClockOf(int32_t motion, const SAMotionState& m);
-    void PlaceCell(SANodeState& s) const;
+    void PlaceCell(SANodeState& s, const NodeInfo& info) const;
+    void CornersOf(int32_t atlas, int32_t cell, float uOffset, float vOffset, SATexCoord* corners) const;
     void Finish(int32_t i, const SATransform* transform, libsa::Callback* callback);
     // Depth first from `root`: visit(i) as node i is reached, leave(i) once
     // its subtree is done.
@@ -128,6 +129,8 @@ private:
     // range), its tracks and its user strings.
     struct NodeInfo {
         SANodeValues values;
+        // The corners of the record's own cell and offsets.
+        SATexCoord corners[4];
         int32_t parent;
         uint32_t tracksBegin;
         uint32_t tracksEnd;

@@ -226,7 +226,14 @@ double TurnCos2(int32_t rate) {
     return c * c;
 }
 
-int32_t ClearTurnSide(qor::sa::SASinCos sinCos, Vector2 toShip, double rateCos2) {
+namespace {
+
+const double kHalfTurnCos2 = TurnCos2(0);
+
+// ClearTurnSide, inline where the movers turn. Which side the ship is on
+// changes from one mover to the next, so the tests are combined rather
+// than branched on.
+[[gnu::always_inline]] inline int32_t ClearSide(qor::sa::SASinCos sinCos, Vector2 toShip, double rateCos2) {
     // The exact turn takes t = the heading toward the ship, truncated, and
     // diff = t - heading the short way round. The heading's sine and cosine
     // point within 0.01 units of it, the definition of t lies within 0.01
@@ -235,7 +242,6 @@ int32_t ClearTurnSide(qor::sa::SASinCos sinCos, Vector2 toShip, double rateCos2)
     // at most half a turn less 3, diff is beyond the rate on the same side
     // and the turn does not snap onto t. Double precision keeps the tests
     // below far inside those margins.
-    static const double kHalfTurnCos2 = TurnCos2(0);
     const double dx = toShip.x, dy = toShip.y;
     const double lengthSquared = dx * dx + dy * dy;
     // Also false for NaN, and for a ship on top of the enemy.
@@ -243,10 +249,17 @@ int32_t ClearTurnSide(qor::sa::SASinCos sinCos, Vector2 toShip, double rateCos2)
     const double s = sinCos.sin, c = sinCos.cos;
     const double dot = s * dx + c * dy;    // |h| |v| cos(angle)
     const double cross = c * dx - s * dy;  // |h| |v| sin(angle), clockwise positive
-    const bool beyondRate = dot <= 0.0 || dot * dot <= rateCos2 * lengthSquared;
-    const bool shortOfHalf = dot >= 0.0 || dot * dot <= kHalfTurnCos2 * lengthSquared;
-    if (!beyondRate || !shortOfHalf) return 0;
-    return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+    const double dotSquared = dot * dot;
+    const bool beyondRate = (dot <= 0.0) | (dotSquared <= rateCos2 * lengthSquared);
+    const bool shortOfHalf = (dot >= 0.0) | (dotSquared <= kHalfTurnCos2 * lengthSquared);
+    const int32_t side = static_cast<int32_t>(cross > 0.0) - static_cast<int32_t>(cross < 0.0);
+    return beyondRate & shortOfHalf ? side : 0;
+}
+
+}  // namespace
+
+int32_t ClearTurnSide(qor::sa::SASinCos sinCos, Vector2 toShip, double rateCos2) {
+    return ClearSide(sinCos, toShip, rateCos2);
 }
 
 void EnemyMover::TurnTowardPlayer() {
@@ -260,9 +273,10 @@ void EnemyMover::TurnTowardPlayer() {
         }
         const uint32_t heading = static_cast<uint32_t>(angle_) & 0xFFFFu;
         const qor::sa::SASinCos h = heading == sinCosHeading_ ? sinCos_ : qor::sa::AngleSinCos(heading);
-        const int32_t side = ClearTurnSide(h, owner->VectorToPlayer(), turnCos2_);
+        const int32_t side = ClearSide(h, owner->VectorToPlayer(), turnCos2_);
         if (side != 0) {
-            angle_ = side > 0 ? AddAngle(angle_, turnRate_) : qor::math::SubAngle(angle_, turnRate_);
+            // The rate is at most kClearTurnRateLimit: side x rate cannot overflow.
+            angle_ = AddAngle(angle_, side * turnRate_);
             return;
         }
     }

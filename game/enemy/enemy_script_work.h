@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "game/enemy/enemy_mover.h"
 #include "game/state_hash.h"
@@ -49,7 +49,7 @@ public:
     bool IsWaitingForScreen() const { return waitScreenIn_; }
     bool IsFinished() const { return finished_; }
     int32_t GetSyncNode() const { return syncNode_; }
-    const std::deque<int32_t>& GetCallStack() const { return callStack_; }
+    const std::vector<int32_t>& GetCallStack() const { return callStack_; }
     EnemyMover& GetMotion() { return motion_; }
     const EnemyMover& GetMotion() const { return motion_; }
 
@@ -77,7 +77,7 @@ private:
     bool finished_ = false;
     bool released_ = false;
     int32_t syncNode_ = -1;
-    std::deque<int32_t> callStack_;
+    std::vector<int32_t> callStack_;
     EnemyMover motion_;
 };
 

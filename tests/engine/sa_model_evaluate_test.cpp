@@ -155,6 +155,52 @@ TEST(SAEvaluate, TextureCornersFromTheCellAndOffsets) {
     }
 }
 
+// A motion may move a node to another cell or shift its offsets, frame by
+// frame: the corners follow, and are the record's own again once the motion
+// gives the record's values back.
+TEST(SAEvaluate, CornersFollowAnAnimatedCellAndOffset) {
+    ModelDesc m = fx::FlatModel(1);
+    m.atlases[1].cells.push_back({"part", 0.25f, 0.5f, 0.75f, 1.0f});
+    m.nodes[1].atlas = 1;
+    m.nodes[1].cell = 1;
+    m.nodes[1].vOffset = 0.25f;
+    using tools::models::FloatKey;
+    using tools::models::IntKey;
+    tools::models::MotionDesc motion =
+        fx::OneTrackMotion(40, kPlayLoop, 1, kChannelCell,
+                           {IntKey(0, kInterpStep, 1), IntKey(10, kInterpStep, 0), IntKey(25, kInterpStep, 1)});
+    motion.tracks[0].channels[kChannelUOffset] = {FloatKey(0, kInterpStep, 0.0f), FloatKey(20, kInterpStep, 0.5f),
+                                                  FloatKey(30, kInterpStep, 0.0f)};
+    m.motions.push_back(motion);
+    const std::shared_ptr<SAModelData> data = fx::LoadModel(m);
+    ASSERT_NE(data, nullptr);
+    SAModel model;
+    ASSERT_TRUE(model.SetData(nullptr, data));
+    struct Case {
+        float time;
+        float u0, v0, u1, v1;  // top-left and bottom-right
+    } cases[] = {
+        {0.0f, 0.25f, 0.75f, 0.75f, 1.25f},   // the record's cell and offsets
+        {12.0f, 0.0f, 0.25f, 1.0f, 1.25f},    // cell 0, the whole texture
+        {22.0f, 0.5f, 0.25f, 1.5f, 1.25f},    // and shifted
+        {27.0f, 0.75f, 0.75f, 1.25f, 1.25f},  // the record's cell, shifted
+        {35.0f, 0.25f, 0.75f, 0.75f, 1.25f},  // the record's again
+    };
+    SAMotionHandle* h = model.GetMotion(0);
+    h->SetActive(true);
+    for (const Case& c : cases) {
+        h->SetFrame(c.time);
+        model.UpdateAnimation(0.0f, nullptr, nullptr);
+        const SANodeState* s = model.GetInstance()->GetNodeState(1);
+        EXPECT_EQ(s->corners[0].u, c.u0) << c.time;
+        EXPECT_EQ(s->corners[0].v, c.v0) << c.time;
+        EXPECT_EQ(s->corners[3].u, c.u1) << c.time;
+        EXPECT_EQ(s->corners[3].v, c.v1) << c.time;
+        EXPECT_EQ(s->corners[1].u, c.u1) << c.time;
+        EXPECT_EQ(s->corners[2].v, c.v1) << c.time;
+    }
+}
+
 namespace {
 
 // Puts the parent at x = 5 with a quarter turn in one hook, and logs the
