@@ -253,7 +253,7 @@ const double kHalfTurnCos2 = TurnCos2(0);
     const bool beyondRate = (dot <= 0.0) | (dotSquared <= rateCos2 * lengthSquared);
     const bool shortOfHalf = (dot >= 0.0) | (dotSquared <= kHalfTurnCos2 * lengthSquared);
     const int32_t side = static_cast<int32_t>(cross > 0.0) - static_cast<int32_t>(cross < 0.0);
-    return beyondRate & shortOfHalf ? side : 0;
+    return (beyondRate & shortOfHalf) ? side : 0;
 }
 
 }  // namespace
