@@ -267,11 +267,14 @@ void SAModelInstance::Update(float dt) {
 
 // Inline into the walk, as are its steps: a frame evaluates every node of
 // every model.
-[[gnu::always_inline]] inline void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback) {
+[[gnu::always_inline]] inline void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback,
+                                                                 std::span<const SANodeAngle> angles) {
     SANodeState& s = nodes_[i];
     const NodeInfo& info = info_[i];
     ResetNode(s, info);
     SampleTracks(s, info);
+    for (const SANodeAngle& a : angles)
+        if (a.node == i) s.angle = a.angle;
     if (callback) callback->OnNode(this, i, &s);
     PlaceCell(s, info);
     if (info.parent >= 0) InheritFrom(s, nodes_[info.parent]);
@@ -396,19 +399,21 @@ void SAModelInstance::Walk(int32_t root, Visit visit, Leave leave) {
     }
 }
 
-void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback) {
+void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback,
+                                   std::span<const SANodeAngle> angles) {
     if (!node || !image_) return;
     const int32_t root = node->index;
     if (root < 0 || root >= GetNodeCount()) return;
     if (root != 0) {
         Walk(
-            root, [&](int32_t i) { EvaluateSelf(i, callback); }, [&](int32_t i) { Finish(i, transform, callback); });
+            root, [&](int32_t i) { EvaluateSelf(i, callback, angles); },
+            [&](int32_t i) { Finish(i, transform, callback); });
         return;
     }
     // The links never change, so neither does the order of the walk.
     for (const int32_t step : rootWalk_) {
         if (step >= 0)
-            EvaluateSelf(step, callback);
+            EvaluateSelf(step, callback, angles);
         else
             Finish(~step, transform, callback);
     }
@@ -487,10 +492,11 @@ graphics::Texture2D* SAModel::GetTexture(int32_t atlas) const {
     return atlas >= 0 && static_cast<size_t>(atlas) < textures_.size() ? textures_[atlas].get() : nullptr;
 }
 
-void SAModel::UpdateAnimation(float dt, const SATransform* transform, libsa::Callback* callback) {
+void SAModel::UpdateAnimation(float dt, const SATransform* transform, libsa::Callback* callback,
+                              std::span<const SANodeAngle> angles) {
     if (!instance_ || !data_) return;
     instance_->Update(dt);
-    instance_->EvaluateNode(data_->GetImage()->GetNode(0), transform, callback);
+    instance_->EvaluateNode(data_->GetImage()->GetNode(0), transform, callback, angles);
 }
 
 void SAModel::Draw(ISASpriteSink* batch, ISADrawCallback* callback) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ struct SATransform {
     float scaleY = 1.0f;
     uint32_t angle = 0;
     uint32_t colour = 0xFFFFFFFFu;
+};
+
+// Sets a node's angle once its tracks are sampled, before the callback's
+// OnNode: what a callback that only turns nodes would do, without a call per
+// node. Of several naming one node, the last wins.
+struct SANodeAngle {
+    int32_t node = 0;
+    uint32_t angle = 0;
 };
 
 struct SATexCoord {
@@ -93,7 +102,8 @@ public:
     // Advances every active motion; dt 0 leaves them all where they are.
     void Update(float dt);
     // Evaluates `node` and its subtree for this frame.
-    void EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback);
+    void EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback,
+                      std::span<const SANodeAngle> angles = {});
 
 private:
     struct NodeInfo;
@@ -108,7 +118,7 @@ private:
 
     // A node's evaluation: its record's values, its tracks, the callback,
     // its cell's corners, then what it inherits.
-    void EvaluateSelf(int32_t i, libsa::Callback* callback);
+    void EvaluateSelf(int32_t i, libsa::Callback* callback, std::span<const SANodeAngle> angles);
     static void ResetNode(SANodeState& s, const NodeInfo& info);
     void SampleTracks(SANodeState& s, const NodeInfo& info);
     // Motion `motion`'s clock for its state `m`'s time.
@@ -221,7 +231,8 @@ public:
     void ReleaseInstance();
     bool SetData(ITextureAccessor* accessor, std::shared_ptr<SAModelData> data);
     SAMotionHandle* GetMotion(int32_t index);
-    void UpdateAnimation(float dt, const SATransform* transform, libsa::Callback* callback);
+    void UpdateAnimation(float dt, const SATransform* transform, libsa::Callback* callback,
+                         std::span<const SANodeAngle> angles = {});
     void Draw(ISASpriteSink* batch, ISADrawCallback* callback);
     void DrawIfVisible(ISASpriteSink* batch);
 

@@ -5,11 +5,6 @@
 
 namespace game {
 
-void EnemySACallback::OnNode(qor::sa::SAModelInstance*, int32_t node, qor::sa::SANodeState* state) {
-    for (const auto& [index, angle] : pairs_)
-        if (index == node) state->angle = static_cast<uint32_t>(angle) & 0xFFFFu;
-}
-
 bool EnemySADrawCallback::Filter(qor::sa::SANodeState* state) {
     return state && state->node && state->node->blend == 0;
 }

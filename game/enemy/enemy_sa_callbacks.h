@@ -1,25 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "engine/models/sa_draw.h"
 
 namespace game {
-
-// Turns model nodes while the model is evaluated: each {node, angle} pair
-// sets that node's rotation (16-bit angle), the last matching pair winning.
-// Threads with a sync node turn it with their heading.
-class EnemySACallback : public libsa::Callback {
-public:
-    EnemySACallback() = default;
-    explicit EnemySACallback(std::vector<std::pair<int32_t, int32_t>> pairs) : pairs_(std::move(pairs)) {}
-    void OnNode(qor::sa::SAModelInstance* instance, int32_t node, qor::sa::SANodeState* state) override;
-    std::vector<std::pair<int32_t, int32_t>>& Pairs() { return pairs_; }
-
-private:
-    std::vector<std::pair<int32_t, int32_t>> pairs_;
-};
 
 // Draws a model's normally blended nodes once more filled with one colour
 // (sprite blend 7: the node's shape in that colour, its alpha the texture's

@@ -293,17 +293,20 @@ void EnemyTask::UpdatePosition() {
 
 void EnemyTask::EvaluateModel() {
     if (!model_) return;
-    auto& pairs = syncCallback_.Pairs();
-    pairs.clear();
+    // Threads with a sync node turn it with their heading (16-bit angle).
+    std::array<qor::sa::SANodeAngle, kThreadSlots> sync;
+    size_t syncCount = 0;
     for (const auto& thread : threads_) {
         if (thread && thread->GetSyncNode() >= 0)
-            pairs.emplace_back(thread->GetSyncNode(), qor::math::AddAngle(thread->GetMotion().GetAngle(), 0x8000));
+            sync[syncCount++] = {
+                thread->GetSyncNode(),
+                static_cast<uint32_t>(qor::math::AddAngle(thread->GetMotion().GetAngle(), 0x8000)) & 0xFFFFu};
     }
     qor::sa::SATransform transform;
     transform.x = position_.x + kModelOffsetX;
     transform.y = position_.y + kModelOffsetY;
     transform.angle = static_cast<uint32_t>(modelRotation_);
-    model_->UpdateAnimation(1.0f, &transform, pairs.empty() ? nullptr : &syncCallback_);
+    model_->UpdateAnimation(1.0f, &transform, nullptr, {sync.data(), syncCount});
 }
 
 void EnemyTask::UpdateScreenState() {

@@ -216,7 +216,6 @@ private:
     // Threads that lost their slot during this update's steps: one of them
     // may still be executing, so they go only when the steps are done.
     std::vector<std::unique_ptr<EnemyScriptWork>> released_;
-    EnemySACallback syncCallback_;
     NodeList<EnemyBulletGenerator> generators_;
     std::vector<EnemyHitShape> shapes_;
     std::vector<int32_t> nodeSlots_;
