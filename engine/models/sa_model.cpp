@@ -247,6 +247,14 @@ void SAModelInstance::GatherNodeInfo(const SAModelImage& image, const std::vecto
         info.tracksEnd = trackStart[i + 1];
         info.userString1 = image.GetNodeUserString1(index);
         info.userString2 = image.GetNodeUserString2(index);
+        info.emptyStrings = *info.userString1 == 0 && *info.userString2 == 0;
+        info.keepsCell = true;
+        for (uint32_t e = info.tracksBegin; e < info.tracksEnd; ++e)
+            for (uint32_t q = nodeTracks_[e].first; q < nodeTracks_[e].end; ++q) {
+                const int c = samples_[q].channel;
+                if (c == kChannelAtlas || c == kChannelCell || c == kChannelUOffset || c == kChannelVOffset)
+                    info.keepsCell = false;
+            }
         CornersOf(info.values.atlas, info.values.cell, info.values.uOffset, info.values.vOffset, info.corners);
     }
 }
@@ -267,6 +275,7 @@ void SAModelInstance::Update(float dt) {
 
 // Inline into the walk, as are its steps: a frame evaluates every node of
 // every model.
+template <bool kCallback>
 [[gnu::always_inline]] inline void SAModelInstance::EvaluateSelf(int32_t i, libsa::Callback* callback,
                                                                  std::span<const SANodeAngle> angles) {
     SANodeState& s = nodes_[i];
@@ -275,13 +284,15 @@ void SAModelInstance::Update(float dt) {
     SampleTracks(s, info);
     for (const SANodeAngle& a : angles)
         if (a.node == i) s.angle = a.angle;
-    if (callback) callback->OnNode(this, i, &s);
-    PlaceCell(s, info);
+    if (kCallback && callback) callback->OnNode(this, i, &s);
+    PlaceCell<kCallback>(s, info);
     if (info.parent >= 0) InheritFrom(s, nodes_[info.parent]);
 }
 
 [[gnu::always_inline]] inline void SAModelInstance::ResetNode(SANodeState& s, const NodeInfo& info) {
     static_cast<SANodeValues&>(s) = info.values;
+    // Most records' strings are empty and so are the node's: one test for all.
+    if (info.emptyStrings && (s.userString1.size() | s.userString2.size()) == 0) return;
     AssignText(s.userString1, info.userString1);
     AssignText(s.userString2, info.userString2);
 }
@@ -348,18 +359,21 @@ void SAModelInstance::CornersOf(int32_t atlas, int32_t cellIndex, float uOffset,
     }
 }
 
+template <bool kCallback>
 [[gnu::always_inline]] inline void SAModelInstance::PlaceCell(SANodeState& s, const NodeInfo& info) const {
     // Most nodes keep their record's cell and offsets: the corners worked
-    // out when the instance was built are theirs.
-    if (s.atlas == info.values.atlas && s.cell == info.values.cell &&
-        FloatBits(s.uOffset) == FloatBits(info.values.uOffset) &&
-        FloatBits(s.vOffset) == FloatBits(info.values.vOffset)) {
+    // out when the instance was built are theirs. Without a callback, only
+    // the node's tracks can move them.
+    if ((!kCallback && info.keepsCell) || (s.atlas == info.values.atlas && s.cell == info.values.cell &&
+                                           FloatBits(s.uOffset) == FloatBits(info.values.uOffset) &&
+                                           FloatBits(s.vOffset) == FloatBits(info.values.vOffset))) {
         std::memcpy(s.corners, info.corners, sizeof s.corners);
         return;
     }
     CornersOf(s.atlas, s.cell, s.uOffset, s.vOffset, s.corners);
 }
 
+template <bool kCallback>
 [[gnu::always_inline]] inline void SAModelInstance::Finish(int32_t i, const SATransform* transform,
                                                            libsa::Callback* callback) {
     SANodeState& s = nodes_[i];
@@ -373,7 +387,7 @@ void SAModelInstance::CornersOf(int32_t atlas, int32_t cellIndex, float uOffset,
         s.angle += transform->angle;
         s.colour = MultiplyColour(s.colour, transform->colour);
     }
-    if (callback) callback->OnNodeDone(this, i, &s);
+    if (kCallback && callback) callback->OnNodeDone(this, i, &s);
 }
 
 template <class Visit, class Leave>
@@ -406,16 +420,26 @@ void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* trans
     if (root < 0 || root >= GetNodeCount()) return;
     if (root != 0) {
         Walk(
-            root, [&](int32_t i) { EvaluateSelf(i, callback, angles); },
-            [&](int32_t i) { Finish(i, transform, callback); });
+            root, [&](int32_t i) { EvaluateSelf<true>(i, callback, angles); },
+            [&](int32_t i) { Finish<true>(i, transform, callback); });
         return;
     }
+    // Most frames have no callback: that walk tests for none.
+    if (callback)
+        WalkFromRoot<true>(transform, callback, angles);
+    else
+        WalkFromRoot<false>(transform, nullptr, angles);
+}
+
+template <bool kCallback>
+void SAModelInstance::WalkFromRoot(const SATransform* transform, libsa::Callback* callback,
+                                   std::span<const SANodeAngle> angles) {
     // The links never change, so neither does the order of the walk.
     for (const int32_t step : rootWalk_) {
         if (step >= 0)
-            EvaluateSelf(step, callback, angles);
+            EvaluateSelf<kCallback>(step, callback, angles);
         else
-            Finish(~step, transform, callback);
+            Finish<kCallback>(~step, transform, callback);
     }
 }
 

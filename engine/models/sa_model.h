@@ -118,14 +118,20 @@ private:
 
     // A node's evaluation: its record's values, its tracks, the callback,
     // its cell's corners, then what it inherits.
+    template <bool kCallback>
     void EvaluateSelf(int32_t i, libsa::Callback* callback, std::span<const SANodeAngle> angles);
     static void ResetNode(SANodeState& s, const NodeInfo& info);
     void SampleTracks(SANodeState& s, const NodeInfo& info);
     // Motion `motion`'s clock for its state `m`'s time.
     const SAMotionClock& ClockOf(int32_t motion, const SAMotionState& m);
+    template <bool kCallback>
     void PlaceCell(SANodeState& s, const NodeInfo& info) const;
     void CornersOf(int32_t atlas, int32_t cell, float uOffset, float vOffset, SATexCoord* corners) const;
+    template <bool kCallback>
     void Finish(int32_t i, const SATransform* transform, libsa::Callback* callback);
+    // The walk from node 0; kCallback false when there is no callback.
+    template <bool kCallback>
+    void WalkFromRoot(const SATransform* transform, libsa::Callback* callback, std::span<const SANodeAngle> angles);
     // Depth first from `root`: visit(i) as node i is reached, leave(i) once
     // its subtree is done.
     template <class Visit, class Leave>
@@ -146,6 +152,8 @@ private:
         uint32_t tracksEnd;
         const char* userString1;
         const char* userString2;
+        bool emptyStrings;  // both user strings ""
+        bool keepsCell;     // no track moves its atlas, cell or offsets
     };
     std::vector<NodeInfo> info_;
     // Each atlas's cells, so a node finds its cell without the image's checks.

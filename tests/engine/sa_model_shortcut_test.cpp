@@ -73,10 +73,10 @@ bool SameBits(const T& a, const T& b) {
 void ExpectSameNode(const SANodeState& a, const SANodeState& b, const std::string& where) {
     EXPECT_EQ(a.visible, b.visible) << where;
     EXPECT_EQ(a.angle, b.angle) << where;
-    const float SANodeValues::*floats[] = {&SANodeValues::x,       &SANodeValues::y,       &SANodeValues::scaleX,
-                                           &SANodeValues::scaleY,  &SANodeValues::pivotX,  &SANodeValues::pivotY,
-                                           &SANodeValues::width,   &SANodeValues::height,  &SANodeValues::uOffset,
-                                           &SANodeValues::vOffset, &SANodeValues::userValue1, &SANodeValues::userValue2};
+    const float SANodeValues::*floats[] = {
+        &SANodeValues::x,       &SANodeValues::y,       &SANodeValues::scaleX,     &SANodeValues::scaleY,
+        &SANodeValues::pivotX,  &SANodeValues::pivotY,  &SANodeValues::width,      &SANodeValues::height,
+        &SANodeValues::uOffset, &SANodeValues::vOffset, &SANodeValues::userValue1, &SANodeValues::userValue2};
     for (auto f : floats) EXPECT_TRUE(SameBits(a.*f, b.*f)) << where << ": " << a.*f << " vs " << b.*f;
     EXPECT_EQ(a.colour, b.colour) << where;
     EXPECT_EQ(a.atlas, b.atlas) << where;
@@ -169,4 +169,59 @@ TEST(SAShortcut, AnglesHandedOverApplyToASubtreeEvaluatedAlone) {
         ExpectSameModel(p.a, p.b, "frame " + std::to_string(frame));
     }
     EXPECT_EQ(p.a.GetInstance()->GetNodeState(3)->angle, 4242u + p.a.GetInstance()->GetNodeState(5)->angle);
+}
+
+namespace {
+
+// Scribbles over every node between frames, as a caller holding the states
+// may: evaluation must put back all that the record and tracks decide.
+void Scribble(SAModel& model) {
+    for (int32_t i = 0; i < model.GetInstance()->GetNodeCount(); ++i) {
+        SANodeState* s = model.GetInstance()->GetNodeState(i);
+        s->userString1 = "scribbled";
+        if (i % 2 == 0) s->userString2 = "over";
+        s->cell = 5;
+        s->uOffset = 0.5f;
+        s->corners[1] = {7.0f, 7.0f};
+    }
+}
+
+}  // namespace
+
+TEST(SAShortcut, EvaluationWithoutACallbackMatchesTheGeneralPath) {
+    // A callback that does nothing takes the general path.
+    for (bool scribble : {false, true}) {
+        Pair p;
+        libsa::Callback general;
+        const SATransform place{-3.0f, 8.0f, 1.0f, 2.0f, 60000u, 0xFFFFFFFFu};
+        const std::vector<SANodeAngle> angles = {{4, 999u}};
+        for (int frame = 0; frame < 40; ++frame) {
+            const std::span<const SANodeAngle> some =
+                frame % 2 ? std::span<const SANodeAngle>(angles) : std::span<const SANodeAngle>();
+            if (scribble && frame % 5 == 0) {
+                Scribble(p.a);
+                Scribble(p.b);
+            }
+            p.a.UpdateAnimation(1.0f, &place, nullptr, some);
+            p.b.UpdateAnimation(1.0f, &place, &general, some);
+            ExpectSameModel(p.a, p.b, "frame " + std::to_string(frame) + (scribble ? " scribbled" : ""));
+            if (testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+TEST(SAShortcut, ScribbledStringsAreResetWhereNoTrackOrRecordSetsThem) {
+    Pair p;
+    p.a.UpdateAnimation(1.0f, nullptr, nullptr);
+    Scribble(p.a);
+    p.a.UpdateAnimation(1.0f, nullptr, nullptr);
+    for (int32_t i : {0, 1, 3, 4, 6}) {
+        EXPECT_EQ(p.a.GetInstance()->GetNodeState(i)->userString1, "") << i;
+        EXPECT_EQ(p.a.GetInstance()->GetNodeState(i)->userString2, "") << i;
+    }
+    EXPECT_EQ(p.a.GetInstance()->GetNodeState(5)->userString2, "kept");
+    // Emptied, the record's strings come back.
+    p.a.GetInstance()->GetNodeState(5)->userString2.clear();
+    p.a.UpdateAnimation(1.0f, nullptr, nullptr);
+    EXPECT_EQ(p.a.GetInstance()->GetNodeState(5)->userString2, "kept");
 }
