@@ -418,12 +418,18 @@ void SAModelInstance::EvaluateNode(const SabNode* node, const SATransform* trans
     if (!node || !image_) return;
     const int32_t root = node->index;
     if (root < 0 || root >= GetNodeCount()) return;
-    if (root != 0) {
-        Walk(
-            root, [&](int32_t i) { EvaluateSelf<true>(i, callback, angles); },
-            [&](int32_t i) { Finish<true>(i, transform, callback); });
+    if (root == 0) {
+        EvaluateRoot(transform, callback, angles);
         return;
     }
+    Walk(
+        root, [&](int32_t i) { EvaluateSelf<true>(i, callback, angles); },
+        [&](int32_t i) { Finish<true>(i, transform, callback); });
+}
+
+void SAModelInstance::EvaluateRoot(const SATransform* transform, libsa::Callback* callback,
+                                   std::span<const SANodeAngle> angles) {
+    // An instance without nodes has an empty walk.
     // Most frames have no callback: that walk tests for none.
     if (callback)
         WalkFromRoot<true>(transform, callback, angles);
@@ -520,7 +526,7 @@ void SAModel::UpdateAnimation(float dt, const SATransform* transform, libsa::Cal
                               std::span<const SANodeAngle> angles) {
     if (!instance_ || !data_) return;
     instance_->Update(dt);
-    instance_->EvaluateNode(data_->GetImage()->GetNode(0), transform, callback, angles);
+    instance_->EvaluateRoot(transform, callback, angles);
 }
 
 void SAModel::Draw(ISASpriteSink* batch, ISADrawCallback* callback) {

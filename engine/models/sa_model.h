@@ -104,6 +104,8 @@ public:
     // Evaluates `node` and its subtree for this frame.
     void EvaluateNode(const SabNode* node, const SATransform* transform, libsa::Callback* callback,
                       std::span<const SANodeAngle> angles = {});
+    // The same from node 0, the whole model.
+    void EvaluateRoot(const SATransform* transform, libsa::Callback* callback, std::span<const SANodeAngle> angles);
 
 private:
     struct NodeInfo;

@@ -225,3 +225,18 @@ TEST(SAShortcut, ScribbledStringsAreResetWhereNoTrackOrRecordSetsThem) {
     p.a.UpdateAnimation(1.0f, nullptr, nullptr);
     EXPECT_EQ(p.a.GetInstance()->GetNodeState(5)->userString2, "kept");
 }
+
+TEST(SAShortcut, TheWholeModelIsTheWalkFromNodeZero) {
+    // UpdateAnimation walks from node 0 without looking it up.
+    Pair p;
+    AngleLog logA, logB;
+    const SATransform place{1.0f, 2.0f, 3.0f, 4.0f, 5u, 0x80808080u};
+    for (int frame = 0; frame < 12; ++frame) {
+        p.a.UpdateAnimation(1.0f, &place, frame % 2 ? &logA : nullptr);
+        p.b.GetInstance()->Update(1.0f);
+        p.b.GetInstance()->EvaluateNode(p.data->GetImage()->GetNode(0), &place, frame % 2 ? &logB : nullptr);
+        ExpectSameModel(p.a, p.b, "frame " + std::to_string(frame));
+    }
+    EXPECT_EQ(logA.seen, logB.seen);
+    EXPECT_EQ(logA.seen.size(), 6u * 7u);
+}
