@@ -3,7 +3,6 @@
 // fresh one evaluated at the same times reads.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -56,22 +55,6 @@ tools::models::ModelDesc MixedModel() {
     return m;
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-void ExpectSameState(const SANodeState& a, const SANodeState& b, const std::string& where) {
-    EXPECT_EQ(a.visible, b.visible) << where;
-    EXPECT_EQ(a.angle, b.angle) << where;
-    EXPECT_TRUE(SameBits(a.x, b.x)) << where << " x " << a.x << " vs " << b.x;
-    EXPECT_TRUE(SameBits(a.y, b.y)) << where << " y " << a.y << " vs " << b.y;
-    EXPECT_EQ(a.colour, b.colour) << where;
-    EXPECT_EQ(a.cell, b.cell) << where;
-    EXPECT_EQ(a.userString1, b.userString1) << where;
-    EXPECT_TRUE(SameBits(a.corners, b.corners)) << where;
-}
-
 // Evaluates a fresh instance of `data` at the motion times of `played`.
 void EvaluateFresh(SAModel& fresh, const std::shared_ptr<SAModelData>& data, SAModel& played) {
     fresh.SetData(nullptr, data);
@@ -108,8 +91,8 @@ TEST(SAFrameToFrame, PlayedModelReadsWhatAFreshOneReads) {
         played.UpdateAnimation(dt, nullptr, nullptr);
         EvaluateFresh(fresh, data, played);
         for (int i = 1; i <= kNodes; ++i)
-            ExpectSameState(*played.GetInstance()->GetNodeState(i), *fresh.GetInstance()->GetNodeState(i),
-                            "frame " + std::to_string(frame) + " node " + std::to_string(i));
+            fx::ExpectSameNodeState(*played.GetInstance()->GetNodeState(i), *fresh.GetInstance()->GetNodeState(i),
+                                    "frame " + std::to_string(frame) + " node " + std::to_string(i));
         if (testing::Test::HasFailure()) return;
     }
 }

@@ -3,7 +3,6 @@
 // leaves it: the same model is evaluated both ways and every field compared.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,38 +64,12 @@ tools::models::ModelDesc TreeModel() {
     return m;
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-void ExpectSameNode(const SANodeState& a, const SANodeState& b, const std::string& where) {
-    EXPECT_EQ(a.visible, b.visible) << where;
-    EXPECT_EQ(a.angle, b.angle) << where;
-    const float SANodeValues::*floats[] = {
-        &SANodeValues::x,       &SANodeValues::y,       &SANodeValues::scaleX,     &SANodeValues::scaleY,
-        &SANodeValues::pivotX,  &SANodeValues::pivotY,  &SANodeValues::width,      &SANodeValues::height,
-        &SANodeValues::uOffset, &SANodeValues::vOffset, &SANodeValues::userValue1, &SANodeValues::userValue2};
-    for (auto f : floats) EXPECT_TRUE(SameBits(a.*f, b.*f)) << where << ": " << a.*f << " vs " << b.*f;
-    EXPECT_EQ(a.colour, b.colour) << where;
-    EXPECT_EQ(a.atlas, b.atlas) << where;
-    EXPECT_EQ(a.cell, b.cell) << where;
-    EXPECT_EQ(a.node, b.node) << where;
-    EXPECT_EQ(a.filter, b.filter) << where;
-    EXPECT_EQ(a.blend, b.blend) << where;
-    EXPECT_EQ(a.layer, b.layer) << where;
-    EXPECT_EQ(a.inherit, b.inherit) << where;
-    EXPECT_EQ(a.userString1, b.userString1) << where;
-    EXPECT_EQ(a.userString2, b.userString2) << where;
-    EXPECT_TRUE(SameBits(a.corners, b.corners)) << where;
-}
-
 void ExpectSameModel(const SAModel& a, const SAModel& b, const std::string& where) {
     const int32_t n = a.GetInstance()->GetNodeCount();
     ASSERT_EQ(n, b.GetInstance()->GetNodeCount());
     for (int32_t i = 0; i < n; ++i)
-        ExpectSameNode(*a.GetInstance()->GetNodeState(i), *b.GetInstance()->GetNodeState(i),
-                       where + " node " + std::to_string(i));
+        fx::ExpectSameNodeState(*a.GetInstance()->GetNodeState(i), *b.GetInstance()->GetNodeState(i),
+                                where + " node " + std::to_string(i));
 }
 
 // Two instances of one model, its motion playing in both.
