@@ -14,7 +14,6 @@ namespace game {
 namespace {
 
 using qor::math::AddAngle;
-using qor::math::TruncToInt;
 
 // Offset space puts the path model's origin 320 above the playfield's foot.
 constexpr float kPathOriginY = 320.0f;
@@ -208,15 +207,6 @@ void EnemyMover::ClearMovement() {
     duration_ = 0;
 }
 
-void EnemyMover::Step() {
-    if (turnRate_ != 0) TurnTowardPlayer();
-    if (mode_ == kPath)
-        FollowPath();
-    else
-        Integrate();
-    AdvanceMovement();
-}
-
 namespace {
 constexpr double kUnitsToRadians = 3.14159265358979323846 / 32768.0;
 }  // namespace
@@ -298,45 +288,8 @@ void EnemyMover::FollowPath() {
     ReadPathNode(&x_, &y_);
 }
 
-void EnemyMover::Integrate() {
-    angularAcceleration_ = angularAcceleration_ + angularJerk_;
-    angularSpeed_ = angularSpeed_ + angularAcceleration_;
-    // The limits bound the magnitude; a lower limit above the upper one
-    // gives the upper one.
-    if (angularSpeed_ >= 0.0f) {
-        if (angularSpeed_ < minAngularSpeed_) angularSpeed_ = minAngularSpeed_;
-        if (angularSpeed_ > maxAngularSpeed_) angularSpeed_ = maxAngularSpeed_;
-    } else {
-        if (angularSpeed_ < -maxAngularSpeed_) angularSpeed_ = -maxAngularSpeed_;
-        if (angularSpeed_ > -minAngularSpeed_) angularSpeed_ = -minAngularSpeed_;
-    }
-    const float turn = angularSpeed_ * 32768.0f / 180.0f;
-    angle_ = AddAngle(angle_, TruncToInt(turn));
-    // sin and cos of (angle & 0xFFFF) x pi / 32768, from the table that
-    // remembers each of the 65536 headings' math::Sin and math::Cos; a
-    // mover going straight keeps its own.
-    const uint32_t heading = static_cast<uint32_t>(angle_) & 0xFFFFu;
-    if (heading != sinCosHeading_) {
-        sinCos_ = qor::sa::AngleSinCos(heading);
-        sinCosHeading_ = heading;
-    }
-    const float s = sinCos_.sin;
-    const float c = sinCos_.cos;
-    acceleration_ = acceleration_ + jerk_;
-    speed_ = speed_ + acceleration_;
-    if (speed_ < minSpeed_) speed_ = minSpeed_;
-    if (speed_ > maxSpeed_) speed_ = maxSpeed_;
-    x_ = x_ + speed_ * s;
-    y_ = y_ + speed_ * c;
-}
-
-void EnemyMover::AdvanceMovement() {
-    ++elapsed_;
-    if (mode_ == kPath) {
-        if (pathModel_ && qor::sa::IsMotionFinished(pathModel_->GetMotion(0))) StopMovement();
-    } else if (mode_ >= kFollow && mode_ <= kAngularAccelerationRamp) {
-        if (elapsed_ >= duration_) StopMovement();
-    }
+void EnemyMover::AdvancePath() {
+    if (pathModel_ && qor::sa::IsMotionFinished(pathModel_->GetMotion(0))) StopMovement();
 }
 
 void EnemyMover::HashState(StateHasher& h) const {
