@@ -159,19 +159,25 @@ void EnemyMover::Step() {
     AdvanceMovement();
 }
 
+namespace mover_detail {
+// The limits' comparisons as values rather than stores that may not
+// happen, so that each becomes one maxss or minss without a branch.
+inline float AtLeast(float v, float low) { return v < low ? low : v; }
+inline float AtMost(float v, float high) { return v > high ? high : v; }
+}  // namespace mover_detail
+
 void EnemyMover::Integrate() {
+    using mover_detail::AtLeast;
+    using mover_detail::AtMost;
     using qor::math::AddAngle;
     angularAcceleration_ = angularAcceleration_ + angularJerk_;
     angularSpeed_ = angularSpeed_ + angularAcceleration_;
     // The limits bound the magnitude; a lower limit above the upper one
     // gives the upper one.
-    if (angularSpeed_ >= 0.0f) {
-        if (angularSpeed_ < minAngularSpeed_) angularSpeed_ = minAngularSpeed_;
-        if (angularSpeed_ > maxAngularSpeed_) angularSpeed_ = maxAngularSpeed_;
-    } else {
-        if (angularSpeed_ < -maxAngularSpeed_) angularSpeed_ = -maxAngularSpeed_;
-        if (angularSpeed_ > -minAngularSpeed_) angularSpeed_ = -minAngularSpeed_;
-    }
+    if (angularSpeed_ >= 0.0f)
+        angularSpeed_ = AtMost(AtLeast(angularSpeed_, minAngularSpeed_), maxAngularSpeed_);
+    else
+        angularSpeed_ = AtMost(AtLeast(angularSpeed_, -maxAngularSpeed_), -minAngularSpeed_);
     const float turn = angularSpeed_ * 32768.0f / 180.0f;
     angle_ = AddAngle(angle_, qor::math::TruncToInt(turn));
     // sin and cos of (angle & 0xFFFF) x pi / 32768, from the table that
@@ -185,9 +191,7 @@ void EnemyMover::Integrate() {
     const float s = sinCos_.sin;
     const float c = sinCos_.cos;
     acceleration_ = acceleration_ + jerk_;
-    speed_ = speed_ + acceleration_;
-    if (speed_ < minSpeed_) speed_ = minSpeed_;
-    if (speed_ > maxSpeed_) speed_ = maxSpeed_;
+    speed_ = AtMost(AtLeast(speed_ + acceleration_, minSpeed_), maxSpeed_);
     x_ = x_ + speed_ * s;
     y_ = y_ + speed_ * c;
 }
