@@ -25,7 +25,7 @@ float UnitsToDegrees(float units) { return units * 180.0f / 32768.0f; }
 
 }  // namespace
 
-EnemyMover::EnemyMover(EnemyScriptWork* thread) : thread_(thread) {}
+EnemyMover::EnemyMover(EnemyScriptWork* thread) : owner_(OwnerOf(thread)) {}
 
 EnemyMover::~EnemyMover() = default;
 
@@ -46,9 +46,8 @@ bool EnemyMover::ReadPathNode(float* x, float* y) const {
 }
 
 void EnemyMover::StartPath(const char* modelName, int32_t node, bool h) {
-    EnemyTask* owner = OwnerOf(thread_);
-    if (!owner || !modelName) return;
-    std::shared_ptr<qor::sa::SAModelData> data = owner->FindModelData(modelName);
+    if (!owner_ || !modelName) return;
+    std::shared_ptr<qor::sa::SAModelData> data = owner_->FindModelData(modelName);
     if (!data) return;
     auto model = std::make_unique<qor::sa::SAModel>();
     // A path needs a motion to run along and the node it follows; a model
@@ -108,19 +107,17 @@ void EnemyMover::StartMoveTo(float x, float y, int32_t n, bool h) {
 }
 
 void EnemyMover::StartMoveToRandom(float x0, float x1, float y0, float y1, int32_t n, bool h) {
-    EnemyTask* owner = OwnerOf(thread_);
     // x first, then y: replays depend on the order of the draws.
-    const float u1 = qor::math::UnitFromDraw(owner ? owner->NextRandom() : 0u);
-    const float u2 = qor::math::UnitFromDraw(owner ? owner->NextRandom() : 0u);
+    const float u1 = qor::math::UnitFromDraw(owner_ ? owner_->NextRandom() : 0u);
+    const float u2 = qor::math::UnitFromDraw(owner_ ? owner_->NextRandom() : 0u);
     const float x = x0 + (x1 - x0) * u1;
     const float y = y0 + (y1 - y0) * u2;
     StartMoveTo(x, y, n, h);
 }
 
 void EnemyMover::StartMoveByRandom(float x0, float x1, float y0, float y1, int32_t n, bool h) {
-    EnemyTask* owner = OwnerOf(thread_);
-    const float u1 = qor::math::UnitFromDraw(owner ? owner->NextRandom() : 0u);
-    const float u2 = qor::math::UnitFromDraw(owner ? owner->NextRandom() : 0u);
+    const float u1 = qor::math::UnitFromDraw(owner_ ? owner_->NextRandom() : 0u);
+    const float u2 = qor::math::UnitFromDraw(owner_ ? owner_->NextRandom() : 0u);
     const float x = x_ + x0 + (x1 - x0) * u1;
     const float y = y_ + y0 + (y1 - y0) * u2;
     StartMoveTo(x, y, n, h);
@@ -253,8 +250,7 @@ int32_t ClearTurnSide(qor::sa::SASinCos sinCos, Vector2 toShip, double rateCos2)
 }
 
 void EnemyMover::TurnTowardPlayer() {
-    EnemyTask* owner = OwnerOf(thread_);
-    if (!owner) return;
+    if (!owner_) return;
     if (turnRate_ > 0 && turnRate_ <= kClearTurnRateLimit) {
         // Turning toward the ship from afar needs only the side it is on.
         if (turnRate_ != turnRateOfCos_) {
@@ -263,14 +259,14 @@ void EnemyMover::TurnTowardPlayer() {
         }
         const uint32_t heading = static_cast<uint32_t>(angle_) & 0xFFFFu;
         const qor::sa::SASinCos h = heading == sinCosHeading_ ? sinCos_ : qor::sa::AngleSinCos(heading);
-        const int32_t side = ClearSide(h, owner->VectorToPlayer(), turnCos2_);
+        const int32_t side = ClearSide(h, owner_->VectorToPlayer(), turnCos2_);
         if (side != 0) {
             // The rate is at most kClearTurnRateLimit: side x rate cannot overflow.
             angle_ = AddAngle(angle_, side * turnRate_);
             return;
         }
     }
-    const int32_t target = owner->HeadingToPlayer();
+    const int32_t target = owner_->HeadingToPlayer();
     const int32_t diff = qor::math::HeadingDelta(angle_, target);
     // Written as two tests so that a negative rate from a foreign file turns
     // away rather than overflowing the negation.

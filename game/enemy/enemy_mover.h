@@ -14,6 +14,7 @@ class SAModel;
 namespace game {
 
 class EnemyScriptWork;
+class EnemyTask;
 
 // TurnTowardPlayer's short cut. +1 or -1 when the ship at `toShip` lies
 // clearly clockwise or anticlockwise of `heading` (whose sine and cosine
@@ -134,7 +135,8 @@ private:
     float maxSpeed_ = kMaxLimit;
     float minAngularSpeed_ = 0.0f;
     float maxAngularSpeed_ = kMaxLimit;
-    EnemyScriptWork* thread_;
+    // The thread's enemy, which a thread keeps for life.
+    EnemyTask* owner_;
     int32_t mode_ = kNone;
     bool hold_ = false;
     int32_t elapsed_ = 0;
