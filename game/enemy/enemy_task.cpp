@@ -149,7 +149,8 @@ void EnemyTask::Update(qor::GameTime*) {
     ++frameCounter_;
     PassFlagsToEntry();
     TurnOverFrameFlags();
-    AdvancePhase();
+    // Without either flag AdvancePhase has nothing to do.
+    if (flags_ & (kFlagPhaseEndedBefore | kFlagForcedPhaseEnd)) AdvancePhase();
     const bool mayFire = MayFireThisUpdate();
     StepThreads();
     const Vector2 before = type_.ground ? mapPosition_ : position_;
