@@ -1,5 +1,6 @@
 #include "game/common/vector2.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +19,7 @@ int32_t ExactHeading(float dx, float dy) {
 // atan(u) for |u| <= tan(pi/8) by its series to u^17: off by less than
 // 3e-9 radians, 3e-5 heading units. The terms are paired so that they do
 // not wait on one another.
-double AtanSmall(double u) {
+inline double AtanSmall(double u) {
     const double z = u * u;
     const double z2 = z * z;
     const double z4 = z2 * z2;
@@ -30,8 +31,11 @@ double AtanSmall(double u) {
 // The heading in units, within 1e-4 of the true angle x 32768 / math::kPi.
 // The single-precision steps of the definition (the angle rounded to float,
 // the division rounded) move it by less than 4e-3 units, so where this lies
-// further than 0.01 from a whole number its truncation is the definition's.
-bool FastHeading(float dx, float dy, int32_t* heading) {
+// further than 0.01 from a whole number its truncation is the definition's;
+// kUndecided where it is not. Inline in both callers: the heading of a move
+// is asked for by every enemy that faces its motion, every frame.
+constexpr int32_t kUndecided = INT32_MIN;
+[[gnu::always_inline]] inline int32_t FastHeading(float dx, float dy) {
     constexpr double kPiD = 3.14159265358979323846;
     constexpr double kTanPiOver8 = 0.41421356237309504880;
     constexpr double kUnitsPerRadian = 32768.0 / static_cast<double>(qor::math::kPi);
@@ -40,18 +44,19 @@ bool FastHeading(float dx, float dy, int32_t* heading) {
     const bool steep = ay > ax;
     // The octant's tangent is small / large; above tan(pi/8) it is moved
     // round by pi/4, (t - 1) / (t + 1) written so that one division serves.
+    // Either way one series: the octants change from one call to the next.
     const double small = steep ? ax : ay, large = steep ? ay : ax;
-    double a = small > large * kTanPiOver8 ? kPiD / 4.0 + AtanSmall((small - large) / (small + large))
-                                           : AtanSmall(small / large);
+    const bool past = small > large * kTanPiOver8;
+    const double t = AtanSmall((past ? small - large : small) / (past ? small + large : large));
+    double a = past ? kPiD / 4.0 + t : t;
     if (steep) a = kPiD / 2.0 - a;
     if (std::signbit(x)) a = kPiD - a;
     if (std::signbit(y)) a = -a;
     const double units = a * kUnitsPerRadian;
     const double magnitude = std::fabs(units);  // at most 32768
     const double fraction = magnitude - static_cast<double>(static_cast<int32_t>(magnitude));
-    if (fraction <= 0.01 || fraction >= 0.99) return false;
-    *heading = static_cast<int32_t>(units);
-    return true;
+    if (fraction <= 0.01 || fraction >= 0.99) return kUndecided;
+    return static_cast<int32_t>(units);
 }
 
 // The whole headings of the axes, by the signs of (dx, dy) with one of them
@@ -89,8 +94,8 @@ int32_t AngleFromVector(float dx, float dy) {
     if (dx == 0.0f || dy == 0.0f) return AxisHeading(dx, dy);
     // Headings are asked for every frame by every turning enemy: most are
     // settled without the full-precision arctangent.
-    int32_t heading = 0;
-    if (std::isfinite(dx) && std::isfinite(dy) && FastHeading(dx, dy, &heading)) return heading;
+    if (std::isfinite(dx) && std::isfinite(dy))
+        if (const int32_t heading = FastHeading(dx, dy); heading != kUndecided) return heading;
     return ExactHeading(dx, dy);
 }
 
@@ -104,9 +109,10 @@ int32_t HeadingOfMove(float dx, float dy) {
     const float ax = std::fabs(dx), ay = std::fabs(dy);
     // Written so that a NaN fails.
     if (ax <= 0x1p60f && ay <= 0x1p60f && (ax >= 0x1p-60f || ay >= 0x1p-60f)) {
+        // An axis is always undecided (its heading is a whole number), so
+        // the moves off the axes are spared the test.
+        if (const int32_t heading = FastHeading(dx, dy); heading != kUndecided) return heading;
         if (dx == 0.0f || dy == 0.0f) return AxisHeading(dx, dy);
-        int32_t heading = 0;
-        if (FastHeading(dx, dy, &heading)) return heading;
     }
     const Vector2 n = Normalize({dx, dy});
     return AngleFromVector(n.x, n.y);

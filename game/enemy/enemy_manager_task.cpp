@@ -95,18 +95,6 @@ int32_t EnemyManagerTask::CreateEnemy(const std::optional<SpawnRecord>& spawn, V
     return index;
 }
 
-bool EnemyManagerTask::IsValidIndex(int32_t index) const {
-    return index >= 0 && index < static_cast<int32_t>(table_.size());
-}
-
-EnemyTableEntry* EnemyManagerTask::GetEntry(int32_t index) {
-    return IsValidIndex(index) ? &table_[static_cast<size_t>(index)] : nullptr;
-}
-
-const EnemyTableEntry* EnemyManagerTask::GetEntry(int32_t index) const {
-    return IsValidIndex(index) ? &table_[static_cast<size_t>(index)] : nullptr;
-}
-
 std::shared_ptr<EnemyTask> EnemyManagerTask::GetEnemy(int32_t index) const {
     const EnemyTableEntry* entry = GetEntry(index);
     return entry ? entry->enemy.lock() : nullptr;

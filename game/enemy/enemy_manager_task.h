@@ -74,9 +74,14 @@ public:
     // its table index, or -1 when the table is full, the record is missing or
     // its type is not in the stage file.
     int32_t CreateEnemy(const std::optional<SpawnRecord>& spawn, Vector2 position, int32_t killSlot);
-    bool IsValidIndex(int32_t index) const;
-    EnemyTableEntry* GetEntry(int32_t index);
-    const EnemyTableEntry* GetEntry(int32_t index) const;
+    // Inline: every enemy asks for its entry every update.
+    bool IsValidIndex(int32_t index) const { return index >= 0 && index < static_cast<int32_t>(table_.size()); }
+    EnemyTableEntry* GetEntry(int32_t index) {
+        return IsValidIndex(index) ? &table_[static_cast<size_t>(index)] : nullptr;
+    }
+    const EnemyTableEntry* GetEntry(int32_t index) const {
+        return IsValidIndex(index) ? &table_[static_cast<size_t>(index)] : nullptr;
+    }
     std::shared_ptr<EnemyTask> GetEnemy(int32_t index) const;
     int32_t GetGaugeEnemy() const { return gaugeTarget_; }
     void SetGaugeEnemy(int32_t index) { gaugeTarget_ = index; }

@@ -14,7 +14,6 @@ namespace game {
 namespace {
 
 using qor::math::AddAngle;
-using qor::math::TruncToInt;
 
 // Offset space puts the path model's origin 320 above the playfield's foot.
 constexpr float kPathOriginY = 320.0f;
@@ -26,7 +25,7 @@ float UnitsToDegrees(float units) { return units * 180.0f / 32768.0f; }
 
 }  // namespace
 
-EnemyMover::EnemyMover(EnemyScriptWork* thread) : thread_(thread) {}
+EnemyMover::EnemyMover(EnemyScriptWork* thread) : owner_(OwnerOf(thread)) {}
 
 EnemyMover::~EnemyMover() = default;
 
@@ -47,9 +46,8 @@ bool EnemyMover::ReadPathNode(float* x, float* y) const {
 }
 
 void EnemyMover::StartPath(const char* modelName, int32_t node, bool h) {
-    EnemyTask* owner = OwnerOf(thread_);
-    if (!owner || !modelName) return;
-    std::shared_ptr<qor::sa::SAModelData> data = owner->FindModelData(modelName);
+    if (!owner_ || !modelName) return;
+    std::shared_ptr<qor::sa::SAModelData> data = owner_->FindModelData(modelName);
     if (!data) return;
     auto model = std::make_unique<qor::sa::SAModel>();
     // A path needs a motion to run along and the node it follows; a model
@@ -109,19 +107,17 @@ void EnemyMover::StartMoveTo(float x, float y, int32_t n, bool h) {
 }
 
 void EnemyMover::StartMoveToRandom(float x0, float x1, float y0, float y1, int32_t n, bool h) {
-    EnemyTask* owner = OwnerOf(thread_);
     // x first, then y: replays depend on the order of the draws.
-    const float u1 = qor::math::UnitFromDraw(owner ? owner->NextRandom() : 0u);
-    const float u2 = qor::math::UnitFromDraw(owner ? owner->NextRandom() : 0u);
+    const float u1 = qor::math::UnitFromDraw(owner_ ? owner_->NextRandom() : 0u);
+    const float u2 = qor::math::UnitFromDraw(owner_ ? owner_->NextRandom() : 0u);
     const float x = x0 + (x1 - x0) * u1;
     const float y = y0 + (y1 - y0) * u2;
     StartMoveTo(x, y, n, h);
 }
 
 void EnemyMover::StartMoveByRandom(float x0, float x1, float y0, float y1, int32_t n, bool h) {
-    EnemyTask* owner = OwnerOf(thread_);
-    const float u1 = qor::math::UnitFromDraw(owner ? owner->NextRandom() : 0u);
-    const float u2 = qor::math::UnitFromDraw(owner ? owner->NextRandom() : 0u);
+    const float u1 = qor::math::UnitFromDraw(owner_ ? owner_->NextRandom() : 0u);
+    const float u2 = qor::math::UnitFromDraw(owner_ ? owner_->NextRandom() : 0u);
     const float x = x_ + x0 + (x1 - x0) * u1;
     const float y = y_ + y0 + (y1 - y0) * u2;
     StartMoveTo(x, y, n, h);
@@ -208,15 +204,6 @@ void EnemyMover::ClearMovement() {
     duration_ = 0;
 }
 
-void EnemyMover::Step() {
-    if (turnRate_ != 0) TurnTowardPlayer();
-    if (mode_ == kPath)
-        FollowPath();
-    else
-        Integrate();
-    AdvanceMovement();
-}
-
 namespace {
 constexpr double kUnitsToRadians = 3.14159265358979323846 / 32768.0;
 }  // namespace
@@ -263,8 +250,7 @@ int32_t ClearTurnSide(qor::sa::SASinCos sinCos, Vector2 toShip, double rateCos2)
 }
 
 void EnemyMover::TurnTowardPlayer() {
-    EnemyTask* owner = OwnerOf(thread_);
-    if (!owner) return;
+    if (!owner_) return;
     if (turnRate_ > 0 && turnRate_ <= kClearTurnRateLimit) {
         // Turning toward the ship from afar needs only the side it is on.
         if (turnRate_ != turnRateOfCos_) {
@@ -273,14 +259,14 @@ void EnemyMover::TurnTowardPlayer() {
         }
         const uint32_t heading = static_cast<uint32_t>(angle_) & 0xFFFFu;
         const qor::sa::SASinCos h = heading == sinCosHeading_ ? sinCos_ : qor::sa::AngleSinCos(heading);
-        const int32_t side = ClearSide(h, owner->VectorToPlayer(), turnCos2_);
+        const int32_t side = ClearSide(h, owner_->VectorToPlayer(), turnCos2_);
         if (side != 0) {
             // The rate is at most kClearTurnRateLimit: side x rate cannot overflow.
             angle_ = AddAngle(angle_, side * turnRate_);
             return;
         }
     }
-    const int32_t target = owner->HeadingToPlayer();
+    const int32_t target = owner_->HeadingToPlayer();
     const int32_t diff = qor::math::HeadingDelta(angle_, target);
     // Written as two tests so that a negative rate from a foreign file turns
     // away rather than overflowing the negation.
@@ -298,45 +284,8 @@ void EnemyMover::FollowPath() {
     ReadPathNode(&x_, &y_);
 }
 
-void EnemyMover::Integrate() {
-    angularAcceleration_ = angularAcceleration_ + angularJerk_;
-    angularSpeed_ = angularSpeed_ + angularAcceleration_;
-    // The limits bound the magnitude; a lower limit above the upper one
-    // gives the upper one.
-    if (angularSpeed_ >= 0.0f) {
-        if (angularSpeed_ < minAngularSpeed_) angularSpeed_ = minAngularSpeed_;
-        if (angularSpeed_ > maxAngularSpeed_) angularSpeed_ = maxAngularSpeed_;
-    } else {
-        if (angularSpeed_ < -maxAngularSpeed_) angularSpeed_ = -maxAngularSpeed_;
-        if (angularSpeed_ > -minAngularSpeed_) angularSpeed_ = -minAngularSpeed_;
-    }
-    const float turn = angularSpeed_ * 32768.0f / 180.0f;
-    angle_ = AddAngle(angle_, TruncToInt(turn));
-    // sin and cos of (angle & 0xFFFF) x pi / 32768, from the table that
-    // remembers each of the 65536 headings' math::Sin and math::Cos; a
-    // mover going straight keeps its own.
-    const uint32_t heading = static_cast<uint32_t>(angle_) & 0xFFFFu;
-    if (heading != sinCosHeading_) {
-        sinCos_ = qor::sa::AngleSinCos(heading);
-        sinCosHeading_ = heading;
-    }
-    const float s = sinCos_.sin;
-    const float c = sinCos_.cos;
-    acceleration_ = acceleration_ + jerk_;
-    speed_ = speed_ + acceleration_;
-    if (speed_ < minSpeed_) speed_ = minSpeed_;
-    if (speed_ > maxSpeed_) speed_ = maxSpeed_;
-    x_ = x_ + speed_ * s;
-    y_ = y_ + speed_ * c;
-}
-
-void EnemyMover::AdvanceMovement() {
-    ++elapsed_;
-    if (mode_ == kPath) {
-        if (pathModel_ && qor::sa::IsMotionFinished(pathModel_->GetMotion(0))) StopMovement();
-    } else if (mode_ >= kFollow && mode_ <= kAngularAccelerationRamp) {
-        if (elapsed_ >= duration_) StopMovement();
-    }
+void EnemyMover::AdvancePath() {
+    if (pathModel_ && qor::sa::IsMotionFinished(pathModel_->GetMotion(0))) StopMovement();
 }
 
 void EnemyMover::HashState(StateHasher& h) const {

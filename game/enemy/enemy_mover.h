@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/math/deterministic.h"
 #include "engine/models/sa_rotation.h"
 #include "game/common/vector2.h"
 #include "game/state_hash.h"
@@ -13,6 +14,7 @@ class SAModel;
 namespace game {
 
 class EnemyScriptWork;
+class EnemyTask;
 
 // TurnTowardPlayer's short cut. +1 or -1 when the ship at `toShip` lies
 // clearly clockwise or anticlockwise of `heading` (whose sine and cosine
@@ -86,12 +88,13 @@ public:
     void SetMaxAngularSpeed(float v) { maxAngularSpeed_ = v; }
     void SetMinAngularSpeed(float v) { minAngularSpeed_ = v; }
 
-    // The motion step and its parts.
-    void Step();
+    // The motion step and its parts; the step and the integration are
+    // inline where the threads step, four a frame for every enemy.
+    inline void Step();
     void TurnTowardPlayer();
     void FollowPath();
-    void Integrate();
-    void AdvanceMovement();
+    inline void Integrate();
+    inline void AdvanceMovement();
 
     float GetX() const { return x_; }
     float GetY() const { return y_; }
@@ -113,6 +116,8 @@ public:
 
 private:
     void BeginTimed(int32_t mode, bool h, int32_t n);
+    // AdvanceMovement along a path: ends it with the path's motion.
+    void AdvancePath();
 
     // The path node's position, moved into offset space.
     bool ReadPathNode(float* x, float* y) const;
@@ -130,7 +135,8 @@ private:
     float maxSpeed_ = kMaxLimit;
     float minAngularSpeed_ = 0.0f;
     float maxAngularSpeed_ = kMaxLimit;
-    EnemyScriptWork* thread_;
+    // The thread's enemy, which a thread keeps for life.
+    EnemyTask* owner_;
     int32_t mode_ = kNone;
     bool hold_ = false;
     int32_t elapsed_ = 0;
@@ -145,5 +151,60 @@ private:
     int32_t turnRateOfCos_ = 0;
     double turnCos2_ = 0.0;
 };
+
+void EnemyMover::Step() {
+    if (turnRate_ != 0) TurnTowardPlayer();
+    if (mode_ == kPath)
+        FollowPath();
+    else
+        Integrate();
+    AdvanceMovement();
+}
+
+namespace mover_detail {
+// The limits' comparisons as values rather than stores that may not
+// happen, so that each becomes one maxss or minss without a branch.
+inline float AtLeast(float v, float low) { return v < low ? low : v; }
+inline float AtMost(float v, float high) { return v > high ? high : v; }
+}  // namespace mover_detail
+
+void EnemyMover::Integrate() {
+    using mover_detail::AtLeast;
+    using mover_detail::AtMost;
+    using qor::math::AddAngle;
+    angularAcceleration_ = angularAcceleration_ + angularJerk_;
+    angularSpeed_ = angularSpeed_ + angularAcceleration_;
+    // The limits bound the magnitude; a lower limit above the upper one
+    // gives the upper one.
+    if (angularSpeed_ >= 0.0f)
+        angularSpeed_ = AtMost(AtLeast(angularSpeed_, minAngularSpeed_), maxAngularSpeed_);
+    else
+        angularSpeed_ = AtMost(AtLeast(angularSpeed_, -maxAngularSpeed_), -minAngularSpeed_);
+    const float turn = angularSpeed_ * 32768.0f / 180.0f;
+    angle_ = AddAngle(angle_, qor::math::TruncToInt(turn));
+    // sin and cos of (angle & 0xFFFF) x pi / 32768, from the table that
+    // remembers each of the 65536 headings' math::Sin and math::Cos; a
+    // mover going straight keeps its own.
+    const uint32_t heading = static_cast<uint32_t>(angle_) & 0xFFFFu;
+    if (heading != sinCosHeading_) {
+        sinCos_ = qor::sa::AngleSinCos(heading);
+        sinCosHeading_ = heading;
+    }
+    const float s = sinCos_.sin;
+    const float c = sinCos_.cos;
+    acceleration_ = acceleration_ + jerk_;
+    speed_ = AtMost(AtLeast(speed_ + acceleration_, minSpeed_), maxSpeed_);
+    x_ = x_ + speed_ * s;
+    y_ = y_ + speed_ * c;
+}
+
+void EnemyMover::AdvanceMovement() {
+    ++elapsed_;
+    if (mode_ == kPath) {
+        AdvancePath();
+    } else if (mode_ >= kFollow && mode_ <= kAngularAccelerationRamp) {
+        if (elapsed_ >= duration_) StopMovement();
+    }
+}
 
 }  // namespace game

@@ -96,8 +96,7 @@ void EnemyScriptWork::Call(int32_t target) {
     pc_ = target;
 }
 
-void EnemyScriptWork::Step() {
-    ++frameCounter_;
+void EnemyScriptWork::RunInstructions() {
     int32_t executed = 0;
     while (!motion_.IsHolding() && !finished_ && !released_) {
         if (wait_ > 0) {
@@ -124,7 +123,6 @@ void EnemyScriptWork::Step() {
         ++executed;
         Execute(*op);
     }
-    if (!released_) motion_.Step();
 }
 
 void EnemyScriptWork::Execute(int32_t op) {

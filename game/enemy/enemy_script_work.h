@@ -30,8 +30,18 @@ public:
     EnemyScriptWork& operator=(const EnemyScriptWork&) = delete;
 
     // One frame of the thread. The motion step runs also while the motion
-    // holds the thread and after it has finished.
-    void Step();
+    // holds the thread and after it has finished. Inline where the enemy
+    // steps its threads.
+    void Step() {
+        ++frameCounter_;
+        // A waiting thread, most of them in most frames, only counts down:
+        // what the first turn of RunInstructions' loop would do.
+        if (wait_ > 0 && !motion_.IsHolding() && !finished_ && !released_)
+            --wait_;
+        else
+            RunInstructions();
+        if (!released_) motion_.Step();
+    }
 
     // A thread whose slot was given to a new thread in the middle of its
     // step: it executes nothing more and the enemy lets it go after the step.
@@ -56,6 +66,8 @@ public:
     void HashState(StateHasher& h) const;
 
 private:
+    // The frame's instructions, until one makes the thread wait.
+    void RunInstructions();
     // Runs the instruction at ip_ whose operands were checked to be in the code.
     void Execute(int32_t op);
     int32_t Int(int32_t operand) const;

@@ -149,7 +149,8 @@ void EnemyTask::Update(qor::GameTime*) {
     ++frameCounter_;
     PassFlagsToEntry();
     TurnOverFrameFlags();
-    AdvancePhase();
+    // Without either flag AdvancePhase has nothing to do.
+    if (flags_ & (kFlagPhaseEndedBefore | kFlagForcedPhaseEnd)) AdvancePhase();
     const bool mayFire = MayFireThisUpdate();
     StepThreads();
     const Vector2 before = type_.ground ? mapPosition_ : position_;
@@ -251,6 +252,7 @@ void EnemyTask::LeaveStage() {
 }
 
 void EnemyTask::StepThreads() {
+    stepShip_ = kShipToAsk;
     if (hitPoints_ < 1) {
         deathThread_->Step();
         if (deathThread_->IsFinished()) flags_ |= kFlagRemove;
@@ -267,6 +269,7 @@ void EnemyTask::StepThreads() {
         if (!threads_[0]) flags_ |= kFlagRemove;
     }
     released_.clear();
+    stepShip_ = kShipNotStepping;
 }
 
 void EnemyTask::UpdatePosition() {
@@ -471,7 +474,7 @@ Vector2 EnemyTask::GetPlayerPosition() const {
     return stage ? stage->GetPlayerPosition() : StageTask::kNoPlayerPosition;
 }
 
-Vector2 EnemyTask::VectorToPlayer() const {
+Vector2 EnemyTask::AskVectorToPlayer() const {
     const Vector2 player = GetPlayerPosition();
     return {player.x - position_.x, player.y - position_.y};
 }

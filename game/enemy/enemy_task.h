@@ -124,8 +124,17 @@ public:
 
     // What the threads' motions ask of their enemy.
     Vector2 GetPlayerPosition() const;
-    // From this enemy's position to the ship.
-    Vector2 VectorToPlayer() const;
+    // From this enemy's position to the ship. Neither moves while the
+    // enemy's threads step, so there the stage is asked once an update.
+    Vector2 VectorToPlayer() {
+        if (stepShip_ == kShipKnown) return stepShipVector_;
+        const Vector2 v = AskVectorToPlayer();
+        if (stepShip_ == kShipToAsk) {
+            stepShipVector_ = v;
+            stepShip_ = kShipKnown;
+        }
+        return v;
+    }
     // AngleFromVector of VectorToPlayer(): the threads that turn toward the
     // ship in one update share it.
     int32_t HeadingToPlayer();
@@ -175,6 +184,7 @@ private:
     void CountKill();
     void DeleteBulletGenerators();
     int32_t NodeOfSlot(int32_t slot) const;
+    Vector2 AskVectorToPlayer() const;
     void CreateAtNode(int32_t spawn, int32_t nodeSlot);
     // An update's steps, in its order.
     void PassFlagsToEntry();
@@ -222,6 +232,11 @@ private:
     std::vector<Phase> phases_;
     std::unique_ptr<qor::sa::SAModel> model_;
     HeadingMemo aim_;
+    // While StepThreads runs the vector to the ship is asked for once and
+    // kept; elsewhere each ask goes to the stage.
+    enum StepShip : uint8_t { kShipNotStepping, kShipToAsk, kShipKnown };
+    StepShip stepShip_ = kShipNotStepping;
+    Vector2 stepShipVector_;
 };
 
 }  // namespace game

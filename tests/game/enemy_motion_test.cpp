@@ -63,6 +63,24 @@ TEST(EnemyMotion, AOneFrameTurnTowardThePlayerTurnsAtMostItsRateAndClearsIt) {
     }
 }
 
+// The vector to the ship is kept over one update's thread steps only: each
+// update turns toward where the ship is now, and an ask between updates
+// goes to the stage.
+TEST(EnemyMotion, EachUpdateTurnsTowardWhereTheShipIsThen) {
+    EnemyStage stage(Source("SetAngleFollow 10 1000 false\n Wait 10000\n End"));
+    fixtures::ShipStandIn& ship = stage.StandInShip();
+    ship.position = {200.0f, 300.0f};
+    auto e = stage.Spawn(0, {0.0f, 300.0f});
+    stage.Frame();
+    EXPECT_EQ(Motion(*e).GetAngle(), 0x8000 - 1820) << "toward the ship on the right";
+    ship.position = {-200.0f, 300.0f};
+    stage.Frame();
+    EXPECT_EQ(Motion(*e).GetAngle(), 0x8000) << "back toward the ship now on the left";
+    ship.position = {0.0f, 500.0f};
+    EXPECT_EQ(e->VectorToPlayer().x, 0.0f);
+    EXPECT_EQ(e->VectorToPlayer().y, 200.0f);
+}
+
 TEST(EnemyMotion, ALastingFollowBendsALaterMove) {
     EnemyStage stage(Source("MoveFollow 1 0 0 false\n MoveAbsPos 0 -300 30 false\n Wait 10000\n End"));
     stage.StandInShip().position = {200.0f, 300.0f};
