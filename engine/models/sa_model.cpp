@@ -259,14 +259,6 @@ void SAModelInstance::GatherNodeInfo(const SAModelImage& image, const std::vecto
     }
 }
 
-SANodeState* SAModelInstance::GetNodeState(int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < nodes_.size() ? &nodes_[index] : nullptr;
-}
-
-SAMotionState* SAModelInstance::GetMotionState(int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < motions_.size() ? &motions_[index] : nullptr;
-}
-
 void SAModelInstance::Update(float dt) {
     if (dt == 0.0f) return;
     for (auto& m : motions_)

@@ -92,8 +92,13 @@ public:
 
     void Build(const SAModelImage* image);
     const SAModelImage* GetImage() const { return image_; }
-    SANodeState* GetNodeState(int32_t index);
-    SAMotionState* GetMotionState(int32_t index);
+    // Inline: hit shapes and muzzles read their nodes every frame.
+    SANodeState* GetNodeState(int32_t index) {
+        return index >= 0 && static_cast<size_t>(index) < nodes_.size() ? &nodes_[index] : nullptr;
+    }
+    SAMotionState* GetMotionState(int32_t index) {
+        return index >= 0 && static_cast<size_t>(index) < motions_.size() ? &motions_[index] : nullptr;
+    }
     int32_t GetNodeCount() const { return nodeCount_; }
     const std::vector<int32_t>& GetDrawOrder() const { return drawOrder_; }
     const std::vector<std::string>& GetAtlasNames() const { return atlasNames_; }
