@@ -429,6 +429,11 @@ void SAModelInstance::EvaluateRoot(const SATransform* transform, libsa::Callback
         WalkFromRoot<false>(transform, nullptr, angles);
 }
 
+void SAModelInstance::TurnEvaluated(uint32_t angle) {
+    for (const int32_t step : rootWalk_)
+        if (step >= 0) nodes_[static_cast<size_t>(step)].angle += angle;
+}
+
 template <bool kCallback>
 void SAModelInstance::WalkFromRoot(const SATransform* transform, libsa::Callback* callback,
                                    std::span<const SANodeAngle> angles) {

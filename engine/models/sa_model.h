@@ -111,6 +111,11 @@ public:
                       std::span<const SANodeAngle> angles = {});
     // The same from node 0, the whole model.
     void EvaluateRoot(const SATransform* transform, libsa::Callback* callback, std::span<const SANodeAngle> angles);
+    // Adds `angle` to every node the whole-model walk reaches, as a
+    // transform's angle would have. No node reads another's angle once it is
+    // transformed, so after an evaluation without a callback this gives the
+    // bits the angle in the transform would have given.
+    void TurnEvaluated(uint32_t angle);
 
 private:
     struct NodeInfo;

@@ -155,10 +155,15 @@ void EnemyTask::Update(qor::GameTime*) {
     StepThreads();
     const Vector2 before = type_.ground ? mapPosition_ : position_;
     UpdatePosition();
-    FaceMotion(before);
     EvaluateModel();
     UpdateScreenState();
     PlaceHitShapes();
+    // The heading of the move is a long chain of dependent steps. Worked out
+    // here, long after the position it needs, it overlaps the work that
+    // follows instead of holding up the model's evaluation; the model takes
+    // it afterwards, which gives the same bits (nothing before reads a
+    // node's angle).
+    FaceMotion(before);
     UpdateBulletGenerators(mayFire && position_.y >= Params().canShootMinY);
     if (hitPoints_ < 1) ReleaseEntry();
     if (flags_ & kFlagRemove) LeaveStage();
@@ -221,6 +226,8 @@ void EnemyTask::FaceMotion(Vector2 before) {
     } else {
         modelRotation_ = 0;
     }
+    qor::sa::SAModelInstance* instance = model_ ? model_->GetInstance() : nullptr;
+    if (instance && modelRotation_ != 0) instance->TurnEvaluated(static_cast<uint32_t>(modelRotation_));
 }
 
 void EnemyTask::PlaceHitShapes() {
@@ -308,7 +315,7 @@ void EnemyTask::EvaluateModel() {
     qor::sa::SATransform transform;
     transform.x = position_.x + kModelOffsetX;
     transform.y = position_.y + kModelOffsetY;
-    transform.angle = static_cast<uint32_t>(modelRotation_);
+    // The model turns with its motion once FaceMotion knows the heading.
     model_->UpdateAnimation(1.0f, &transform, nullptr, {sync.data(), syncCount});
 }
 

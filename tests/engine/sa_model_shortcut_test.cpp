@@ -213,3 +213,31 @@ TEST(SAShortcut, TheWholeModelIsTheWalkFromNodeZero) {
     EXPECT_EQ(logA.seen, logB.seen);
     EXPECT_EQ(logA.seen.size(), 6u * 7u);
 }
+
+TEST(SAShortcut, TurningAfterEvaluationMatchesTheTransformsAngle) {
+    // Node 7 is a second root, outside the walk from node 0: neither way
+    // turns it. Angles near the wrap check the sum wraps alike.
+    tools::models::ModelDesc desc = TreeModel();
+    tools::models::NodeDesc loose;
+    loose.name = "loose";
+    loose.parent = -1;
+    loose.angle = 123u;
+    desc.nodes.push_back(loose);
+    const std::shared_ptr<SAModelData> data = fx::LoadModel(desc);
+    ASSERT_TRUE(data);
+    SAModel a, b;
+    for (SAModel* m : {&a, &b}) {
+        ASSERT_TRUE(m->SetData(nullptr, data));
+        m->GetMotion(0)->SetActive(true);
+    }
+    const std::vector<SANodeAngle> angles = {{2, 700u}};
+    for (const uint32_t turn : {0u, 1u, 0x8000u, 0xFFFFFFF0u}) {
+        SATransform turned{4.0f, -2.0f, 1.0f, 1.0f, turn, 0xFFFFFFFFu};
+        SATransform unturned = turned;
+        unturned.angle = 0;
+        a.UpdateAnimation(1.0f, &turned, nullptr, angles);
+        b.UpdateAnimation(1.0f, &unturned, nullptr, angles);
+        b.GetInstance()->TurnEvaluated(turn);
+        ExpectSameModel(a, b, "turn " + std::to_string(turn));
+    }
+}
