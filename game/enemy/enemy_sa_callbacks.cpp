@@ -5,6 +5,11 @@
 
 namespace game {
 
+void EnemySACallback::OnNode(qor::sa::SAModelInstance*, int32_t node, qor::sa::SANodeState* state) {
+    for (const qor::sa::SANodeAngle& pair : Pairs())
+        if (pair.node == node) state->angle = pair.angle;
+}
+
 bool EnemySADrawCallback::Filter(qor::sa::SANodeState* state) {
     return state && state->node && state->node->blend == 0;
 }

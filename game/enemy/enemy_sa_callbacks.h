@@ -1,9 +1,36 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/models/sa_draw.h"
+#include "engine/models/sa_model.h"
 
 namespace game {
+
+// Turns model nodes while the model is evaluated: each {node, angle} pair
+// sets that node's rotation (16-bit angle), the last matching pair winning.
+// Threads with a sync node turn it with their heading. The evaluation also
+// takes the pairs as its list of node angles, set at the point OnNode sets
+// them, without two calls per node: the enemies hand them over that way.
+class EnemySACallback : public libsa::Callback {
+public:
+    // One pair per enemy thread at most.
+    static constexpr size_t kMaxPairs = 4;
+
+    void Clear() { count_ = 0; }
+    // A pair past kMaxPairs is dropped.
+    void Add(int32_t node, int32_t angle) {
+        if (count_ < kMaxPairs) pairs_[count_++] = {node, static_cast<uint32_t>(angle) & 0xFFFFu};
+    }
+    std::span<const qor::sa::SANodeAngle> Pairs() const { return {pairs_.data(), count_}; }
+    void OnNode(qor::sa::SAModelInstance* instance, int32_t node, qor::sa::SANodeState* state) override;
+
+private:
+    std::array<qor::sa::SANodeAngle, kMaxPairs> pairs_{};
+    size_t count_ = 0;
+};
 
 // Draws a model's normally blended nodes once more filled with one colour
 // (sprite blend 7: the node's shape in that colour, its alpha the texture's

@@ -303,20 +303,16 @@ void EnemyTask::UpdatePosition() {
 
 void EnemyTask::EvaluateModel() {
     if (!model_) return;
-    // Threads with a sync node turn it with their heading (16-bit angle).
-    std::array<qor::sa::SANodeAngle, kThreadSlots> sync;
-    size_t syncCount = 0;
+    syncCallback_.Clear();
     for (const auto& thread : threads_) {
         if (thread && thread->GetSyncNode() >= 0)
-            sync[syncCount++] = {
-                thread->GetSyncNode(),
-                static_cast<uint32_t>(qor::math::AddAngle(thread->GetMotion().GetAngle(), 0x8000)) & 0xFFFFu};
+            syncCallback_.Add(thread->GetSyncNode(), qor::math::AddAngle(thread->GetMotion().GetAngle(), 0x8000));
     }
     qor::sa::SATransform transform;
     transform.x = position_.x + kModelOffsetX;
     transform.y = position_.y + kModelOffsetY;
     // The model turns with its motion once FaceMotion knows the heading.
-    model_->UpdateAnimation(1.0f, &transform, nullptr, {sync.data(), syncCount});
+    model_->UpdateAnimation(1.0f, &transform, nullptr, syncCallback_.Pairs());
 }
 
 void EnemyTask::UpdateScreenState() {

@@ -60,6 +60,7 @@ public:
         kFlagEnteredScreen = 0x4000,
     };
     static constexpr int32_t kThreadSlots = 4;
+    static_assert(kThreadSlots <= static_cast<int32_t>(EnemySACallback::kMaxPairs));
     static constexpr int32_t kVariableCount = 16;
     static constexpr int32_t kHitShapeKey = draw_key::kHitShapes;
 
@@ -226,6 +227,8 @@ private:
     // Threads that lost their slot during this update's steps: one of them
     // may still be executing, so they go only when the steps are done.
     std::vector<std::unique_ptr<EnemyScriptWork>> released_;
+    // The sync nodes' angles, handed to the model's evaluation.
+    EnemySACallback syncCallback_;
     NodeList<EnemyBulletGenerator> generators_;
     std::vector<EnemyHitShape> shapes_;
     std::vector<int32_t> nodeSlots_;

@@ -472,6 +472,31 @@ TEST(EnemyModel, SyncNodesTurnWithTheirThreadAndTheModelFacesItsMotion) {
     EXPECT_EQ(turret(), (16384 + 0x8000 + 0x8000 + 16384) & 0xFFFF) << "main's pair once the other ends its sync";
 }
 
+TEST(EnemyModel, TheSyncPairsTurnNodesAlikeAsACallbackOrHandedOver) {
+    EnemyStage stage(Source(kShapes, kIdle));
+    auto e = stage.Spawn(0, {0.0f, 300.0f});
+    game::EnemySACallback pairs;
+    pairs.Add(fixtures::kTurretNode, 0x12345);  // kept as 16 bits
+    pairs.Add(-3, 1);                           // no such node
+    pairs.Add(fixtures::kTurretNode, 0x8007);   // the last for a node wins
+    pairs.Add(fixtures::kBullet1Node, 99);
+    pairs.Add(fixtures::kBullet1Node, 5);  // past one per thread: dropped
+    ASSERT_EQ(pairs.Pairs().size(), game::EnemySACallback::kMaxPairs);
+    EXPECT_EQ(pairs.Pairs()[0].angle, 0x2345u);
+    qor::sa::SAModel called, handed;
+    for (qor::sa::SAModel* m : {&called, &handed}) ASSERT_TRUE(m->SetData(nullptr, e->GetModel()->GetData()));
+    const qor::sa::SATransform place{10.0f, 20.0f, 1.0f, 1.0f, 0x4000u, 0xFFFFFFFFu};
+    called.UpdateAnimation(1.0f, &place, &pairs);
+    handed.UpdateAnimation(1.0f, &place, nullptr, pairs.Pairs());
+    const int32_t n = called.GetInstance()->GetNodeCount();
+    for (int32_t i = 0; i < n; ++i)
+        fixtures::models::ExpectSameNodeState(*called.GetInstance()->GetNodeState(i),
+                                              *handed.GetInstance()->GetNodeState(i), "node " + std::to_string(i));
+    EXPECT_EQ(called.GetInstance()->GetNodeState(fixtures::kTurretNode)->angle & 0xFFFFu,
+              (0x8007u + 0x4000u) & 0xFFFFu);
+    EXPECT_EQ(called.GetInstance()->GetNodeState(fixtures::kBullet1Node)->angle & 0xFFFFu, (99u + 0x4000u) & 0xFFFFu);
+}
+
 TEST(EnemyDraw, DrawLayersStayInTheirBand) {
     // clang-format off
     struct Case {
