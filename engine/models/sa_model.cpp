@@ -274,8 +274,7 @@ template <bool kCallback>
     const NodeInfo& info = info_[i];
     ResetNode(s, info);
     SampleTracks(s, info);
-    for (const SANodeAngle& a : angles)
-        if (a.node == i) s.angle = a.angle;
+    SetNodeAngle(angles, i, s);
     if (kCallback && callback) callback->OnNode(this, i, &s);
     PlaceCell<kCallback>(s, info);
     if (info.parent >= 0) InheritFrom(s, nodes_[info.parent]);

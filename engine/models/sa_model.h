@@ -73,6 +73,12 @@ struct SANodeState : SANodeValues {
     void InitFromNode(const SabNode* record, const char* user1, const char* user2);
 };
 
+// Sets `s`, node `node`'s state, to the angle `angles` give it, if any.
+inline void SetNodeAngle(std::span<const SANodeAngle> angles, int32_t node, SANodeState& s) {
+    for (const SANodeAngle& a : angles)
+        if (a.node == node) s.angle = a.angle;
+}
+
 struct SAMotionState {
     const SAMotionData* motion = nullptr;
     bool active = false;

@@ -6,8 +6,7 @@
 namespace game {
 
 void EnemySACallback::OnNode(qor::sa::SAModelInstance*, int32_t node, qor::sa::SANodeState* state) {
-    for (const qor::sa::SANodeAngle& pair : Pairs())
-        if (pair.node == node) state->angle = pair.angle;
+    qor::sa::SetNodeAngle(Pairs(), node, *state);
 }
 
 bool EnemySADrawCallback::Filter(qor::sa::SANodeState* state) {
